@@ -1,0 +1,343 @@
+#include "link/CommandChannel.h"
+
+#include "common/NumberText.h"
+#include "common/Notifier.h"
+#include "link/SerialPort.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace corvane {
+
+namespace {
+
+const QString kEchoCorrupt = QStringLiteral("RS232 Error: Echo from ECU corrupt");
+const QString kTimeout = QStringLiteral("RS232 Error: Timeout");
+const QString kRange = QStringLiteral("RS232 Error: Parameter range");
+const QString kBlockEnd = QStringLiteral("1,HS,OK");
+
+} // namespace
+
+int ErrorCodeForStatus(const QString& status)
+{
+    static const struct { const char* code; int error; } table[] = {
+        {"UC", 6}, {"PA", 7}, {"NA", 8}, {"PR", 9}, {"PL", 10}, {"DF", 11},
+    };
+    for (const auto& entry : table)
+        if (status == QLatin1String(entry.code))
+            return entry.error;
+    return 0;
+}
+
+ParsedReply SplitReply(const QString& line)
+{
+    ParsedReply parsed;
+    const QString extended = line + QLatin1Char('\r');
+    int position = 0;
+    int index = 0;
+    while (position < extended.size()) {
+        int end = position;
+        while (extended[end] != u',' && extended[end] != u'\r')
+            ++end;
+        if (index < ParsedReply::kFields) {
+            parsed.field[index] = extended.mid(position, end - position);
+            parsed.value[index] = LeadingNumber(parsed.field[index]);
+            parsed.fieldCount = index + 1;
+        }
+        ++index;
+        position = end + 1;
+    }
+    if (parsed.field[2] != QLatin1String("OK") && parsed.field[1] != QLatin1String("WSA"))
+        parsed.error = ErrorCodeForStatus(parsed.field[2]);
+    return parsed;
+}
+
+CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, QObject* parent)
+    : QObject(parent), port_(port), notifier_(notifier)
+{
+    connect(&port_, &SerialPort::DeviceLost, this, &CommandChannel::DeviceLost);
+}
+
+CommandChannel::~CommandChannel() = default;
+
+bool CommandChannel::BeginExchange(const QString& what)
+{
+    if (busy_ > 0) {
+        qWarning("Corvane: refused \"%s\": another ECU exchange is in flight", qPrintable(what));
+        Q_EMIT BusyRefused(what);
+        return false;
+    }
+    ++busy_;
+    return true;
+}
+
+bool CommandChannel::OpenPort(int portNumber, qint32 baud)
+{
+    if (port_.IsOpen()) {
+        if (port_.PortNumber() == portNumber && port_.Baud() == baud)
+            return true;
+        port_.Close();
+    }
+    if (!port_.Open(portNumber, baud))
+        return false;
+    FlushInput();
+    return true;
+}
+
+void CommandChannel::ClosePort()
+{
+    if (port_.IsOpen())
+        port_.Close();
+}
+
+void CommandChannel::SendLine(const QString& line)
+{
+    bytesSent_ += line.size() + 1;
+    Q_EMIT LastSentLine(line);
+    const bool written = port_.Write(line.toLatin1() + '\r');
+    Trace("TX", line);
+    if (!ShowProtocol)
+        SetSentText(QString());
+    else
+        SetSentText((written ? QStringLiteral("S:") : QStringLiteral("ComPortError:")) + line);
+    Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+}
+
+void CommandChannel::SendRaw(const QString& text)
+{
+    bytesSent_ += text.size();
+    Q_EMIT LastSentLine(text);
+    port_.Write(text.toLatin1());
+    Trace("TX", text);
+    Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+}
+
+bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
+{
+    const qint64 remaining = timeoutMs - clock.elapsed();
+    if (remaining <= 0 || !port_.IsOpen())
+        return false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    bool timedOut = false;
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    connect(&port_, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
+    connect(&port_, &SerialPort::DeviceLost, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timer.start(int(remaining));
+    loop.exec();
+    return !timedOut;
+}
+
+QString CommandChannel::ReadLine(int timeoutMs)
+{
+    RxTimeout = false;
+    QElapsedTimer clock;
+    clock.start();
+    QString line;
+    qint64 received = 0;
+    for (;;) {
+        if (const auto c = port_.TakeChar()) {
+            line += QChar(uchar(*c));
+            ++received;
+            if (*c == '\r' || *c == '\n')
+                break;
+            continue;
+        }
+        if (!WaitForData(clock, timeoutMs)) {
+            RxTimeout = true;
+            break;
+        }
+    }
+    if (!line.isEmpty())
+        line.chop(1); // the terminator; after a time-out, the last character received
+    bytesReceived_ += received;
+    if (received > 0)
+        Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+    Q_EMIT LastReceivedLine(line);
+    Trace(RxTimeout ? "RX(timeout)" : "RX", line);
+    return line;
+}
+
+QString CommandChannel::ReadAvailable()
+{
+    if (const auto c = port_.TakeChar()) {
+        ++bytesReceived_;
+        Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+        return QString(QChar(uchar(*c)));
+    }
+    return QString();
+}
+
+void CommandChannel::FlushInput()
+{
+    WaitMs(kFlushSettleMs);
+    port_.DiscardInput();
+}
+
+void CommandChannel::WaitMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+}
+
+QString CommandChannel::SendCommand(QString& command)
+{
+    if (!BeginExchange(command)) {
+        ComFailed = true;
+        return QString();
+    }
+    for (int i = 0; i < 10; ++i)
+        RecField[i].clear();
+    int attempts = 0;
+    QString result;
+    for (;;) {
+        OpenPort(ComPort, Baudrate);
+        if (MultiMode == 1) {
+            const int comma = command.indexOf(u',');
+            if (comma >= 0)
+                command = NumText(MultiModeAdr) + command.mid(comma);
+        }
+        SendLine(command);
+        const QString echo = ReadLine(kEchoTimeoutMs);
+        if (echo != command) {
+            OpenPort(ComPort, Baudrate);
+            FlushInput();
+            ++attempts;
+            SetInfo(kEchoCorrupt);
+            SetReceivedText(ShowProtocol ? QStringLiteral("Err:") + echo + QStringLiteral("    CMD:") + command
+                                         : QString());
+            if (attempts < 2)
+                continue;
+        }
+        QString reply;
+        if (!RxTimeout) {
+            reply = ReadLine(kReplyTimeoutMs);
+            SetReceivedText(ShowProtocol ? QStringLiteral("R:") + reply : QString());
+            if (command.startsWith(u'0')) {
+                do {
+                    reply = ReadLine(kBroadcastTimeoutMs);
+                    SetReceivedText(ShowProtocol ? QStringLiteral("M:") + reply : QString());
+                } while (!reply.isEmpty());
+                RxTimeout = false;
+            }
+            SetInfo(QString());
+        }
+        if (!RxTimeout) {
+            result = reply;
+            if (reply.endsWith(QLatin1String("PR"))) {
+                notifier_.Message(QStringLiteral("Parameter Range Error"));
+                SetInfo(kRange);
+            }
+            ComFailed = false;
+            break;
+        }
+        ComFailed = true;
+        result = reply;
+        FlushInput();
+        ++attempts;
+        if (attempts >= 3) {
+            SetInfo(kTimeout);
+            break;
+        }
+    }
+    EndExchange();
+    return result;
+}
+
+void CommandChannel::ParseReply(const QString& reply)
+{
+    const ParsedReply parsed = SplitReply(reply);
+    for (int i = 0; i < parsed.fieldCount; ++i) {
+        RecField[i] = parsed.field[i];
+        RecValue[i] = parsed.value[i];
+    }
+    RecError = parsed.error;
+}
+
+int CommandChannel::SendBlockCommand(const QString& command)
+{
+    if (!BeginExchange(command))
+        return -1;
+    Q_EMIT BlockStarted();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        OpenPort(ComPort, Baudrate);
+        SendLine(command);
+        if (ReadLine(kBlockEchoTimeoutMs) == command)
+            break;
+        OpenPort(ComPort, Baudrate);
+        FlushInput();
+    }
+    // Data lines beyond what the store holds are read and dropped, keeping room for the two
+    // end markers so that readers never index past the store.
+    constexpr int lastDataIndex = kBlockLines - 4;
+    int counter = 0;
+    while (!RxTimeout) {
+        const QString line = ReadLine(kBlockLineTimeoutMs);
+        if (line == kBlockEnd) {
+            BlockLine[counter] = line;
+            counter += 2;
+            BlockLine[counter] = line;
+            break;
+        }
+        if (counter <= lastDataIndex) {
+            BlockLine[counter] = line;
+            ++counter;
+        }
+    }
+    EndExchange();
+    return counter - 1;
+}
+
+bool CommandChannel::SetTraceFile(const QString& path)
+{
+    trace_.reset();
+    if (path.isEmpty())
+        return true;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    trace_ = std::move(file);
+    return true;
+}
+
+void CommandChannel::Trace(const char* direction, const QString& line)
+{
+    if (!trace_)
+        return;
+    QString shown = line;
+    shown.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
+    shown.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
+    const QByteArray row = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
+        + direction + ' ' + shown.toLatin1() + '\n';
+    trace_->write(row);
+    trace_->flush();
+}
+
+void CommandChannel::SetInfo(const QString& text)
+{
+    if (text == infoText_)
+        return;
+    infoText_ = text;
+    Q_EMIT InfoTextChanged(text);
+}
+
+void CommandChannel::SetSentText(const QString& text) { Q_EMIT SentTextChanged(text); }
+void CommandChannel::SetReceivedText(const QString& text) { Q_EMIT ReceivedTextChanged(text); }
+
+} // namespace corvane

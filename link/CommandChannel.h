@@ -1,0 +1,134 @@
+#pragma once
+// The one channel every conversation with the ECU goes through: framing, echo check, reply
+// time-outs, retries, multi-address rewrite, reply parsing and multi-line blocks. It reports
+// status texts and byte counts through signals and never touches a widget.
+//
+// Every wait blocks in a Qt event loop until data, a timer or a user event arrives, so windows
+// stay responsive and the CPU idles. Because waits pump events, a second exchange could be
+// started from an event handler while one is in flight: the channel refuses it (nothing is
+// sent, BusyRefused is emitted) instead of interleaving.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+namespace corvane {
+
+class Notifier;
+class SerialPort;
+
+// The split of one reply line.
+struct ParsedReply {
+    static constexpr int kFields = 11;
+    std::array<QString, kFields> field;
+    std::array<double, kFields> value{};
+    int fieldCount = 0; // fields present in the line (capped at kFields)
+    int error = 0;      // RecError: 0, or 6..11 by the status table
+};
+
+// Splits a reply: 11 fields at most (later ones are dropped), each with its leading number,
+// and the error code from field 2 unless it is "OK" or field 1 is "WSA".
+ParsedReply SplitReply(const QString& line);
+int ErrorCodeForStatus(const QString& status);
+
+class CommandChannel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kEchoTimeoutMs = 2000;
+    static constexpr int kReplyTimeoutMs = 1000;
+    static constexpr int kBroadcastTimeoutMs = 250;
+    static constexpr int kBlockEchoTimeoutMs = 700;
+    static constexpr int kBlockLineTimeoutMs = 5000;
+    static constexpr int kFlushSettleMs = 80;
+    static constexpr int kBlockLines = 1201; // BlockLine(0..1200)
+
+    CommandChannel(SerialPort& port, Notifier& notifier, QObject* parent = nullptr);
+    ~CommandChannel() override;
+
+    // Link settings (shared program-wide).
+    int ComPort = 1;
+    qint32 Baudrate = 9600;
+    int MultiMode = 0;
+    int MultiModeAdr = 1;
+    bool ShowProtocol = false;
+
+    // Outcome of the last exchange.
+    bool RxTimeout = false;
+    bool ComFailed = false;
+    std::array<QString, ParsedReply::kFields> RecField;
+    std::array<double, ParsedReply::kFields> RecValue{};
+    int RecError = 0;
+    std::array<QString, kBlockLines> BlockLine;
+
+    SerialPort& Port() { return port_; }
+
+    bool OpenPort(int portNumber, qint32 baud);
+    void ClosePort();
+    void SendLine(const QString& line);
+    void SendRaw(const QString& text);
+    QString ReadLine(int timeoutMs);
+    QString ReadAvailable();
+    void FlushInput();
+    void WaitMs(int ms);
+
+    // One exchange: returns the reply line, empty on time-out (ComFailed then true). In
+    // multi-address mode `command` is rewritten in place to the line actually sent.
+    QString SendCommand(QString& command);
+    QString SendCommand(const QString& command)
+    {
+        QString copy = command;
+        return SendCommand(copy);
+    }
+    // Fills RecField, RecValue and RecError from a reply line.
+    void ParseReply(const QString& reply);
+    // Sends a command whose answer is several lines ending in "1,HS,OK"; stores them in
+    // BlockLine from index 0 and returns the count described in the block convention (K data
+    // lines give K + 1; no echo at all gives -1).
+    int SendBlockCommand(const QString& command);
+
+    // True while an exchange is in flight (a further one would be refused).
+    bool Busy() const { return busy_ > 0; }
+    // Marks a multi-step conversation (an ECU probe, a modem dialogue) as one exchange. False,
+    // with BusyRefused emitted, when another is in flight; pair a true result with EndExchange.
+    bool BeginExchange(const QString& what);
+    void EndExchange() { --busy_; }
+
+    // Texts bound by windows. Current values, as last emitted.
+    QString InfoText() const { return infoText_; }
+    qint64 BytesSent() const { return bytesSent_; }
+    qint64 BytesReceived() const { return bytesReceived_; }
+
+    // Protocol trace: every line sent and received, with a timestamp. Empty path switches off.
+    bool SetTraceFile(const QString& path);
+
+Q_SIGNALS:
+    void InfoTextChanged(const QString& text);     // "RS232 Error: ..." or empty
+    void SentTextChanged(const QString& text);     // "S:" + line, "ComPortError:" + line, or empty
+    void ReceivedTextChanged(const QString& text); // "R:", "M:", "Err:...    CMD:..." or empty
+    void LastSentLine(const QString& line);        // the RS232 Info window's Sent box
+    void LastReceivedLine(const QString& line);    // the RS232 Info window's Received box
+    void ByteCountsChanged(qint64 sent, qint64 received);
+    void BlockStarted();                            // a block read begins: show RS232 Info
+    void BusyRefused(const QString& command);       // a nested exchange was refused
+    void DeviceLost(const QString& reason);
+
+private:
+    bool WaitForData(const QElapsedTimer& clock, int timeoutMs);
+    void SetInfo(const QString& text);
+    void SetSentText(const QString& text);
+    void SetReceivedText(const QString& text);
+    void Trace(const char* direction, const QString& line);
+
+    SerialPort& port_;
+    Notifier& notifier_;
+    int busy_ = 0;
+    QString infoText_;
+    qint64 bytesSent_ = 0;
+    qint64 bytesReceived_ = 0;
+    std::unique_ptr<QFile> trace_;
+};
+
+} // namespace corvane

@@ -1,0 +1,106 @@
+#include "link/QtSerialPort.h"
+
+#include "link/PortMap.h"
+
+#include <QSerialPort>
+
+namespace corvane {
+
+QtSerialPort::QtSerialPort(const PortMap& map, QObject* parent)
+    : SerialPort(parent), map_(map), port_(new QSerialPort(this))
+{
+    connect(port_, &QSerialPort::readyRead, this, &SerialPort::DataArrived);
+    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { OnError(e); });
+}
+
+QtSerialPort::~QtSerialPort() { Close(); }
+
+bool QtSerialPort::Open(int portNumber, qint32 baud)
+{
+    Close();
+    portNumber_ = portNumber;
+    baud_ = baud;
+    device_ = map_.Device(portNumber);
+    lastError_ = PortError::None;
+    lastErrorText_.clear();
+    if (device_.isEmpty()) {
+        lastError_ = PortError::NotFound;
+        lastErrorText_ = QStringLiteral("COM%1: no serial device for this port").arg(portNumber);
+        return false;
+    }
+    port_->setPortName(device_);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        switch (port_->error()) {
+        case QSerialPort::DeviceNotFoundError: lastError_ = PortError::NotFound; break;
+        case QSerialPort::PermissionError: lastError_ = PortError::PermissionDenied; break;
+        case QSerialPort::OpenError: lastError_ = PortError::Busy; break;
+        default: lastError_ = PortError::Other; break;
+        }
+        lastErrorText_ = QStringLiteral("%1: %2").arg(device_, port_->errorString());
+        port_->clearError();
+        return false;
+    }
+    // Pseudo-terminals and some adapters refuse the modem-line calls: only speed and framing
+    // must succeed.
+    const bool framed = port_->setBaudRate(baud) && port_->setDataBits(QSerialPort::Data8)
+        && port_->setParity(QSerialPort::NoParity) && port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    port_->clearError();
+    if (!framed) {
+        lastError_ = PortError::Other;
+        lastErrorText_ = QStringLiteral("%1: cannot set %2,N,8,1").arg(device_).arg(baud);
+        port_->close();
+        return false;
+    }
+    return true;
+}
+
+bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
+
+void QtSerialPort::Close()
+{
+    if (port_->isOpen())
+        port_->close();
+}
+
+bool QtSerialPort::Write(const QByteArray& bytes)
+{
+    if (!port_->isOpen())
+        return false;
+    const bool written = port_->write(bytes) == bytes.size();
+    port_->flush(); // hand the bytes to the driver now, not at the next event-loop turn
+    return written;
+}
+
+std::optional<char> QtSerialPort::TakeChar()
+{
+    if (!port_->isOpen())
+        return std::nullopt;
+    char c;
+    if (port_->read(&c, 1) == 1)
+        return c;
+    return std::nullopt;
+}
+
+void QtSerialPort::DiscardInput()
+{
+    if (!port_->isOpen())
+        return;
+    port_->clear(QSerialPort::Input);
+    port_->readAll();
+}
+
+void QtSerialPort::OnError(int error)
+{
+    // A vanished device keeps QSerialPort "open" and floods read errors: close at the first one.
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+        const QString reason = QStringLiteral("%1: %2").arg(device_, port_->errorString());
+        port_->clearError();
+        if (port_->isOpen()) {
+            port_->close();
+            Q_EMIT DeviceLost(reason);
+        }
+    }
+}
+
+} // namespace corvane

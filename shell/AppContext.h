@@ -1,0 +1,24 @@
+#pragma once
+// The objects the whole program shares, one instance each, created in main() (or by a test
+// fixture) and handed by reference to whoever needs them. There are no mutable globals.
+namespace corvane {
+
+class CommandChannel;
+class EcuIdentity;
+class MenuTable;
+class Modes;
+class Notifier;
+class PortMap;
+class SettingsStore;
+
+struct AppContext {
+    SettingsStore& settings;
+    Notifier& notifier;
+    PortMap& portMap;
+    CommandChannel& channel;
+    EcuIdentity& identity;
+    MenuTable& menus;
+    Modes& modes;
+};
+
+} // namespace corvane
