@@ -1,0 +1,98 @@
+#include "live/LiveFormat.h"
+
+#include "common/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+const QStringList& TurbineStateNames()
+{
+    static const QStringList names = [] {
+        QStringList list = {
+            QStringLiteral("--OFF--"),     QStringLiteral("Stby/START"), QStringLiteral("Ignite..."),
+            QStringLiteral("acceler."),    QStringLiteral("Stabilise"),  QStringLiteral("LearnHi"),
+            QStringLiteral("LearnLo"),     QStringLiteral("RUN..."),     QStringLiteral("SlowDown"),
+            QStringLiteral("Manual"),      QStringLiteral("SwitchOff"),  QStringLiteral("RUN (reg.)"),
+            QStringLiteral("AccelrDly"),   QStringLiteral("SpeedCtrl"),  QStringLiteral("RPM2 Reg."),
+            QStringLiteral("PreHeat 1"),   QStringLiteral("PreHeat 2"),  QStringLiteral("MainFuel Start"),
+            QStringLiteral("Burner Decay"), QStringLiteral("Kerosene full On"),
+        };
+        while (list.size() < 23)
+            list.append(QString());
+        return list;
+    }();
+    return names;
+}
+
+int StateIndex(double state)
+{
+    if (!(state >= 0)) // also NaN
+        return 0;
+    return int(RoundEven(std::min(state, 13.0)));
+}
+
+QString StateName(int stateIndex)
+{
+    const QStringList& names = TurbineStateNames();
+    if (stateIndex < 0 || stateIndex >= names.size())
+        return QString();
+    return names[stateIndex];
+}
+
+double RpmReadout(double rpm) { return WholePart(rpm / 100.0) * 100.0; }
+
+double RsyBatteryVolts(double count)
+{
+    return double(RoundEven(count)) / 1023.0 * 2.51 * 57000.0 / 10000.0;
+}
+
+QString RunTimeText(double seconds)
+{
+    const long long whole = RoundEven(seconds);
+    const double hours = WholePart(seconds / 3600.0);
+    const double minutes = WholePart(double(whole % 3600) / 60.0);
+    const double secs = double(whole % 60);
+    const QString hh = QStringLiteral("##");
+    return FormatPattern(hours, hh) + QStringLiteral("h:") + FormatPattern(minutes, hh) + QStringLiteral("m:")
+        + FormatPattern(secs, hh) + QStringLiteral("s");
+}
+
+QString TankCaption(double level, double tankSize)
+{
+    if (tankSize == 0.0)
+        return QStringLiteral("%");
+    return FormatPattern(level / tankSize * 100.0, QStringLiteral("###")) + QStringLiteral("%");
+}
+
+QString FlowText(double flow)
+{
+    if (flow == 0.0)
+        return QStringLiteral("Flow= 0.0 ml/min");
+    return QStringLiteral("Flow=") + FormatPattern(flow, QStringLiteral("###.#")) + QStringLiteral(" ml/min");
+}
+
+QString DistanceLine(double distance, double maxSpeed, double avgSpeed)
+{
+    return QStringLiteral("Distance: ") + NumText(distance) + QStringLiteral(", MaxSpeed=") + NumText(maxSpeed)
+        + QStringLiteral(", AvgSpeed=") + NumText(avgSpeed);
+}
+
+QString IdentityLine(const IdentityFigures& id)
+{
+    QString line = QStringLiteral("Type: ") + id.hardware + QStringLiteral(",Version: ") + NumText(id.version)
+        + QStringLiteral(" , LastRunTime:") + NumText(id.lastRunTime) + QStringLiteral(" , Total Op Time: ")
+        + NumText(id.totalOpTime) + QStringLiteral(", SN: ") + id.serial + QStringLiteral(", Type: ") + id.type;
+    if (id.acs)
+        line += QStringLiteral(" , ACS");
+    return line;
+}
+
+bool IsSmallEngine(const QString& ecuType)
+{
+    return ecuType.startsWith(QLatin1String("TM02")) || ecuType.startsWith(QLatin1String("TM21"))
+        || ecuType == QLatin1String("TM22") || ecuType == QLatin1String("TM27") || ecuType == QLatin1String("TM28");
+}
+
+} // namespace corvane
