@@ -84,7 +84,7 @@ void LiveCycle::Load()
     figures.serial = identity_.EcuSerial;
     figures.type = identity_.EcuType;
     figures.acs = identity_.AcsFlag;
-    display_.typeInfo = IdentityLine(figures);
+    display_.typeInfo = TypeInfoLine(figures);
     fastTimer_.setInterval(kFastTickMs);
     Changed();
 }
@@ -409,7 +409,13 @@ void LiveCycle::ServeRequests()
             if (identity_.AcsFlag)
                 Send(QStringLiteral("1,TCO,2"));
         } else {
+            // The idle pulse stands for lever 0 with the trim fully up: the trim lever shows
+            // that too, so that the first lever move continues from idle instead of from the
+            // engine-off pulse of a trim left at 0.
             display_.throttle = 0;
+            display_.trim = 100;
+            trimPos_ = 100;
+            trimPulse_ = pulses_.TrimPulse(trimPos_);
             Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
             display_.auxPosition = 1;
             Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));

@@ -1,30 +1,12 @@
 #include "live/LiveFormat.h"
 
+#include "common/NameTables.h"
 #include "common/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace corvane {
-
-const QStringList& TurbineStateNames()
-{
-    static const QStringList names = [] {
-        QStringList list = {
-            QStringLiteral("--OFF--"),     QStringLiteral("Stby/START"), QStringLiteral("Ignite..."),
-            QStringLiteral("acceler."),    QStringLiteral("Stabilise"),  QStringLiteral("LearnHi"),
-            QStringLiteral("LearnLo"),     QStringLiteral("RUN..."),     QStringLiteral("SlowDown"),
-            QStringLiteral("Manual"),      QStringLiteral("SwitchOff"),  QStringLiteral("RUN (reg.)"),
-            QStringLiteral("AccelrDly"),   QStringLiteral("SpeedCtrl"),  QStringLiteral("RPM2 Reg."),
-            QStringLiteral("PreHeat 1"),   QStringLiteral("PreHeat 2"),  QStringLiteral("MainFuel Start"),
-            QStringLiteral("Burner Decay"), QStringLiteral("Kerosene full On"),
-        };
-        while (list.size() < 23)
-            list.append(QString());
-        return list;
-    }();
-    return names;
-}
 
 int StateIndex(double state)
 {
@@ -33,13 +15,7 @@ int StateIndex(double state)
     return int(RoundEven(std::min(state, 13.0)));
 }
 
-QString StateName(int stateIndex)
-{
-    const QStringList& names = TurbineStateNames();
-    if (stateIndex < 0 || stateIndex >= names.size())
-        return QString();
-    return names[stateIndex];
-}
+QString StateName(int stateIndex) { return TurbineStateName(stateIndex); }
 
 double RpmReadout(double rpm) { return WholePart(rpm / 100.0) * 100.0; }
 
@@ -79,7 +55,7 @@ QString DistanceLine(double distance, double maxSpeed, double avgSpeed)
         + QStringLiteral(", AvgSpeed=") + NumText(avgSpeed);
 }
 
-QString IdentityLine(const IdentityFigures& id)
+QString TypeInfoLine(const IdentityFigures& id)
 {
     QString line = QStringLiteral("Type: ") + id.hardware + QStringLiteral(",Version: ") + NumText(id.version)
         + QStringLiteral(" , LastRunTime:") + NumText(id.lastRunTime) + QStringLiteral(" , Total Op Time: ")

@@ -13,10 +13,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The turbine state name table: 23 entries, indexes 0..19 named ("--OFF--" at 0).
-const QStringList& TurbineStateNames();
 // State number as the ECU reports it, limited to 0..13 and rounded (halves to even).
 int StateIndex(double state);
+// Name of a state index from the shared state name table.
 QString StateName(int stateIndex);
 // True for the states in which the engine is off or slowing down (0 and 8).
 inline bool IsOffOrSlowing(int stateIndex) { return stateIndex == 0 || stateIndex == 8; }
@@ -52,7 +51,7 @@ struct IdentityFigures {
     bool acs = false;
 };
 // The identity line of the live window ("Type: " + hardware + ",Version: " ...).
-QString IdentityLine(const IdentityFigures& id);
+QString TypeInfoLine(const IdentityFigures& id);
 
 // Engines whose core speed scale ends at 180 (thousand rpm).
 bool IsSmallEngine(const QString& ecuType);

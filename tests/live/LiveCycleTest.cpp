@@ -179,6 +179,7 @@ TEST_F(LiveCycleTest, RemoteControlOnAndOff)
     EXPECT_EQ(port.Received({"WTH", "WAU", "WSM", "TCO"}), (QStringList{"1,WTH,2600", "1,WAU,3000", "1,WSM,1"}));
     EXPECT_EQ(cycle.Display().auxPosition, 1);
     EXPECT_DOUBLE_EQ(cycle.Display().throttle, 0);
+    EXPECT_DOUBLE_EQ(cycle.Display().trim, 100) << "the idle pulse sent is lever 0 with trim up";
 
     port.ClearReceived();
     cycle.FastTick();

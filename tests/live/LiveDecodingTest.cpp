@@ -24,8 +24,6 @@ TEST(TurbineStateTest, StateIsLimitedToTheShowableNames)
         EXPECT_EQ(StateIndex(c.state), c.index);
         EXPECT_EQ(StateName(StateIndex(c.state)), QString::fromLatin1(c.name));
     }
-    EXPECT_EQ(TurbineStateNames().size(), 23);
-    EXPECT_EQ(TurbineStateNames()[19], QStringLiteral("Kerosene full On"));
 }
 
 TEST(LiveFormatTest, SpeedReadoutAndBattery)
@@ -60,9 +58,9 @@ TEST(LiveFormatTest, TankAndFlowCaptions)
 TEST(LiveFormatTest, IdentityLineKeepsItsBlanks)
 {
     IdentityFigures id{QStringLiteral("HW-IV 7.1"), 7.2, 12, 3400.5, QStringLiteral("4711"), QStringLiteral("TM22"), false};
-    EXPECT_EQ(IdentityLine(id), QStringLiteral("Type: HW-IV 7.1,Version:  7.2 , LastRunTime: 12 , Total Op Time:  3400.5, SN: 4711, Type: TM22"));
+    EXPECT_EQ(TypeInfoLine(id), QStringLiteral("Type: HW-IV 7.1,Version:  7.2 , LastRunTime: 12 , Total Op Time:  3400.5, SN: 4711, Type: TM22"));
     id.acs = true;
-    EXPECT_TRUE(IdentityLine(id).endsWith(QStringLiteral("Type: TM22 , ACS")));
+    EXPECT_TRUE(TypeInfoLine(id).endsWith(QStringLiteral("Type: TM22 , ACS")));
 }
 
 TEST(LiveFormatTest, SmallEngines)
