@@ -98,14 +98,20 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     altStats->addWidget(altMax_);
     altStats->addWidget(new QLabel(QStringLiteral("\u0394"), figures));
     altStats->addWidget(altDelta_);
+    altStats->addStretch(1);
+
+    auto* speedRow = new QHBoxLayout;
+    speedRow->addWidget(groundSpeed_, 1);
+    speedRow->addWidget(new QLabel(QStringLiteral("km/h"), figures));
+    auto* gRow = new QHBoxLayout;
+    gRow->addWidget(new QLabel(QStringLiteral("max"), figures));
+    gRow->addWidget(maxG_);
+    gRow->addStretch(1);
 
     grid->addWidget(new QLabel(QStringLiteral("Altitude"), figures), 0, 0);
     grid->addWidget(altitude_, 1, 0);
     grid->addLayout(altStats, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("Ground Speed"), figures), 0, 1);
-    auto* speedRow = new QHBoxLayout;
-    speedRow->addWidget(groundSpeed_, 1);
-    speedRow->addWidget(new QLabel(QStringLiteral("km/h"), figures));
     grid->addLayout(speedRow, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Course"), figures), 0, 2);
     grid->addWidget(course_, 1, 2);
@@ -114,11 +120,10 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->addWidget(new QLabel(QStringLiteral("Max-Radius"), figures), 3, 1);
     grid->addWidget(maxRadius_, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("G-force"), figures), 3, 2);
-    auto* gRow = new QHBoxLayout;
-    gRow->addWidget(gForce_, 1);
-    gRow->addWidget(new QLabel(QStringLiteral("max"), figures));
-    gRow->addWidget(maxG_);
-    grid->addLayout(gRow, 4, 2);
+    grid->addWidget(gForce_, 4, 2);
+    grid->addLayout(gRow, 5, 2);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     layout->addWidget(figures, 1);
 
     auto* buttons = new QHBoxLayout;

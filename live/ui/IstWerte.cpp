@@ -113,6 +113,20 @@ QLabel* Value(const QString& name, QWidget* parent)
     return label;
 }
 
+QString PanelStyleSheet()
+{
+    return QStringLiteral(
+        "QGroupBox { border: 1px solid #3a4048; border-radius: 6px; margin-top: 16px; padding-top: 6px;"
+        " background-color: #202429; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color: #9aa3ad;"
+        " font-weight: bold; }"
+        "QPushButton { background-color: #2f353c; color: #f2f4f6; border: 1px solid #4a5058;"
+        " border-radius: 4px; padding: 5px 14px; }"
+        "QPushButton:hover { background-color: #3a4149; }"
+        "QPushButton:disabled { color: #6b737c; border-color: #363b42; }"
+        "QCheckBox { color: #f2f4f6; }");
+}
+
 } // namespace
 
 IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent)
@@ -174,17 +188,24 @@ void IstWerte::Build()
     egtDig_->setMinimumHeight(54);
     egtDig_->SetDigitColour(QColor(0xff, 0x9a, 0x1f));
 
-    pumpAna_ = MakeGauge(QStringLiteral("Pump_Ana"), QStringLiteral("Pump Voltage"), QStringLiteral("V"), 4, this);
+    pumpAna_ = MakeGauge(QStringLiteral("Pump_Ana"), QStringLiteral("PUMP"), QStringLiteral("V"), 4, this);
+    pumpAna_->SetNeedleCaption(0, QStringLiteral("Pump Voltage"));
     pumpAna_->SetReadoutPattern(QStringLiteral("#0.00"));
-    battGauge_ = MakeGauge(QStringLiteral("BattGauge"), QStringLiteral("Battery Voltage"), QStringLiteral("V"), 15, this);
+    pumpAna_->SetMajorStep(1);
+    battGauge_ = MakeGauge(QStringLiteral("BattGauge"), QStringLiteral("BATT"), QStringLiteral("V"), 15, this);
+    battGauge_->SetNeedleCaption(0, QStringLiteral("Battery Voltage"));
     battGauge_->SetReadoutPattern(QStringLiteral("#0.0"));
+    battGauge_->SetMajorStep(3);
     battGauge_->SetBand(0, 7, 15, GreenColour());
     battGauge_->SetBand(1, 0, 6, RedColour());
     battGauge_->SetBand(2, 6, 7, YellowColour());
-    airSpeedGauge_ = MakeGauge(QStringLiteral("AirSpeedGauge"), QStringLiteral("AirSpeed"), QStringLiteral("km/h"), 400, this);
+    airSpeedGauge_ = MakeGauge(QStringLiteral("AirSpeedGauge"), QStringLiteral("AIR"), QStringLiteral("km/h"), 400, this);
+    airSpeedGauge_->SetNeedleCaption(0, QStringLiteral("AirSpeed"));
     airSpeedGauge_->SetNeedleCount(2);
+    airSpeedGauge_->SetMajorStep(100);
     airSpeedGauge_->SetNeedleCaption(1, QStringLiteral("SetAirSpeed"));
-    rpmRotor_ = MakeGauge(QStringLiteral("Rpm_Rotor"), QStringLiteral("Rotor Rpm"), QStringLiteral("rpm"), 100, this);
+    rpmRotor_ = MakeGauge(QStringLiteral("Rpm_Rotor"), QStringLiteral("ROTOR"), QStringLiteral("rpm"), 100, this);
+    rpmRotor_->SetNeedleCaption(0, QStringLiteral("Rotor Rpm"));
     rpmRotor_->SetNeedleCount(2);
     rpmRotor_->SetNeedleCaption(1, QStringLiteral("Set RotRpm"));
     rpmRotor_->SetBand(0, 0, 0, GreenColour());
@@ -239,14 +260,13 @@ void IstWerte::Build()
     remote_->SetCaption(QStringLiteral("Remote control"));
     remote_->SetOnText(QStringLiteral("PC"));
     remote_->SetOffText(QStringLiteral("Radio"));
+    remote_->setMinimumWidth(170);
     throttle_ = new LinearGauge(control);
     throttle_->setObjectName(QStringLiteral("ThrottleGauge"));
-    throttle_->SetCaption(QStringLiteral("Throttle"));
     throttle_->SetInputMode(LinearGauge::DisplayOnly);
     throttle_->setMinimumHeight(170);
     trim_ = new LinearGauge(control);
     trim_->setObjectName(QStringLiteral("TrimmGauge"));
-    trim_->SetCaption(QStringLiteral("Trimm"));
     trim_->SetInputMode(LinearGauge::DisplayOnly);
     trim_->SetBarColour(QColor(0x3d, 0xa5, 0xff));
     trimLabel_ = Caption(QStringLiteral("Trimm"), control);
@@ -264,6 +284,7 @@ void IstWerte::Build()
     turbStart_->SetOnText(QStringLiteral("Start Turbine"));
     turbStart_->SetOffText(QStringLiteral("Stop Turbine"));
     turbStart_->SetOn(true);
+    turbStart_->setFixedSize(190, 64);
     turbStart_->hide();
     throttlePulse_ = Value(QStringLiteral("ThrottlePulse"), control);
     throttlePulse_->setText(QStringLiteral("TPulse"));
@@ -272,15 +293,19 @@ void IstWerte::Build()
 
     controlGrid->addWidget(remote_, 0, 0, 1, 2);
     controlGrid->addWidget(aux_, 0, 2, 1, 2);
-    controlGrid->addWidget(Caption(QStringLiteral("Throttle"), control), 1, 0, Qt::AlignHCenter);
+    auto* throttleLabel = Caption(QStringLiteral("Throttle"), control);
+    controlGrid->addWidget(throttleLabel, 1, 0, Qt::AlignHCenter);
     controlGrid->addWidget(trimLabel_, 1, 1, Qt::AlignHCenter);
     controlGrid->addWidget(throttle_, 2, 0, 3, 1);
     controlGrid->addWidget(trim_, 2, 1, 3, 1);
-    controlGrid->addWidget(Caption(QStringLiteral("Pulse / set-point:"), control), 2, 2);
-    controlGrid->addWidget(throttlePulse_, 2, 3);
-    controlGrid->addWidget(alternate_, 3, 2, 1, 2);
-    controlGrid->addWidget(turbStart_, 4, 2, 1, 2);
+    auto* pulseRow = new QHBoxLayout;
+    pulseRow->addWidget(Caption(QStringLiteral("Command:"), control));
+    pulseRow->addWidget(throttlePulse_, 1);
+    controlGrid->addLayout(pulseRow, 2, 2, 1, 2, Qt::AlignTop);
+    controlGrid->addWidget(alternate_, 3, 2, 1, 2, Qt::AlignTop);
+    controlGrid->addWidget(turbStart_, 4, 2, 1, 2, Qt::AlignCenter);
     controlGrid->setRowStretch(4, 1);
+    controlGrid->setColumnStretch(2, 1);
 
     // Bottom row.
     typeInfo_ = new QLabel(QStringLiteral("Type Info"), this);
@@ -332,6 +357,7 @@ void IstWerte::Build()
     layout->addWidget(typeInfo_);
     layout->addLayout(buttons);
     resize(1180, 800);
+    setStyleSheet(PanelStyleSheet());
 
     rpmChart_ = new RpmGraphic(this);
     egtChart_ = new EGTGr(this);
