@@ -201,6 +201,8 @@ void LiveCycle::Run()
                 SlowTickDue = false;
                 SlowTick();
             }
+        } catch (const TurnAbandoned&) {
+            // The operator closed the window: the rest of the turn is not needed.
         } catch (const std::exception& fault) {
             // The rest of this turn is dropped; the loop goes on with the next one.
             ++abandonedTurns_;
