@@ -264,7 +264,15 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
             painter.drawLine(Polar(c, r * 0.86, a), Polar(c, r * 0.93, a));
         }
         painter.setPen(QPen(tickColour, std::max(1.5, r * 0.03), Qt::SolidLine, Qt::FlatCap));
-        painter.setFont(SizedFont(this, r * 0.155, true));
+        // Numerals as large as the room between the ticks allows: long ones get a smaller font.
+        int longest = 1;
+        for (int i = 0; i <= 200; ++i) {
+            const double v = first + i * step;
+            if (v > high + step * 1e-6)
+                break;
+            longest = std::max<int>(longest, ScaleText(v, step).size());
+        }
+        painter.setFont(SizedFont(this, r * (longest <= 3 ? 0.155 : 0.155 * 3.3 / (longest + 0.3)), true));
         const QFontMetricsF metrics(painter.font());
         for (int i = 0;; ++i) {
             const double v = first + i * step;
@@ -273,7 +281,7 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
             const double a = AngleOf(v);
             painter.drawLine(Polar(c, r * 0.78, a), Polar(c, r * 0.93, a));
             const QString text = ScaleText(v, step);
-            const QPointF at = Polar(c, r * 0.6, a);
+            const QPointF at = Polar(c, r * 0.59, a);
             const double w = metrics.horizontalAdvance(text);
             const double h = metrics.height();
             painter.save();
@@ -283,25 +291,30 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
         }
     }
 
-    // Caption and units above the hub.
-    painter.setPen(TextColour());
-    if (!caption_.isEmpty() || (needleCount_ == 1 && !needles_[0].caption.isEmpty())) {
-        const QString caption = caption_.isEmpty() ? needles_[0].caption : caption_;
-        painter.setFont(SizedFont(this, r * 0.11, true));
-        painter.drawText(QRectF(c.x() - r * 0.6, c.y() - r * 0.42, r * 1.2, r * 0.15), Qt::AlignCenter, caption);
-    }
-    if (!units_.isEmpty()) {
-        painter.setPen(DimTextColour());
-        painter.setFont(SizedFont(this, r * 0.09));
-        painter.drawText(QRectF(c.x() - r * 0.5, c.y() - r * 0.27, r * 1.0, r * 0.12), Qt::AlignCenter, units_);
-    }
+    // Units above the hub and the caption below it, kept clear of the numerals at the sides.
+    auto fittedText = [&](const QString& text, double top, double height, double room, double pixelHeight, bool bold,
+                          const QColor& colour) {
+        QFont font = SizedFont(this, pixelHeight, bold);
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        if (w > room)
+            font.setPixelSize(std::max(6, int(font.pixelSize() * room / w)));
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRectF(c.x() - room / 2, c.y() + top, room, height), Qt::AlignCenter, text);
+    };
+    const QString caption = caption_.isEmpty() && needleCount_ == 1 ? needles_[0].caption : caption_;
+    if (!caption.isEmpty())
+        fittedText(caption, r * 0.13, r * 0.16, r * 0.86, r * 0.11, true, TextColour());
+    if (!units_.isEmpty())
+        fittedText(units_, -r * 0.37, r * 0.13, r * 0.6, r * 0.09, false, DimTextColour());
 
     // Needle legend in the opening at the bottom.
     if (needleCount_ > 1) {
-        painter.setFont(SizedFont(this, r * 0.075));
+        painter.setFont(SizedFont(this, std::max(8.0, r * 0.07)));
         const QFontMetricsF metrics(painter.font());
+        const double spacing = std::max(r * 0.1, metrics.height() * 1.05);
         for (int n = 0; n < needleCount_; ++n) {
-            const double y = c.y() + r * (0.74 + 0.11 * n);
+            const double y = c.y() + r * 0.75 + spacing * n;
             const QString text = needles_[n].caption;
             const double w = metrics.horizontalAdvance(text) + r * 0.14;
             const double x = c.x() - w / 2;
@@ -322,12 +335,12 @@ void AnalogGauge::PaintNeedles(QPainter& painter, const QRectF& dial)
     if (readoutVisible_) {
         const QString text = ReadoutText();
         const bool offScale = needles_[0].value > std::max(scaleMin_, scaleMax_) || needles_[0].value < std::min(scaleMin_, scaleMax_);
-        const QRectF box(c.x() - r * 0.3, c.y() + r * 0.34, r * 0.6, r * 0.22);
+        const QRectF box(c.x() - r * 0.25, c.y() + r * 0.44, r * 0.5, r * 0.2);
         painter.setPen(QPen(FaceEdgeColour(), std::max(1.0, r * 0.01)));
         painter.setBrush(QColor(0x05, 0x06, 0x07));
         painter.drawRoundedRect(box, r * 0.03, r * 0.03);
         painter.setPen(offScale ? RedColour() : TextColour());
-        painter.setFont(SizedFont(this, r * 0.16, true));
+        painter.setFont(SizedFont(this, r * 0.15, true));
         painter.drawText(box, Qt::AlignCenter, text);
     }
 

@@ -76,11 +76,13 @@ double Selector::AngleOf(int position) { return 140.0 - 50.0 * position; }
 Selector::Geometry Selector::Layout() const
 {
     Geometry g;
-    g.textHeight = std::max(8.0, std::min(width() * 0.1, height() * 0.13));
-    const double top = caption_.isEmpty() ? 0 : g.textHeight * 1.4;
+    g.textHeight = std::max(8.0, std::min(width() * 0.1, height() * 0.12));
+    const double t = g.textHeight;
+    const double top = caption_.isEmpty() ? t * 0.3 : t * 1.8;
     const double bodyH = height() - top;
-    g.knob = std::max(8.0, std::min(width() * 0.2, bodyH * 0.3));
-    g.centre = QPointF(width() / 2.0, top + bodyH * 0.64);
+    // Room above the knob for the marks and the middle caption, a small margin below it.
+    g.knob = std::max(8.0, std::min(width() * 0.2, (bodyH - 2.2 * t) / 2.45));
+    g.centre = QPointF(width() / 2.0, top + g.knob * 1.35 + t * 1.5);
     return g;
 }
 
@@ -139,8 +141,8 @@ void Selector::paintEvent(QPaintEvent*)
         const bool active = p == position_;
         painter.setPen(Qt::NoPen);
         painter.setBrush(active ? GreenColour() : QColor(0x3a, 0x40, 0x46));
-        painter.drawEllipse(Polar(g.centre, g.knob * 1.28, a), g.knob * 0.09, g.knob * 0.09);
-        const QPointF at = Polar(g.centre, g.knob * 1.55 + g.textHeight * 0.6, a);
+        painter.drawEllipse(Polar(g.centre, g.knob * 1.2, a), g.knob * 0.09, g.knob * 0.09);
+        const QPointF at = Polar(g.centre, g.knob * 1.35 + g.textHeight * 0.8, a);
         const double w = metrics.horizontalAdvance(captions_[p]) + 4;
         painter.setPen(active ? TextColour() : DimTextColour());
         QRectF box(at.x() - w / 2, at.y() - g.textHeight * 0.7, w, g.textHeight * 1.4);
