@@ -157,6 +157,16 @@ double LinearGauge::ValueAt(const QPointF& position) const
     return minimum_ + Clamp(fraction, 0.0, 1.0) * (maximum_ - minimum_);
 }
 
+QPointF LinearGauge::PointForValue(double value) const
+{
+    const QRectF track = TrackRect();
+    const double span = maximum_ - minimum_;
+    const double fraction = span == 0 ? 0 : Clamp((value - minimum_) / span, 0.0, 1.0);
+    if (orientation_ == Qt::Vertical)
+        return {track.center().x(), track.bottom() - fraction * track.height()};
+    return {track.left() + fraction * track.width(), track.center().y()};
+}
+
 bool LinearGauge::OperatorSet(double value)
 {
     const double limited = Limit(Snap(Limit(value)));

@@ -44,6 +44,9 @@ public:
     void SetValuePattern(const QString& pattern);
     QString ValueText() const;
 
+    // Where the knob sits for a value, in widget coordinates (the middle of the track).
+    QPointF PointForValue(double value) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

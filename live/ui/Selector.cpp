@@ -86,6 +86,12 @@ Selector::Geometry Selector::Layout() const
     return g;
 }
 
+QPointF Selector::PointForPosition(int position) const
+{
+    const Geometry g = Layout();
+    return Polar(g.centre, g.knob * 1.35 + g.textHeight * 0.8, AngleOf(std::clamp(position, 0, PositionCount - 1)));
+}
+
 int Selector::PositionAt(const QPointF& point) const
 {
     const Geometry g = Layout();
@@ -142,7 +148,7 @@ void Selector::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(active ? GreenColour() : QColor(0x3a, 0x40, 0x46));
         painter.drawEllipse(Polar(g.centre, g.knob * 1.2, a), g.knob * 0.09, g.knob * 0.09);
-        const QPointF at = Polar(g.centre, g.knob * 1.35 + g.textHeight * 0.8, a);
+        const QPointF at = PointForPosition(p);
         const double w = metrics.horizontalAdvance(captions_[p]) + 4;
         painter.setPen(active ? TextColour() : DimTextColour());
         QRectF box(at.x() - w / 2, at.y() - g.textHeight * 0.7, w, g.textHeight * 1.4);

@@ -30,6 +30,9 @@ public:
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
 
+    // Centre of a position's caption, in widget coordinates.
+    QPointF PointForPosition(int position) const;
+
     QSize sizeHint() const override { return {160, 120}; }
     QSize minimumSizeHint() const override { return {90, 70}; }
 
