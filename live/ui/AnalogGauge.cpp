@@ -111,12 +111,16 @@ void AnalogGauge::SelectBand(int band)
 
 void AnalogGauge::SetBandStart(double start)
 {
+    if (!std::isfinite(start))
+        return;
     bands_[selectedBand_].start = start;
     Invalidate();
 }
 
 void AnalogGauge::SetBandEnd(double end)
 {
+    if (!std::isfinite(end))
+        return;
     bands_[selectedBand_].end = end;
     Invalidate();
 }
@@ -129,7 +133,7 @@ void AnalogGauge::SetBandColour(const QColor& colour)
 
 void AnalogGauge::SetBand(int band, double start, double end)
 {
-    if (!ValidBand(band))
+    if (!ValidBand(band) || !std::isfinite(start) || !std::isfinite(end))
         return;
     bands_[band].start = start;
     bands_[band].end = end;

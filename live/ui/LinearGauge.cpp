@@ -27,7 +27,7 @@ LinearGauge::LinearGauge(QWidget* parent)
     : QWidget(parent)
     , barColour_(GreenColour())
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 

@@ -30,6 +30,7 @@ public:
     double Step() const { return step_; }
 
     // 2 = the operator can move it, 0 = display only (any other value counts as display only).
+    // A new gauge is display only, so nothing can move it before its window hands it over.
     void SetInputMode(int mode);
     int InputMode() const { return inputMode_; }
     bool OperatorCanMove() const { return inputMode_ == OperatorDrag; }
@@ -78,7 +79,7 @@ private:
     double minimum_ = 0;
     double maximum_ = 100;
     double step_ = 1;
-    int inputMode_ = OperatorDrag;
+    int inputMode_ = DisplayOnly;
     Qt::Orientation orientation_ = Qt::Vertical;
     QString caption_;
     QColor barColour_;

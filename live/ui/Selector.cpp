@@ -24,8 +24,7 @@ QPointF Polar(const QPointF& centre, double radius, double degrees)
 Selector::Selector(QWidget* parent)
     : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void Selector::SetPosition(int position)
@@ -134,7 +133,7 @@ void Selector::paintEvent(QPaintEvent*)
     const bool live = OperatorCanMove() && isEnabled();
 
     if (!caption_.isEmpty()) {
-        painter.setPen(TextColour());
+        painter.setPen(DimTextColour());
         painter.setFont(SizedFont(this, g.textHeight, true));
         painter.drawText(QRectF(0, g.textHeight * 0.3, width(), g.textHeight * 1.3), Qt::AlignCenter, caption_);
     }
@@ -150,7 +149,7 @@ void Selector::paintEvent(QPaintEvent*)
         painter.drawEllipse(Polar(g.centre, g.knob * 1.2, a), g.knob * 0.09, g.knob * 0.09);
         const QPointF at = PointForPosition(p);
         const double w = metrics.horizontalAdvance(captions_[p]) + 4;
-        painter.setPen(active ? TextColour() : DimTextColour());
+        painter.setPen(active ? GreenColour() : DimTextColour());
         QRectF box(at.x() - w / 2, at.y() - g.textHeight * 0.7, w, g.textHeight * 1.4);
         // Keep the side captions inside the face.
         if (box.left() < face.left() + 2)

@@ -21,6 +21,7 @@ public:
     void SetPosition(int position);
     int Position() const { return position_; }
 
+    // 2 = the operator can turn it, 0 = display only (the mode of a new selector).
     void SetInputMode(int mode);
     int InputMode() const { return inputMode_; }
     bool OperatorCanMove() const { return inputMode_ == OperatorDrag; }
@@ -58,7 +59,7 @@ private:
     void OperatorSet(int position);
 
     int position_ = 0;
-    int inputMode_ = OperatorDrag;
+    int inputMode_ = DisplayOnly;
     std::array<QString, PositionCount> captions_{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     QString caption_;
 };

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         lever.SetOrientation(GetParam());
+        lever.SetInputMode(LinearGauge::OperatorDrag);
         lever.resize(GetParam() == Qt::Vertical ? QSize(90, 300) : QSize(300, 90));
         lever.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&lever));
@@ -104,6 +105,7 @@ TEST_P(LeverTest, KeysStepTheLeverWithinTheScale)
 
 TEST_P(LeverTest, DisplayModeIgnoresTheOperator)
 {
+    EXPECT_EQ(LinearGauge().InputMode(), LinearGauge::DisplayOnly) << "nothing moves a lever before its window hands it over";
     lever.SetValue(20);
     lever.SetInputMode(LinearGauge::DisplayOnly);
     EXPECT_EQ(lever.focusPolicy(), Qt::NoFocus);
@@ -178,6 +180,8 @@ TEST(Selector, OperatorTurnsReportThePositionProgramTurnsAndDisplayModeDoNot)
     selector.SetPositionCaption(0, "Off");
     selector.SetPositionCaption(1, "Run");
     selector.SetPositionCaption(2, "AutoOff");
+    EXPECT_EQ(selector.InputMode(), Selector::DisplayOnly) << "nothing moves it before the window hands it over";
+    selector.SetInputMode(Selector::OperatorDrag);
     selector.resize(160, 120);
     selector.show();
     QSignalSpy changed(&selector, &Selector::PositionChanged);

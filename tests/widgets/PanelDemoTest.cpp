@@ -200,11 +200,13 @@ struct DemoPanel {
         throttle = new LinearGauge(control);
         throttle->setObjectName("ThrottleGauge");
         throttle->SetCaption("Throttle");
+        throttle->SetInputMode(LinearGauge::OperatorDrag);
         throttle->SetValue(60);
         trim = new LinearGauge(control);
         trim->setObjectName("TrimmGauge");
         trim->SetCaption("Trimm");
         trim->SetBarColour(QColor(0x4a, 0xb4, 0xff));
+        trim->SetInputMode(LinearGauge::OperatorDrag);
         trim->SetValue(100);
         auto* aux = new Selector(control);
         aux->setObjectName("AuxSwitch");
@@ -212,6 +214,7 @@ struct DemoPanel {
         aux->SetPositionCaption(0, "Off");
         aux->SetPositionCaption(1, "Run");
         aux->SetPositionCaption(2, "AutoOff");
+        aux->SetInputMode(Selector::OperatorDrag);
         aux->SetPosition(1);
         auto* start = new ToggleSwitch(control);
         start->setObjectName("TurbStart");
