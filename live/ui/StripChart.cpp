@@ -51,11 +51,23 @@ StripChart::StripChart(QWidget* parent)
     plot_->yAxis2->setTickLabels(true);
 
     QCPLegend* legend = plot_->legend;
-    legend->setBrush(QBrush(QColor(0x10, 0x12, 0x15, 215)));
-    legend->setBorderPen(QPen(FaceEdgeColour(), 1));
     legend->setTextColor(TextColour());
     legend->setVisible(false);
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    // The legend sits in a row of its own above the plot, so it never hides the newest points.
+    plot_->axisRect()->insetLayout()->take(legend);
+    plot_->axisRect()->insetLayout()->simplify();
+    legendRow_ = new QCPLayoutGrid;
+    plot_->plotLayout()->insertRow(0);
+    plot_->plotLayout()->addElement(0, 0, legendRow_);
+    legendRow_->addElement(0, 0, legend);
+    legendRow_->addElement(0, 1, new QCPLayoutElement(plot_)); // takes the rest of the row
+    legendRow_->setColumnStretchFactor(0, 0.001);
+    legendRow_->setColumnStretchFactor(1, 1);
+    legendRow_->setMargins(QMargins(0, 0, 0, 0));
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    legend->setBrush(Qt::NoBrush);
+    legend->setBorderPen(Qt::NoPen);
+    plot_->plotLayout()->setRowStretchFactor(0, 0.001);
 
     for (int t = 0; t < TrackCount; ++t) {
         Track& track = tracks_[t];
@@ -278,6 +290,7 @@ void StripChart::UpdateLegend()
             rightUsed = true;
     }
     plot_->legend->setVisible(anyCaption);
+    legendRow_->setVisible(anyCaption);
     plot_->yAxis2->setVisible(rightUsed);
 }
 

@@ -12,6 +12,7 @@
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
+class QCPLayoutGrid;
 
 namespace corvane {
 
@@ -97,6 +98,7 @@ private:
     void Replot();
 
     QCustomPlot* plot_ = nullptr;
+    QCPLayoutGrid* legendRow_ = nullptr;
     std::array<Track, TrackCount> tracks_;
     std::array<AxisRange, AxisCount> ranges_;
     int selectedTrack_ = 0;
