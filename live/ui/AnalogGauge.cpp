@@ -298,11 +298,7 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
     // Units above the hub and the caption below it, kept clear of the numerals at the sides.
     auto fittedText = [&](const QString& text, double top, double height, double room, double pixelHeight, bool bold,
                           const QColor& colour) {
-        QFont font = SizedFont(this, pixelHeight, bold);
-        const double w = QFontMetricsF(font).horizontalAdvance(text);
-        if (w > room)
-            font.setPixelSize(std::max(6, int(font.pixelSize() * room / w)));
-        painter.setFont(font);
+        painter.setFont(FittedFont(this, text, pixelHeight, room, bold));
         painter.setPen(colour);
         painter.drawText(QRectF(c.x() - room / 2, c.y() + top, room, height), Qt::AlignCenter, text);
     };

@@ -1,5 +1,6 @@
 #include "live/ui/InstrumentStyle.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,15 @@ QFont SizedFont(const QWidget* widget, double pixelHeight, bool bold)
     QFont font = widget->font();
     font.setPixelSize(std::max(6, int(pixelHeight + 0.5)));
     font.setBold(bold);
+    return font;
+}
+
+QFont FittedFont(const QWidget* widget, const QString& text, double pixelHeight, double maxWidth, bool bold)
+{
+    QFont font = SizedFont(widget, pixelHeight, bold);
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    if (width > maxWidth && maxWidth > 0)
+        font.setPixelSize(std::max(6, int(font.pixelSize() * maxWidth / width)));
     return font;
 }
 

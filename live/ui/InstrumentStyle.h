@@ -26,6 +26,9 @@ QColor FocusColour();       // focus ring of widgets that take input
 // Font of the widget's family with the given height in logical pixels (never below 6).
 QFont SizedFont(const QWidget* widget, double pixelHeight, bool bold = false);
 
+// As SizedFont, made smaller where needed so that the text fits into maxWidth.
+QFont FittedFont(const QWidget* widget, const QString& text, double pixelHeight, double maxWidth, bool bold = false);
+
 // Rounded bezel with a dark face inside; returns the face rectangle.
 QRectF DrawPanelFrame(QPainter& painter, const QRectF& rect, double radius);
 

@@ -195,8 +195,10 @@ void LinearGauge::paintEvent(QPaintEvent*)
     painter.setPen(TextColour());
     painter.setFont(SizedFont(this, t, true));
     if (vertical) {
-        if (!caption_.isEmpty())
+        if (!caption_.isEmpty()) {
+            painter.setFont(FittedFont(this, caption_, t, width() * 0.9, true));
             painter.drawText(QRectF(0, t * 0.4, width(), t * 1.4), Qt::AlignCenter, caption_);
+        }
         if (!valuePattern_.isEmpty()) {
             painter.setFont(SizedFont(this, t * 1.1, true));
             painter.drawText(QRectF(0, height() - t * 1.9, width(), t * 1.5), Qt::AlignCenter, ValueText());

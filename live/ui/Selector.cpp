@@ -134,7 +134,7 @@ void Selector::paintEvent(QPaintEvent*)
 
     if (!caption_.isEmpty()) {
         painter.setPen(DimTextColour());
-        painter.setFont(SizedFont(this, g.textHeight, true));
+        painter.setFont(FittedFont(this, caption_, g.textHeight, width() * 0.9, true));
         painter.drawText(QRectF(0, g.textHeight * 0.3, width(), g.textHeight * 1.3), Qt::AlignCenter, caption_);
     }
 

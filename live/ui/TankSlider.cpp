@@ -127,12 +127,7 @@ void TankSlider::paintEvent(QPaintEvent*)
             continue;
         const bool main = line == 1;
         painter.setPen(main ? TextColour() : DimTextColour().lighter(120));
-        QFont font = SizedFont(this, main ? textH * 1.2 : textH, main);
-        const QFontMetricsF metrics(font);
-        const double w = metrics.horizontalAdvance(captions_[line]);
-        if (w > face.width() * 0.94)
-            font.setPixelSize(std::max(6, int(font.pixelSize() * face.width() * 0.94 / w)));
-        painter.setFont(font);
+        painter.setFont(FittedFont(this, captions_[line], main ? textH * 1.2 : textH, face.width() * 0.94, main));
         painter.drawText(QRectF(face.left(), y, face.width(), textH * 1.45), Qt::AlignCenter, captions_[line]);
         y += textH * 1.45;
     }

@@ -90,7 +90,7 @@ void ToggleSwitch::PaintLever(QPainter& painter)
     double top = face.top() + unit * 0.06;
     if (!caption_.isEmpty()) {
         painter.setPen(TextColour());
-        painter.setFont(SizedFont(this, textH, true));
+        painter.setFont(FittedFont(this, caption_, textH, face.width() * 0.92, true));
         painter.drawText(QRectF(face.left(), top, face.width(), textH * 1.4), Qt::AlignCenter, caption_);
         top += textH * 1.5;
     }
@@ -152,9 +152,8 @@ void ToggleSwitch::PaintButton(QPainter& painter)
     if (hasFocus())
         DrawFocusRing(painter, cap.adjusted(-2, -2, 2, 2), radius * 0.8);
     const QString text = !caption_.isEmpty() && StateText().isEmpty() ? caption_ : StateText();
-    const double textH = std::min(cap.height() * 0.42, cap.width() / std::max<qsizetype>(6, text.size()) * 1.5);
     painter.setPen(TextColour());
-    painter.setFont(SizedFont(this, textH, true));
+    painter.setFont(FittedFont(this, text, cap.height() * 0.4, cap.width() * 0.88, true));
     painter.drawText(cap, Qt::AlignCenter, text);
 }
 
