@@ -48,6 +48,7 @@ void LinearGauge::SetValue(double value)
     if (limited == value_)
         return;
     value_ = limited;
+    setAccessibleDescription(ValueText());
     update();
 }
 
@@ -173,6 +174,7 @@ bool LinearGauge::OperatorSet(double value)
     if (limited == value_)
         return false;
     value_ = limited;
+    setAccessibleDescription(ValueText());
     update();
     Q_EMIT ValueChanged(value_);
     return true;
