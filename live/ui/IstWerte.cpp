@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -97,9 +98,7 @@ void SetLever(LinearGauge* lever, double value, bool editable)
 QLabel* Caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, DimTextColour());
-    label->setPalette(palette);
+    label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 
@@ -124,7 +123,12 @@ QString PanelStyleSheet()
         " border-radius: 4px; padding: 5px 14px; }"
         "QPushButton:hover { background-color: #3a4149; }"
         "QPushButton:disabled { color: #6b737c; border-color: #363b42; }"
-        "QCheckBox { color: #f2f4f6; }");
+        "QCheckBox { color: #f2f4f6; }"
+        "QLabel { color: #f2f4f6; }"
+        "QLabel[role=\"caption\"] { color: #9aa3ad; }"
+        "QLabel#TurbineState_Label { color: #22c53e; background-color: #101215; border: 1px solid #3a4048;"
+        " border-radius: 4px; }"
+        "QLabel#FailSafeCount_Label[alarm=\"true\"] { color: #ff0000; }");
 }
 
 } // namespace
@@ -225,11 +229,6 @@ void IstWerte::Build()
     stateFont.setPixelSize(26);
     stateFont.setBold(true);
     stateLabel_->setFont(stateFont);
-    stateLabel_->setAutoFillBackground(true);
-    QPalette statePalette = stateLabel_->palette();
-    statePalette.setColor(QPalette::Window, FaceColour());
-    statePalette.setColor(QPalette::WindowText, GreenColour());
-    stateLabel_->setPalette(statePalette);
     actLed_ = new Led(stateFrame);
     actLed_->setObjectName(QStringLiteral("Act_LED"));
     actLed_->SetOnColour(GreenColour());
@@ -260,7 +259,7 @@ void IstWerte::Build()
     remote_->SetCaption(QStringLiteral("Remote control"));
     remote_->SetOnText(QStringLiteral("PC"));
     remote_->SetOffText(QStringLiteral("Radio"));
-    remote_->setMinimumWidth(170);
+    remote_->setMinimumSize(170, 130);
     throttle_ = new LinearGauge(control);
     throttle_->setObjectName(QStringLiteral("ThrottleGauge"));
     throttle_->SetInputMode(LinearGauge::DisplayOnly);
@@ -278,6 +277,7 @@ void IstWerte::Build()
     aux_->SetPositionCaption(1, QStringLiteral("Run"));
     aux_->SetPositionCaption(2, QStringLiteral("AutoOff"));
     aux_->SetInputMode(Selector::DisplayOnly);
+    aux_->setMinimumSize(190, 130);
     turbStart_ = new ToggleSwitch(control);
     turbStart_->setObjectName(QStringLiteral("TurbStart"));
     turbStart_->SetStyle(ToggleSwitch::Style::Button);
@@ -310,9 +310,7 @@ void IstWerte::Build()
     // Bottom row.
     typeInfo_ = new QLabel(QStringLiteral("Type Info"), this);
     typeInfo_->setObjectName(QStringLiteral("TypeInfo"));
-    QPalette infoPalette = typeInfo_->palette();
-    infoPalette.setColor(QPalette::WindowText, DimTextColour());
-    typeInfo_->setPalette(infoPalette);
+    typeInfo_->setProperty("role", QStringLiteral("caption"));
     showAirSpeed_ = new QCheckBox(QStringLiteral("Show AirSpeed"), this);
     showAirSpeed_->setObjectName(QStringLiteral("ShowAirSpeed"));
     showBattery_ = new QCheckBox(QStringLiteral("Show Batt.Voltage"), this);
@@ -451,11 +449,11 @@ void IstWerte::Refresh()
         pumpLed_->SetOn(d.pumpLed);
     SetText(failSafeTime_, d.failSafeTime);
     SetText(failSafeCount_, d.failSafeCount);
-    QPalette countPalette = failSafeCount_->palette();
-    const QColor countColour = d.failSafeCountRed ? QColor(255, 0, 0) : TextColour();
-    if (countPalette.color(QPalette::WindowText) != countColour) {
-        countPalette.setColor(QPalette::WindowText, countColour);
-        failSafeCount_->setPalette(countPalette);
+    // A fail-safe counter other than 0 shows in pure red.
+    if (failSafeCount_->property("alarm").toBool() != d.failSafeCountRed) {
+        failSafeCount_->setProperty("alarm", d.failSafeCountRed);
+        failSafeCount_->style()->unpolish(failSafeCount_);
+        failSafeCount_->style()->polish(failSafeCount_);
     }
     SetText(turbAddress_, d.turbAddress);
     SetText(typeInfo_, d.typeInfo);

@@ -111,6 +111,7 @@ TEST_F(IstWerteTest, WidgetsFollowTheCycle)
     EXPECT_EQ(Find<QLabel>("TurbineState_Label")->text(), QStringLiteral("RUN (reg.)"));
     EXPECT_TRUE(Find<Led>("PumpRunning_LED")->IsOn());
     EXPECT_EQ(Find<QLabel>("FailSafeTime_Label")->text(), QStringLiteral("2"));
+    EXPECT_NE(Find<QLabel>("FailSafeCount_Label")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(Find<QLabel>("TurbAdress_Label")->text(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(Find<LinearGauge>("ThrottleGauge")->Value(), 64);
     EXPECT_TRUE(Find<QCheckBox>("ShowAirSpeed")->isChecked());
@@ -129,8 +130,12 @@ TEST_F(IstWerteTest, WidgetsFollowTheCycle)
 TEST_F(IstWerteTest, FuelWindowShowsTankAndFlowTexts)
 {
     access.identity.AcsFlag = false;
+    port.SetParam(QStringLiteral("FailSafe Count"), 3);
     Open();
     RunUntil([this] { return window->FuelWindow()->RestVolumeStrip()->TrackPointCount(0) >= 1; });
+    QLabel* counter = Find<QLabel>("FailSafeCount_Label");
+    EXPECT_EQ(counter->text(), QStringLiteral("3"));
+    EXPECT_EQ(counter->palette().color(QPalette::WindowText), QColor(255, 0, 0)) << "a counter other than 0 is red";
     TankSlider* tank = window->FuelWindow()->FuelTank();
     EXPECT_DOUBLE_EQ(tank->Maximum(), 1500);
     EXPECT_DOUBLE_EQ(tank->Level(), 780);
