@@ -3,24 +3,13 @@
 // Prints the CPU time of the program's thread against the wall time (share of one core) and the
 // fast-tick rate achieved against the 4 per second asked, with the engine running under PC
 // control.
-#include "common/Modes.h"
-#include "common/Notifier.h"
-#include "common/SettingsStore.h"
-#include "link/CommandChannel.h"
-#include "link/EcuIdentity.h"
-#include "link/PortMap.h"
-#include "link/QtSerialPort.h"
+#include "bench/live_rig.h"
 #include "live/AppLiveAccess.h"
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
-#include "menus/MenuReader.h"
-#include "menus/MenuTable.h"
-#include "shell/AppContext.h"
-#include "sim/VirtualEcu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -115,29 +104,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    sim::VirtualEcu ecu;
-    QString error;
-    if (!ecu.Start(&error)) {
-        std::fprintf(stderr, "cannot start the virtual ECU: %s\n", qPrintable(error));
+    LiveRig rig(kBaud);
+    if (!rig.ok)
         return 1;
-    }
-    ecu.SetPacingBaud(kBaud);
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("bench.ini")));
-    RecordingNotifier notifier;
-    PortMap portMap(&settings);
-    portMap.SetOverride(1, ecu.DevicePath());
-    QtSerialPort port(portMap);
-    CommandChannel channel(port, notifier);
-    channel.ComPort = 1;
-    channel.Baudrate = kBaud;
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
-    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
-    InstallMenuNames(menus);
-    ReadAllMenus(channel, menus, modes);
-    GpsAltitudeStats gpsStats;
+    sim::VirtualEcu& ecu = rig.ecu;
+    CommandChannel& channel = rig.channel;
+    AppContext& context = rig.context;
+    GpsAltitudeStats& gpsStats = rig.gpsStats;
 
     std::printf("Live poll loop against the virtual ECU at %d baud, %d s per run, engine started under PC control\n",
                 kBaud, kRunMs / 1000);

@@ -1,27 +1,13 @@
 // Makes the live window pictures of the documentation: the engine of the virtual ECU started
 // and flown through a few throttle steps under PC control, then the live window and the core
 // speed chart grabbed as PNG. Usage: bench_live_screens [OUTPUT_DIR] (default docs/screenshots).
-#include "common/Modes.h"
-#include "common/Notifier.h"
-#include "common/SettingsStore.h"
-#include "link/CommandChannel.h"
-#include "link/EcuIdentity.h"
-#include "link/PortMap.h"
-#include "link/QtSerialPort.h"
+#include "bench/live_rig.h"
 #include "live/LiveCycle.h"
-#include "live/ui/EGTGr.h"
-#include "live/ui/Fuel.h"
-#include "live/ui/GPSData.h"
 #include "live/ui/IstWerte.h"
 #include "live/ui/RpmGraphic.h"
-#include "menus/MenuReader.h"
-#include "menus/MenuTable.h"
-#include "shell/AppContext.h"
-#include "sim/VirtualEcu.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -36,31 +22,14 @@ int main(int argc, char** argv)
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(outDir);
 
-    sim::VirtualEcu ecu;
-    QString error;
-    if (!ecu.Start(&error)) {
-        std::fprintf(stderr, "cannot start the virtual ECU: %s\n", qPrintable(error));
+    LiveRig rig(115200);
+    if (!rig.ok)
         return 1;
-    }
-    ecu.SetPacingBaud(115200);
-    ecu.SetSerial(QStringLiteral("4711"));
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("screens.ini")));
-    RecordingNotifier notifier;
-    PortMap portMap(&settings);
-    portMap.SetOverride(1, ecu.DevicePath());
-    QtSerialPort port(portMap);
-    CommandChannel channel(port, notifier);
-    channel.ComPort = 1;
-    channel.Baudrate = 115200;
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
-    modes.MasterMode = 1;
-    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
-    InstallMenuNames(menus);
-    ReadAllMenus(channel, menus, modes);
-    GpsAltitudeStats gpsStats;
+    sim::VirtualEcu& ecu = rig.ecu;
+    rig.modes.MasterMode = 1;
+    rig.ecu.SetSerial(QStringLiteral("4711"));
+    AppContext& context = rig.context;
+    GpsAltitudeStats& gpsStats = rig.gpsStats;
 
     IstWerte window(context, gpsStats);
     window.show();

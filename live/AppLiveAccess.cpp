@@ -10,22 +10,7 @@ namespace corvane {
 
 void AppLiveAccess::ReadIdentity() { ReadEcuIdentity(context_.channel, context_.identity); }
 
-LiveIdentity AppLiveAccess::Identity() const
-{
-    const EcuIdentity& id = context_.identity;
-    LiveIdentity live;
-    live.EcuHardware = id.EcuHardware;
-    live.EcuVersion = id.EcuVersion;
-    live.LastRunTime = id.LastRunTime;
-    live.TotalOpTime = id.TotalOpTime;
-    live.EcuSerial = id.EcuSerial;
-    live.EcuType = id.EcuType;
-    live.EngineClass = id.EngineClass;
-    live.AcsFlag = id.AcsFlag;
-    live.CapFlag2 = id.CapFlag2;
-    live.CapFlag3 = id.CapFlag3;
-    return live;
-}
+const EcuIdentity& AppLiveAccess::Identity() const { return context_.identity; }
 
 ParamLocation AppLiveAccess::FindParameter(const QString& fragment1, const QString& fragment2) const
 {

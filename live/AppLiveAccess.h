@@ -11,7 +11,7 @@ public:
     explicit AppLiveAccess(AppContext& context) : context_(context) {}
 
     void ReadIdentity() override;
-    LiveIdentity Identity() const override;
+    const EcuIdentity& Identity() const override;
     ParamLocation FindParameter(const QString& fragment1, const QString& fragment2) const override;
     void ReadParameterValue(ParamLocation location) override;
     double ParameterValue(ParamLocation location) const override;

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
 #include "live/LiveFormat.h"
 
 #include <QCoreApplication>
@@ -75,16 +76,7 @@ void LiveCycle::Load()
     CloseRequested = false;
     unloaded_ = false;
     ecu_.ReadIdentity();
-    identity_ = ecu_.Identity();
-    IdentityFigures figures;
-    figures.hardware = identity_.EcuHardware;
-    figures.version = identity_.EcuVersion;
-    figures.lastRunTime = identity_.LastRunTime;
-    figures.totalOpTime = identity_.TotalOpTime;
-    figures.serial = identity_.EcuSerial;
-    figures.type = identity_.EcuType;
-    figures.acs = identity_.AcsFlag;
-    display_.typeInfo = TypeInfoLine(figures);
+    display_.typeInfo = TypeInfoLine(Id());
     fastTimer_.setInterval(kFastTickMs);
     Changed();
 }
@@ -95,7 +87,6 @@ void LiveCycle::StartUp()
 {
     StartRequested = false;
     StopRequested = false;
-    identity_ = ecu_.Identity();
     gps_.Reset();
     lastState_ = 0;
     goodState_ = 0;
@@ -109,7 +100,7 @@ void LiveCycle::StartUp()
     loc_.failSafeTime = ecu_.FindParameter(QStringLiteral("(s)"), QStringLiteral("FailSafeTime"));
 
     display_.rotorVisible = false;
-    if (identity_.EngineClass != 0)
+    if (Id().EngineClass != 0)
         SetUpShaftEngine();
 
     // Fuel window first, then the air speed, core speed and EGT charts: all cleared.
@@ -120,7 +111,7 @@ void LiveCycle::StartUp()
     rpmMinInt_ = qint32(RoundEven(ReRead(loc_.rpmMin)));
     rpmMaxInt_ = qint32(RoundEven(ReRead(loc_.rpmMax)));
 
-    if (!identity_.AcsFlag) {
+    if (!Id().AcsFlag) {
         display_.alternateVisible = false;
         display_.alternate = false;
     } else {
@@ -132,10 +123,10 @@ void LiveCycle::StartUp()
     }
 
     LayOutRpmScale(rpmMaxInt_ / 1000.0 + 10.0);
-    if (IsSmallEngine(identity_.EcuType))
+    if (IsSmallEngine(Id().EcuType))
         LayOutRpmScale(180.0);
 
-    display_.showGpsVisible = identity_.CapFlag2;
+    display_.showGpsVisible = Id().CapFlag2;
     cycleClock_.restart();
     elapsedSec_ = 0;
     Changed();
@@ -155,14 +146,14 @@ void LiveCycle::SetUpShaftEngine()
     loc_.wheelRpm = ecu_.FindParameter(QStringLiteral("WheelRpm"), QStringLiteral("MaxLim"));
     wheelRpmMax_ = ReRead(loc_.wheelRpm);
 
-    if (identity_.EngineClass == 1)
+    if (Id().EngineClass == 1)
         gearRatio_ = 1.0;
     display_.rotorVisible = true;
     // A zero ratio in the ECU would make the scale meaningless: the gauge keeps its layout and
     // the loop leaves its needles alone until the ratios are set.
     if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
         return;
-    const double scaleMax = identity_.EngineClass == 1 ? limitRpm_ / turbRatio_
+    const double scaleMax = Id().EngineClass == 1 ? limitRpm_ / turbRatio_
                                                        : wheelRpmMax_ / gearRatio_ / turbRatio_;
     const double border = (lowLimitRpm_ - 3000.0) / gearRatio_ / turbRatio_;
     display_.rotorScaleMax = scaleMax;
@@ -334,13 +325,13 @@ void LiveCycle::ShaftSpeed()
     // A zero ratio leaves the needles where they are instead of dividing by it.
     if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
         return;
-    if (identity_.EngineClass == 2) {
+    if (Id().EngineClass == 2) {
         ParsedReply rs1;
         if (Exchange(QStringLiteral("1,RS1,1"), &rs1)) {
             display_.rotorNeedle = rs1.value[5] / turbRatio_;
             display_.rotorSetNeedle = rs1.value[3] / gearRatio_ / turbRatio_;
         }
-    } else if (identity_.EngineClass == 1) {
+    } else if (Id().EngineClass == 1) {
         display_.rotorNeedle = display_.rpmReadout / turbRatio_;
         display_.rotorSetNeedle = setRpm_ / turbRatio_;
     }
@@ -361,7 +352,7 @@ void LiveCycle::AirSpeedRead()
 {
     if (display_.showAirSpeed) {
         ParsedReply reply;
-        if (identity_.AcsFlag) {
+        if (Id().AcsFlag) {
             if (Exchange(QStringLiteral("1,RAI,0"), &reply)) {
                 airSpeed_ = reply.value[3];
                 airSpeedSet_ = reply.value[4];
@@ -387,7 +378,7 @@ void LiveCycle::BatteryAndFuelReads()
 {
     batteryVolts_ = 0;
     ParsedReply reply;
-    if (identity_.AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
+    if (Id().AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
         fuelFlow_ = reply.value[3];
         fuelRest_ = reply.value[4];
         setRpm_ = reply.value[5];
@@ -395,7 +386,7 @@ void LiveCycle::BatteryAndFuelReads()
         runTimeSec_ = reply.value[7];
         display_.setRpmNeedle = setRpm_ / 1000.0;
     }
-    if (display_.showBattery && !identity_.AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply))
+    if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply))
         batteryVolts_ = RsyBatteryVolts(reply.value[5]);
     display_.battery = batteryVolts_;
 }
@@ -408,7 +399,7 @@ void LiveCycle::ServeRequests()
         RemoteToggled = false;
         if (!display_.remoteOn) {
             Send(QStringLiteral("1,WSM,0"));
-            if (identity_.AcsFlag)
+            if (Id().AcsFlag)
                 Send(QStringLiteral("1,TCO,2"));
         } else {
             // The idle pulse stands for lever 0 with the trim fully up: the trim lever shows
@@ -531,7 +522,7 @@ void LiveCycle::SlowTick()
     display_.failSafeCount = GeneralNumber(count);
     display_.failSafeCountRed = count != 0.0;
     UpdateElapsed();
-    if (identity_.AcsFlag) {
+    if (Id().AcsFlag) {
         display_.runTime = RunTimeText(runTimeSec_);
         AddFuel(fuelRest_);
         AddFuelFlow(fuelFlow_);
@@ -578,7 +569,7 @@ void LiveCycle::Unload()
         return;
     unloaded_ = true;
     channel_.SendLine(QStringLiteral("0,WSM,0"));
-    if (identity_.AcsFlag)
+    if (Id().AcsFlag)
         channel_.SendLine(QStringLiteral("0,TCO,2"));
     QCoreApplication::processEvents();
     Q_EMIT Unloaded();

@@ -20,6 +20,7 @@ class QEventLoop;
 namespace corvane {
 
 class CommandChannel;
+class EcuIdentity;
 struct ParsedReply;
 
 // A coloured band of an analog gauge, from start to end on its scale.
@@ -128,7 +129,6 @@ public:
     const LiveDisplay& Display() const { return display_; }
     const StripSeries& Series(LiveSeries series) const { return series_[int(series)]; }
     const PulseConstants& Pulses() const { return pulses_; }
-    const LiveIdentity& Identity() const { return identity_; }
     qint32 RpmMinInt() const { return rpmMinInt_; }
     qint32 RpmMaxInt() const { return rpmMaxInt_; }
     int LastState() const { return lastState_; }
@@ -169,6 +169,7 @@ private:
     double SinceCycleStart() const;
     void AddPoint(LiveSeries series, double x, double y);
     void Changed() { Q_EMIT DisplayChanged(); }
+    const EcuIdentity& Id() const { return ecu_.Identity(); }
 
     void SetUpShaftEngine();
     void LayOutRpmScale(double scaleMax);
@@ -190,7 +191,6 @@ private:
     CommandChannel& channel_;
     LiveEcuAccess& ecu_;
     GpsDecoder gps_;
-    LiveIdentity identity_;
     PulseConstants pulses_;
     LiveDisplay display_;
     std::array<StripSeries, kLiveSeriesCount> series_;

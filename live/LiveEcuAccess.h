@@ -7,22 +7,11 @@
 
 namespace corvane {
 
+class EcuIdentity;
+
 struct ParamLocation {
     int menu = 0;
     int par = 0;
-};
-
-struct LiveIdentity {
-    QString EcuHardware;
-    double EcuVersion = 0;
-    double LastRunTime = 0;
-    double TotalOpTime = 0;
-    QString EcuSerial;
-    QString EcuType;
-    int EngineClass = 0;
-    bool AcsFlag = false;
-    bool CapFlag2 = false;
-    bool CapFlag3 = false;
 };
 
 class LiveEcuAccess {
@@ -30,7 +19,7 @@ public:
     virtual ~LiveEcuAccess() = default;
     // Reads the identity from the ECU (RTY, RSN) and sets the capability flags.
     virtual void ReadIdentity() = 0;
-    virtual LiveIdentity Identity() const = 0;
+    virtual const EcuIdentity& Identity() const = 0;
     // First parameter whose name holds both fragments (any letter case); menu 0, parameter 0
     // when none does.
     virtual ParamLocation FindParameter(const QString& fragment1, const QString& fragment2) const = 0;

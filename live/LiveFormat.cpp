@@ -2,6 +2,7 @@
 
 #include "common/NameTables.h"
 #include "common/NumberText.h"
+#include "link/EcuIdentity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,12 @@ QString DistanceLine(double distance, double maxSpeed, double avgSpeed)
         + QStringLiteral(", AvgSpeed=") + NumText(avgSpeed);
 }
 
-QString TypeInfoLine(const IdentityFigures& id)
+QString TypeInfoLine(const EcuIdentity& id)
 {
-    QString line = QStringLiteral("Type: ") + id.hardware + QStringLiteral(",Version: ") + NumText(id.version)
-        + QStringLiteral(" , LastRunTime:") + NumText(id.lastRunTime) + QStringLiteral(" , Total Op Time: ")
-        + NumText(id.totalOpTime) + QStringLiteral(", SN: ") + id.serial + QStringLiteral(", Type: ") + id.type;
-    if (id.acs)
+    QString line = QStringLiteral("Type: ") + id.EcuHardware + QStringLiteral(",Version: ") + NumText(id.EcuVersion)
+        + QStringLiteral(" , LastRunTime:") + NumText(id.LastRunTime) + QStringLiteral(" , Total Op Time: ")
+        + NumText(id.TotalOpTime) + QStringLiteral(", SN: ") + id.EcuSerial + QStringLiteral(", Type: ") + id.EcuType;
+    if (id.AcsFlag)
         line += QStringLiteral(" , ACS");
     return line;
 }

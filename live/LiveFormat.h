@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+class EcuIdentity;
+
 // A fault inside one turn of the live poll loop: the turn is abandoned, the loop goes on.
 class LiveFault : public std::runtime_error {
 public:
@@ -41,17 +43,8 @@ QString FlowText(double flow);
 // Air speed chart label from the RAI figures.
 QString DistanceLine(double distance, double maxSpeed, double avgSpeed);
 
-struct IdentityFigures {
-    QString hardware;
-    double version = 0;
-    double lastRunTime = 0;
-    double totalOpTime = 0;
-    QString serial;
-    QString type;
-    bool acs = false;
-};
 // The identity line of the live window ("Type: " + hardware + ",Version: " ...).
-QString TypeInfoLine(const IdentityFigures& id);
+QString TypeInfoLine(const EcuIdentity& id);
 
 // Engines whose core speed scale ends at 180 (thousand rpm).
 bool IsSmallEngine(const QString& ecuType);

@@ -523,8 +523,11 @@ void IstWerte::OnUnloaded()
     if (unloaded_)
         return;
     unloaded_ = true;
-    for (QWidget* window : std::initializer_list<QWidget*>{this, airChart_, fuel_, rpmChart_, egtChart_, gps_})
+    for (QWidget* window : std::initializer_list<QWidget*>{airChart_, fuel_, rpmChart_, egtChart_, gps_})
         window->hide();
+    // A real close, so that whoever watches the window for its close (the main window's
+    // take-over) sees it go.
+    close();
     Q_EMIT Unloaded();
 }
 

@@ -50,7 +50,8 @@ public:
     GPSData* GpsWindow() const { return gps_; }
 
 Q_SIGNALS:
-    // The window has unloaded: the main window takes the line back (buttons, connection check).
+    // The window has unloaded (and closed): the main window takes the line back (buttons,
+    // connection check).
     void Unloaded();
 
 protected:

@@ -5,6 +5,7 @@
 // LiveEcuAccess below also searches by name.
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
 #include "link/SerialPort.h"
 #include "live/LiveEcuAccess.h"
 
@@ -133,7 +134,7 @@ public:
     FakeEcuAccess(CommandChannel& channel, FakeEcuPort& port) : channel_(channel), port_(port) {}
 
     void ReadIdentity() override { ++identityReads; }
-    LiveIdentity Identity() const override { return identity; }
+    const EcuIdentity& Identity() const override { return identity; }
     ParamLocation FindParameter(const QString& a, const QString& b) const override
     {
         for (const FakeParam& p : port_.params)
@@ -157,7 +158,7 @@ public:
     }
     int ModeBits() const override { return modeBits; }
 
-    LiveIdentity identity;
+    EcuIdentity identity;
     int modeBits = 1;
     int identityReads = 0;
     bool failReads = false;

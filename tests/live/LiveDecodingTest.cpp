@@ -1,6 +1,7 @@
 // Decoding, formulas and display texts of the live values, as tables.
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
 #include "live/GpsDecoder.h"
 #include "live/LiveFormat.h"
 #include "live/PulseControl.h"
@@ -57,9 +58,15 @@ TEST(LiveFormatTest, TankAndFlowCaptions)
 
 TEST(LiveFormatTest, IdentityLineKeepsItsBlanks)
 {
-    IdentityFigures id{QStringLiteral("HW-IV 7.1"), 7.2, 12, 3400.5, QStringLiteral("4711"), QStringLiteral("TM22"), false};
+    EcuIdentity id;
+    id.EcuHardware = QStringLiteral("HW-IV 7.1");
+    id.EcuVersion = 7.2;
+    id.LastRunTime = 12;
+    id.TotalOpTime = 3400.5;
+    id.EcuSerial = QStringLiteral("4711");
+    id.EcuType = QStringLiteral("TM22");
     EXPECT_EQ(TypeInfoLine(id), QStringLiteral("Type: HW-IV 7.1,Version:  7.2 , LastRunTime: 12 , Total Op Time:  3400.5, SN: 4711, Type: TM22"));
-    id.acs = true;
+    id.AcsFlag = true;
     EXPECT_TRUE(TypeInfoLine(id).endsWith(QStringLiteral("Type: TM22 , ACS")));
 }
 
