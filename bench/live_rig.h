@@ -1,6 +1,7 @@
 #pragma once
-// The program's shared objects around a virtual ECU paced at a baud rate, with its menus read,
-// for the live values benchmark and the live window pictures.
+// The program's shared objects around a virtual ECU at a baud rate (its bytes paced at their
+// wire time when asked), with its menus read: for the live values benchmark, the live window
+// pictures and the live end-to-end tests.
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
@@ -20,14 +21,14 @@
 namespace corvane {
 
 struct LiveRig {
-    explicit LiveRig(int baud)
+    explicit LiveRig(int baud, bool paced = true)
     {
         QString error;
         if (!ecu.Start(&error)) {
             std::fprintf(stderr, "cannot start the virtual ECU: %s\n", qPrintable(error));
             return;
         }
-        ecu.SetPacingBaud(baud);
+        ecu.SetPacingBaud(paced ? baud : 0);
         portMap.SetOverride(1, ecu.DevicePath());
         channel.ComPort = 1;
         channel.Baudrate = baud;

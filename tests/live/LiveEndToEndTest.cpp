@@ -1,27 +1,15 @@
 // The live poll cycle and window against the virtual ECU over a real serial port on its
 // pseudo-terminal: what the ECU receives, and what the engine does under PC control.
-#include "common/Modes.h"
-#include "common/Notifier.h"
-#include "common/SettingsStore.h"
+#include "bench/live_rig.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
-#include "link/PortMap.h"
-#include "link/QtSerialPort.h"
 #include "live/AppLiveAccess.h"
 #include "live/LiveCycle.h"
 #include "live/ui/AnalogGauge.h"
 #include "live/ui/IstWerte.h"
-#include "live/ui/ToggleSwitch.h"
-#include "menus/MenuReader.h"
-#include "menus/MenuTable.h"
-#include "shell/AppContext.h"
-#include "sim/VirtualEcu.h"
 #include "support/Printers.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -31,13 +19,7 @@ class LiveEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
-        portMap.SetOverride(1, ecu.DevicePath());
-        channel.ComPort = 1;
-        channel.Baudrate = 115200;
-        InstallMenuNames(menus);
-        ReadAllMenus(channel, menus, modes);
+        ASSERT_TRUE(rig.ok);
         ReadEcuIdentity(channel, identity);
         ecu.ClearReceived();
     }
@@ -63,19 +45,14 @@ protected:
         return false;
     }
 
-    sim::VirtualEcu ecu;
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
-    RecordingNotifier notifier;
-    PortMap portMap{&settings};
-    QtSerialPort port{portMap};
-    CommandChannel channel{port, notifier};
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
-    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
+    LiveRig rig{115200, false};
+    sim::VirtualEcu& ecu = rig.ecu;
+    RecordingNotifier& notifier = rig.notifier;
+    CommandChannel& channel = rig.channel;
+    EcuIdentity& identity = rig.identity;
+    AppContext& context = rig.context;
+    GpsAltitudeStats& gpsStats = rig.gpsStats;
     AppLiveAccess access{context};
-    GpsAltitudeStats gpsStats;
 };
 
 TEST_F(LiveEndToEndTest, FastTickCommandsWithAndWithoutAcsFirmware)
