@@ -53,7 +53,7 @@ void StartEngine(LiveCycle& cycle, sim::VirtualEcu& ecu)
     cycle.SetRemoteControl(true);
     auto started = std::make_shared<bool>(false);
     QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [&cycle, started] {
-        if (!*started && cycle.Display().remoteOn && cycle.Display().leversEditable) {
+        if (!*started && cycle.Display().remoteOn && cycle.Display().leversEditable && cycle.Display().stateIndex == 0) {
             *started = true;
             cycle.ClickStart();
         }
@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         StartEngine(cycle, ecu);
         Report("logic only", Time(channel, cycle, ecu, [&] { cycle.Run(); }));
     }
+    ecu.AdvanceTime(120); // the engine released by the first run comes to rest before the second
     {
         IstWerte window(context, gpsStats);
         window.show();
