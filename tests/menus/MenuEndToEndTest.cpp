@@ -10,6 +10,7 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "sim/VirtualEcu.h"
+#include "menus/SameTable.h"
 #include "support/Printers.h"
 
 #include <QTemporaryDir>
@@ -72,24 +73,11 @@ TEST_F(EcuMenus, FullReadCachesAndReadsBackEqual)
     SettingsStore reopened(settings.FilePath());
     MenuTable read;
     LoadMenuCache(reopened, read);
-    ASSERT_EQ(read.AnzMenus, menus.AnzMenus);
+    test::ExpectSameTable(read, menus);
     int falseFlags = 0;
-    for (int m = 0; m <= menus.LastMenu(); ++m) {
-        ASSERT_EQ(read[m].AnzMenPar, menus[m].AnzMenPar) << m;
-        for (int p = 0; p < menus[m].AnzMenPar; ++p) {
-            const MenuParameter& a = read.Par(m, p);
-            const MenuParameter& b = menus.Par(m, p);
-            EXPECT_EQ(a.NAM, b.NAM);
-            EXPECT_EQ(a.VAL.toDouble(), b.VAL.toDouble()) << m << "/" << p;
-            EXPECT_EQ(a.MIN, b.MIN);
-            EXPECT_EQ(a.MAX, b.MAX);
-            EXPECT_EQ(a.CHEN, b.CHEN);
-            EXPECT_EQ(a.ITSEL, b.ITSEL);
-            falseFlags += b.CHEN ? 0 : 1;
-            for (int i = 0; b.ITSEL && i <= b.LastItem(); ++i)
-                EXPECT_EQ(a.ITNAM[i], b.ITNAM[i]);
-        }
-    }
+    for (int m = 0; m <= menus.LastMenu(); ++m)
+        for (int p = 0; p < menus[m].AnzMenPar; ++p)
+            falseFlags += menus.Par(m, p).CHEN ? 0 : 1;
     EXPECT_GT(falseFlags, 0); // the round trip covered read-only parameters
 }
 
