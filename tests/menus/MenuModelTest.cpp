@@ -221,7 +221,7 @@ TEST(MenuCache, MissingKeysGiveDefaultsAndCountsAreClamped)
     MenuTable table;
     InstallMenuNames(table);
     LoadMenuCache(store, table);
-    EXPECT_EQ(table.LastMenu(), 11);
+    EXPECT_EQ(table.AnzMenus, 11);
     EXPECT_EQ(table[2].AnzMenPar, 101);
     EXPECT_EQ(table[2].MenName, "MinMax");
     EXPECT_EQ(table.Par(2, 0).NAM, "--");
