@@ -43,8 +43,8 @@ QString CommandHelp()
     auto& registry = cli::Registry();
     std::sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QString text = QStringLiteral("\nCommands:\n");
-    for (const auto& spec : registry)
-        text += QStringLiteral("  %1\n      %2\n").arg(spec.usage, -34).arg(spec.summary);
+    for (const auto& entry : registry)
+        text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, -34).arg(entry.summary);
     text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
                            "4 ECU error status or refused value.\n");
     return text;
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     }
     const auto& registry = cli::Registry();
     const auto command = std::find_if(registry.begin(), registry.end(),
-                                      [&](const auto& spec) { return spec.name == positional.first(); });
+                                      [&](const auto& entry) { return entry.name == positional.first(); });
     if (command == registry.end()) {
         Err() << "corvane-cli: unknown command \"" << positional.first() << "\" (try --help)" << Qt::endl;
         return cli::kUsage;
