@@ -82,11 +82,11 @@ int Identify(AppContext& context, const QStringList& args)
 }
 
 Registrar probeCommand{{QStringLiteral("probe"), QStringLiteral("probe"),
-                        QStringLiteral("probe for an ECU on the port at the baud rate given"), Probe}};
+                        QStringLiteral("Probe for an ECU on the port at the baud rate given."), Probe}};
 Registrar detectCommand{{QStringLiteral("detect"), QStringLiteral("detect"),
-                         QStringLiteral("search ports 1-10 at every baud rate; prints port and baud found"), Detect}};
+                         QStringLiteral("Search ports 1-10 at every baud rate; print the port and baud rate found."), Detect}};
 Registrar identifyCommand{{QStringLiteral("identify"), QStringLiteral("identify"),
-                           QStringLiteral("connection check and the ECU's identity"), Identify}};
+                           QStringLiteral("Check the connection and print the ECU's identity."), Identify}};
 
 } // namespace
 

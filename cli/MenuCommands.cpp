@@ -163,11 +163,11 @@ int Set(AppContext& context, const QStringList& arguments)
 }
 
 Registrar menusCommand{{QStringLiteral("menus"), QStringLiteral("menus [--cache]"),
-                        QStringLiteral("read all menus from the ECU (or print the cached table) as text"), Menus}};
+                        QStringLiteral("Read all menus from the ECU (--cache: the cached table) and print them."), Menus}};
 Registrar getCommand{{QStringLiteral("get"), QStringLiteral("get FRAGMENT [FRAGMENT2]"),
-                      QStringLiteral("read the first parameter whose name contains the fragments"), Get}};
+                      QStringLiteral("Read the first parameter whose name contains the fragments."), Get}};
 Registrar setCommand{{QStringLiteral("set"), QStringLiteral("set FRAGMENT VALUE [--store]"),
-                      QStringLiteral("write a parameter (range checked); --store keeps it in the ECU"), Set}};
+                      QStringLiteral("Write a parameter, range checked; --store keeps it in the ECU."), Set}};
 
 } // namespace
 
