@@ -19,6 +19,8 @@ int Probe(AppContext& context, const QStringList& args)
         Err(QStringLiteral("usage: probe"));
         return kUsage;
     }
+    if (const int failed = OpenEcuPort(context))
+        return failed;
     CommandChannel& channel = context.channel;
     const bool found = TestComAtSettings(channel, context.notifier, channel.ComPort, channel.Baudrate,
                                          [](const QString& text) { Err(text); });
@@ -27,10 +29,6 @@ int Probe(AppContext& context, const QStringList& args)
         return kOk;
     }
     Out(QStringLiteral("not found: COM%1 at %2 baud").arg(channel.ComPort).arg(channel.Baudrate));
-    if (!channel.Port().IsOpen()) {
-        Err(channel.Port().LastErrorText());
-        return kUsage;
-    }
     return kTimeout;
 }
 

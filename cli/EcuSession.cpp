@@ -45,8 +45,23 @@ void ShowProgress(double percent)
     err.flush();
 }
 
+int OpenEcuPort(AppContext& context)
+{
+    CommandChannel& channel = context.channel;
+    if (channel.OpenPort(channel.ComPort, channel.Baudrate))
+        return kOk;
+    SerialPort& port = channel.Port();
+    Err(QStringLiteral("cannot open COM%1: %2").arg(channel.ComPort).arg(port.LastErrorText()));
+    if (port.LastError() == PortError::PermissionDenied)
+        Err(QStringLiteral("  Your user may not use serial ports: add it to the dialout group "
+                           "(sudo adduser $USER dialout) and log in again."));
+    return kUsage;
+}
+
 int RequireEcu(AppContext& context)
 {
+    if (const int failed = OpenEcuPort(context))
+        return failed;
     const bool found = ConnectEcu(context.channel, context.identity, context.notifier);
     if (found)
         return kOk;

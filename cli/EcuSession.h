@@ -7,6 +7,10 @@ namespace corvane {
 struct AppContext;
 namespace cli {
 
+// Opens the ECU port at the channel's port number and baud rate. On failure prints why on
+// stderr (with the dialout hint when access was refused) and returns 2; 0 when open.
+int OpenEcuPort(AppContext& context);
+
 // Probes the ECU on the channel's port and baud rate. On failure prints why on stderr and
 // returns the exit code (2: the port cannot be opened, 3: no answer); 0 when connected.
 int RequireEcu(AppContext& context);
