@@ -47,6 +47,8 @@ public:
     // Rebuilds the menus for the type (factory values) and the engine's limits.
     void SetType(const QString& type);
     EcuMenuSet& Menus() { return menus_; }
+    // Takes the engine's limits from the menus again (after values were changed directly).
+    void ApplyMenusToEngine();
     const EcuMenuSet& Menus() const { return menus_; }
     EngineModel& Engine() { return engine_; }
     const EngineModel& Engine() const { return engine_; }
@@ -63,7 +65,6 @@ private:
     QStringList Execute(const QString& mnemonic, const QStringList& args, bool* handled, int* newBaud);
     QStringList Service(int number, const QStringList& args);
     void SyncMenusFromEngine();
-    void ApplyMenusToEngine();
     void RecordLiveRun(double seconds);
     void BuildRecordedFlight();
 

@@ -25,6 +25,27 @@ namespace {
 constexpr int kEngineTickMs = 50;
 constexpr int kBroadcastAnswerGapMs = 100;
 constexpr qsizetype kMaxPendingOutput = 4 * 1024 * 1024;
+constexpr qsizetype kMaxReceivedLines = 200000; // a long-running device forgets the oldest
+
+// The speed a client set on the line, 0 when it is not a standard rate.
+int LineBaud(int fd)
+{
+    termios tio {};
+    if (fd < 0 || tcgetattr(fd, &tio) != 0)
+        return 0;
+    switch (cfgetospeed(&tio)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
 } // namespace
 
 // The device side: the pseudo-terminal, the byte schedule and the timers live on the device
@@ -44,6 +65,7 @@ public:
     int forcedCount = 0;
     int broadcastAnswers = 0;
     int pacingBaud = 0;
+    bool strictBaud = false;
     QStringList received;
 
     // Device-thread state.
@@ -258,7 +280,12 @@ public:
     {
         const QString line = QString::fromLatin1(raw);
         QMutexLocker lock(&mutex);
+        // At a line speed other than its own the device sees only noise: nothing to answer.
+        if (strictBaud && pacingBaud > 0 && LineBaud(slaveFd) != pacingBaud)
+            return;
         received.append(line);
+        if (received.size() > kMaxReceivedLines)
+            received.remove(0, received.size() - kMaxReceivedLines);
         if (silent)
             return;
         EcuResponder::Answer answer = responder.Handle(line);
@@ -542,6 +569,12 @@ int VirtualEcu::PacingBaud() const
     return d_->pacingBaud;
 }
 
+void VirtualEcu::SetStrictBaud(bool strict)
+{
+    QMutexLocker lock(&d_->mutex);
+    d_->strictBaud = strict;
+}
+
 void VirtualEcu::SetSilent(bool silent)
 {
     QMutexLocker lock(&d_->mutex);
@@ -661,8 +694,10 @@ double VirtualEcu::ParameterValue(int menu, int parameter) const
 void VirtualEcu::SetParameterValue(int menu, int parameter, double value)
 {
     Locked(d_.get(), [=](EcuResponder& r) {
-        if (EcuParameter* p = r.Menus().Parameter(menu, parameter))
+        if (EcuParameter* p = r.Menus().Parameter(menu, parameter)) {
             p->value = value;
+            r.ApplyMenusToEngine();
+        }
         return 0;
     });
 }

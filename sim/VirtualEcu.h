@@ -43,6 +43,9 @@ public:
     // (10 bits a byte); 0 switches pacing off.
     void SetPacingBaud(int baud);
     int PacingBaud() const; // also changed by the line-speed command once its reply is out
+    // With pacing on, lines sent while the client's port is set to another speed are not
+    // understood: no echo, no reply, not recorded (a port and baud search finds the right one).
+    void SetStrictBaud(bool strict);
 
     // Fault knobs.
     void SetSilent(bool silent);            // receives and records, answers nothing

@@ -41,7 +41,10 @@ int main(int argc, char** argv)
         QStringLiteral("TMnn"), QStringLiteral("TM12"));
     const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Unit address on the line (1 to 9)."),
         QStringLiteral("A"), QStringLiteral("1"));
+    const QCommandLineOption strictOption(QStringLiteral("strict-baud"),
+        QStringLiteral("With --baud: ignore lines sent while the port is set to another speed."));
     parser.addOption(baudOption);
+    parser.addOption(strictOption);
     parser.addOption(typeOption);
     parser.addOption(addressOption);
     parser.process(app);
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
     ecu.SetTypeString(type);
     ecu.SetAddress(address);
     ecu.SetPacingBaud(baud);
+    ecu.SetStrictBaud(parser.isSet(strictOption));
     QString error;
     if (!ecu.Start(&error)) {
         err << "corvane-sim: " << error << '\n';

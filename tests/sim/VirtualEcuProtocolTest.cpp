@@ -236,6 +236,21 @@ TEST_F(EcuLine, PacedLineKeepsContentAndOrder)
     EXPECT_EQ(client.Collect(300), "abc");
 }
 
+TEST_F(EcuLine, StrictBaudAnswersOnlyAtItsOwnSpeed)
+{
+    ecu.SetPacingBaud(19200);
+    ecu.SetStrictBaud(true);
+    client.SetSpeed(B9600);
+    client.Send("\r");
+    client.SendLine("1,RTY,1");
+    EXPECT_TRUE(client.Collect(300).isEmpty());
+    client.SetSpeed(B19200);
+    client.Send("\r");
+    EXPECT_EQ(client.ReadLine(), "1,HS,DF");
+    EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList({"", "1,WEE,2"}));
+}
+
 TEST(VirtualEcuLifecycle, RestartGivesAFreshDevice)
 {
     VirtualEcu ecu;
