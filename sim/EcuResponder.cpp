@@ -331,7 +331,7 @@ QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bo
         double value = 0;
         if (!ArgNumber(args, 2, &value))
             return status(PR);
-        if (!par->changeEnabled)
+        if (!par->changeEnabled || bench_.bossLock)
             return status(NA);
         if (par->IsChoice())
             value = std::round(value);

@@ -276,61 +276,61 @@ public:
         return echo;
     }
 
+    // Executes a received line and schedules what goes back: the echo, then the reply (or, for
+    // a broadcast, the configured number of answer lines), each after the reply delay.
     void HandleLine(const QByteArray& raw)
     {
-        const QString line = QString::fromLatin1(raw);
-        QMutexLocker lock(&mutex);
-        // At a line speed other than its own the device sees only noise: nothing to answer.
-        if (strictBaud && pacingBaud > 0 && LineBaud(slaveFd) != pacingBaud)
-            return;
-        received.append(line);
-        if (received.size() > kMaxReceivedLines)
-            received.remove(0, received.size() - kMaxReceivedLines);
-        if (silent)
-            return;
-        EcuResponder::Answer answer = responder.Handle(line);
-        if (!answer.addressed && !answer.probe)
-            return;
-        const qint64 delayNs = qint64(replyDelayMs) * 1000000;
-        const int address = responder.Identity().address;
-        QByteArray echo = raw;
-        if (answer.addressed && corruptEchoes > 0) {
-            --corruptEchoes;
-            echo = Corrupt(echo);
+        struct Piece { qint64 afterNs; QByteArray bytes; int baudAfter; };
+        QList<Piece> pieces;
+        {
+            QMutexLocker lock(&mutex);
+            // At a line speed other than its own the device sees only noise: nothing to answer.
+            if (strictBaud && pacingBaud > 0 && LineBaud(slaveFd) != pacingBaud)
+                return;
+            const QString line = QString::fromLatin1(raw);
+            received.append(line);
+            if (received.size() > kMaxReceivedLines)
+                received.remove(0, received.size() - kMaxReceivedLines);
+            if (silent)
+                return;
+            const EcuResponder::Answer answer = responder.Handle(line);
+            if (!answer.addressed && !answer.probe)
+                return;
+            const qint64 delayNs = qint64(replyDelayMs) * 1000000;
+            const int address = responder.Identity().address;
+            if (answer.addressed) {
+                QByteArray echo = raw;
+                if (corruptEchoes > 0) {
+                    --corruptEchoes;
+                    echo = Corrupt(echo);
+                }
+                pieces.append({delayNs, echo + '\r', 0});
+            }
+            if (answer.broadcast) {
+                for (int i = 0; i < broadcastAnswers && !answer.replies.isEmpty(); ++i) {
+                    const QString& reply = answer.replies.first();
+                    const QString line = QString::number(address + i) + reply.mid(reply.indexOf(QLatin1Char(',')));
+                    const qint64 gap = i == 0 ? std::max<qint64>(delayNs, 1000000) : qint64(kBroadcastAnswerGapMs) * 1000000;
+                    pieces.append({gap, line.toLatin1() + '\r', 0});
+                }
+            } else {
+                QStringList replies = answer.replies;
+                int baudAfter = answer.newBaud;
+                if (answer.addressed && forcedCount > 0) {
+                    --forcedCount;
+                    replies = QStringList{QString::number(address) + QLatin1String(",HS,") + forcedStatus};
+                    baudAfter = 0;
+                }
+                QByteArray bytes;
+                for (const QString& r : replies)
+                    bytes += r.toLatin1() + '\r';
+                pieces.append({delayNs, bytes, baudAfter});
+            }
         }
-        lock.unlock();
-
         qint64 t = std::max(Now(), outputCursorNs);
-        if (answer.addressed) {
-            t += delayNs;
-            outputs.push_back({t, echo + '\r'});
-        }
-        QStringList replies = answer.replies;
-        lock.relock();
-        if (answer.broadcast) {
-            QStringList answers;
-            for (int i = 0; i < broadcastAnswers && !replies.isEmpty(); ++i) {
-                QString reply = replies.first();
-                const int comma = reply.indexOf(QLatin1Char(','));
-                answers << QString::number(address + i) + reply.mid(comma);
-            }
-            lock.unlock();
-            for (int i = 0; i < answers.size(); ++i) {
-                t += qint64(i == 0 ? std::max(replyDelayMs, 1) : kBroadcastAnswerGapMs) * 1000000;
-                outputs.push_back({t, answers[i].toLatin1() + '\r'});
-            }
-        } else {
-            if (answer.addressed && forcedCount > 0) {
-                --forcedCount;
-                replies = QStringList{QString::number(address) + QLatin1String(",HS,") + forcedStatus};
-                answer.newBaud = 0;
-            }
-            lock.unlock();
-            t += delayNs;
-            QByteArray bytes;
-            for (const QString& r : replies)
-                bytes += r.toLatin1() + '\r';
-            outputs.push_back({t, bytes, answer.newBaud});
+        for (const Piece& piece : pieces) {
+            t += piece.afterNs;
+            outputs.push_back({t, piece.bytes, piece.baudAfter});
         }
         outputCursorNs = t;
         ServeOutputs();

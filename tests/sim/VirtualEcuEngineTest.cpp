@@ -294,6 +294,12 @@ TEST_F(EcuEngine, ServiceCommands)
     Ok("1,SER,18,0,6083");
     EXPECT_EQ(Ok("1,RAC,1")[3], "0");
 
+    // The boss key lock refuses every parameter write until released.
+    Ok("1,SER,2,0,6083");
+    EXPECT_EQ(client.Exchange("1,WPA, 4, 1,1")[1], "1,HS,NA");
+    Ok("1,SER,2,1,6083");
+    Ok("1,WPA, 4, 1,1");
+
     // Factory defaults undo parameter writes; the code must match.
     int menu = 0, par = 0;
     ASSERT_TRUE(ecu.FindParameter("Tank", "Size", &menu, &par));

@@ -95,6 +95,7 @@ TEST_F(EcuLine, ErrorStatuses)
         {"1,WPA" + tank + ",50", "PR"},
         {"1,WPA" + tank + ",", "PR"},
         {"1,WPA, 0, 0,500", "NA"},       // EGT is read-only
+        {"1,WPA, 0, 2,1", "NA"},         // so is the last off condition
         {"1,RPL, 0, 99", "PA"},
         {"1,RMI, 12", "PA"},
         {"1,RPS, 0, 2, 9", "PA"},        // OFF-Cond has items 0 to 5
@@ -121,7 +122,12 @@ TEST_F(EcuLine, ParameterWriteReadBackInLeadingBlankForm)
     ASSERT_TRUE(ecu.FindParameter("Uacc1", "", &menu, &par));
     EXPECT_EQ(client.Exchange(QString("1,WPA, %1, %2,1.5").arg(menu).arg(par))[1], "1,HS,OK");
     EXPECT_EQ(client.Fields(QString("1,RPA, %1, %2").arg(menu).arg(par)).value(3), "1.50");
-    EXPECT_EQ(client.Exchange("1,WPA, 0, 2,3")[1], "1,HS,OK");
+    ASSERT_TRUE(ecu.FindParameter("Throttle-Curve", "", &menu, &par));
+    const QString curve = QString(", %1, %2").arg(menu).arg(par);
+    EXPECT_EQ(client.Exchange("1,WPA" + curve + ",2")[1], "1,HS,OK");
+    EXPECT_EQ(client.Fields("1,RPA" + curve).value(3), "2");
+    EXPECT_EQ(client.Fields("1,RPS" + curve + ", 2").value(3), "Expo2");
+    EXPECT_EQ(client.Exchange("1,WPA" + curve + ",3")[1], "1,HS,PR");
     EXPECT_EQ(client.Fields("1,RPS, 0, 2, 3").value(3), "LOTEMP");
     EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
     EXPECT_EQ(ecu.EepromWrites(), 1);
