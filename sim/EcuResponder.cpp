@@ -172,10 +172,12 @@ void EcuResponder::ApplyMenusToEngine()
     l.auxLow = menus_.ValueOf(QStringLiteral("Aux-Low"), QString(), l.auxLow);
     l.auxMid = menus_.ValueOf(QStringLiteral("Aux-Mid"), QString(), l.auxMid);
     l.auxHigh = menus_.ValueOf(QStringLiteral("Aux-High"), QString(), l.auxHigh);
-    l.shaft = IsShaftPowerType(identity_.type);
-    if (l.shaft) {
+    l.shaftClass = ShaftClass(identity_.type);
+    if (l.shaftClass != 0) {
+        l.turbRatio = menus_.ValueOf(QStringLiteral("Turb-"), QStringLiteral("Ratio"), 10);
         l.gearRatio = menus_.ValueOf(QStringLiteral("TShaft"), QStringLiteral("GearRatio"), 1.0);
-        const double wheelMax = menus_.ValueOf(QStringLiteral("WheelRpm"), QStringLiteral("MaxLim"), 72000);
+        const double wheelMax = menus_.ValueOf(QStringLiteral("WheelRpm"), QStringLiteral("MaxLim"), 75000);
+        // The free turbine runs a little below the wheel limit at full throttle.
         l.shaftMax = l.gearRatio > 0 ? wheelMax / l.gearRatio * 0.9 : 0;
     }
     engine_.SetLimits(l);

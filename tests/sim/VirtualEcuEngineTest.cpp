@@ -162,6 +162,40 @@ TEST_F(EcuEngine, AircraftFliesAGpsCircuitWhileRunning)
     EXPECT_GT(Ok("1,RG1,1")[6].toDouble(), 100);
 }
 
+// Shaft speed against the scales the live display derives from the menus.
+TEST_F(EcuEngine, OutputShaftStaysWithinItsScale)
+{
+    const struct { const char* type; int shaftClass; } cases[] = {{"TM18", 1}, {"TM22", 2}, {"TM12", 0}};
+    for (const auto& c : cases) {
+        ecu.SetTypeString(c.type);
+        Ok("1,TCO,1");
+        RunUntil(7);
+        Ok("1,WPE,100");
+        ecu.AdvanceTime(10);
+        const double core = Ok("1,RAC,1")[3].toDouble();
+        const QStringList rs1 = Ok("1,RS1,1");
+        const double shaft = rs1[5].toDouble();
+        int m = 0, p = 0;
+        auto value = [&](const char* a, const char* b) {
+            return ecu.FindParameter(a, b, &m, &p) ? ecu.ParameterValue(m, p) : -1.0;
+        };
+        if (c.shaftClass == 0) {
+            EXPECT_EQ(shaft, 0) << c.type;
+            EXPECT_LT(value("Turb-", "Ratio"), 0) << c.type;
+        } else if (c.shaftClass == 1) {
+            EXPECT_NEAR(shaft, core / value("Turb-", "Ratio"), 2) << c.type;
+        } else {
+            const double turb = value("Turb-", "Ratio"), gear = value("TShaft", "GearRatio");
+            const double scale = value("WheelRpm", "MaxLim") / gear / turb;
+            EXPECT_GT(shaft / turb, scale * 0.7) << c.type;
+            EXPECT_LT(shaft / turb, scale) << c.type;
+            EXPECT_NEAR(rs1[3].toDouble() / gear / turb, shaft / turb, scale * 0.05) << c.type;
+        }
+        Ok("1,TCO,0");
+        RunUntil(0);
+    }
+}
+
 class EcuMenus : public EcuEngine, public ::testing::WithParamInterface<const char*> {};
 
 // Every name the program looks parameters up by is there, read over the line.
