@@ -56,6 +56,8 @@ public:
     // Log blocks as sent (tab-separated sample lines, without the closing "1,HS,OK").
     const QStringList& FlightLogLines() const { return flightLog_; }
     const QStringList& ShutdownLogLines() const { return shutdownLog_; }
+    void SetFlightLogLines(const QStringList& lines) { flightLog_ = lines; }
+    void SetShutdownLogLines(const QStringList& lines) { shutdownLog_ = lines; }
     int EepromWrites() const { return eepromWrites_; }
     int LastServiceNumber() const { return lastService_; }
 

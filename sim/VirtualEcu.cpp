@@ -709,6 +709,16 @@ bool VirtualEcu::FindParameter(const QString& fragment1, const QString& fragment
 
 int VirtualEcu::FlightLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.FlightLogLines().size()); }); }
 int VirtualEcu::ShutdownLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.ShutdownLogLines().size()); }); }
+void VirtualEcu::SetFlightLogLines(const QStringList& lines)
+{
+    Locked(d_.get(), [&](EcuResponder& r) { r.SetFlightLogLines(lines); return 0; });
+}
+
+void VirtualEcu::SetShutdownLogLines(const QStringList& lines)
+{
+    Locked(d_.get(), [&](EcuResponder& r) { r.SetShutdownLogLines(lines); return 0; });
+}
+
 int VirtualEcu::EepromWrites() const { return Locked(d_.get(), [](EcuResponder& r) { return r.EepromWrites(); }); }
 int VirtualEcu::LastServiceNumber() const { return Locked(d_.get(), [](EcuResponder& r) { return r.LastServiceNumber(); }); }
 

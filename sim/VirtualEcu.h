@@ -28,7 +28,7 @@ public:
     // Identity.
     void SetAddress(int address); // default 1
     int Address() const;
-    void SetTypeString(const QString& type);       // RTY field 8, e.g. "TM22"; rebuilds the menus
+    void SetTypeString(const QString& type);       // RTY field 8, e.g. "TM22"; rebuilds menus and logs
     QString TypeString() const;
     void SetHardwareText(const QString& hardware); // RTY field 3
     QString HardwareText() const;
@@ -77,9 +77,12 @@ public:
     // First visible parameter whose name contains both fragments (any letter case).
     bool FindParameter(const QString& fragment1, const QString& fragment2, int* menu, int* parameter) const;
 
-    // Logs and service.
+    // Logs and service. A log block is sent as these lines (two info lines, the column header,
+    // the samples) followed by "1,HS,OK"; a finished engine run replaces both logs.
     int FlightLogLineCount() const;
     int ShutdownLogLineCount() const;
+    void SetFlightLogLines(const QStringList& lines);
+    void SetShutdownLogLines(const QStringList& lines);
     int EepromWrites() const;        // WEE commands executed
     int LastServiceNumber() const;   // number of the last SER command, -1 before any
 

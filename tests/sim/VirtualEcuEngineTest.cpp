@@ -287,6 +287,16 @@ TEST_F(EcuEngine, LogBlocksEndWithTheAcknowledgement)
     }
 }
 
+TEST_F(EcuEngine, GivenLogLinesAreSentAsTheBlock)
+{
+    ecu.SetFlightLogLines({"a", "b", "c"});
+    client.SendLine("1,XLO,1");
+    QStringList got;
+    for (int i = 0; i < 5; ++i)
+        got << client.ReadLine();
+    EXPECT_EQ(got, QStringList({"1,XLO,1", "a", "b", "c", "1,HS,OK"}));
+}
+
 TEST_F(EcuEngine, ALiveRunBecomesTheFlightLog)
 {
     Ok("1,TCO,1");
