@@ -53,6 +53,9 @@ int LineBaud(int fd)
 // object is guarded by `mutex`.
 class VirtualEcuPrivate {
 public:
+    // Serialises starting, stopping and the calls that run on the device thread, so that none
+    // of them meets a device half set up or half torn down. The device thread never takes it.
+    QMutex lifecycle;
     // Shared state (guarded by mutex).
     mutable QMutex mutex;
     EcuResponder responder;
@@ -342,33 +345,24 @@ public:
         while (!outputs.empty() && outputs.front().dueNs <= now) {
             Output out = std::move(outputs.front());
             outputs.pop_front();
-            Transmit(out.bytes);
-            if (out.baudAfter > 0)
-                SwitchBaudAfterTx(out.baudAfter);
+            Transmit(out.bytes, out.baudAfter);
         }
         if (!outputs.empty())
             StartTimer(outTimer, outputs.front().dueNs - now);
     }
 
-    // A baud change ordered by a command takes effect once its reply has left the line.
+    // A line speed change ordered by a command: it takes effect with the last byte of its reply.
     int pendingBaud = 0;
-    void SwitchBaudAfterTx(int baud)
-    {
-        if (txQueue.isEmpty()) {
-            QMutexLocker lock(&mutex);
-            if (pacingBaud > 0)
-                pacingBaud = baud;
-        } else {
-            pendingBaud = baud;
-        }
-    }
 
-    void Transmit(const QByteArray& bytes)
+    void Transmit(const QByteArray& bytes, int baudAfter = 0)
     {
+        if (baudAfter > 0)
+            pendingBaud = baudAfter;
         if (bytes.isEmpty())
             return;
         const qint64 byteNs = ByteNs();
         if (byteNs <= 0 && txQueue.isEmpty()) {
+            pendingBaud = 0; // no pacing: no speed to change
             Write(bytes);
             return;
         }
@@ -389,18 +383,19 @@ public:
             txLastDoneNs = txNextDueNs;
             txNextDueNs += byteNs;
         }
-        if (due > 0) {
-            Write(txQueue.left(due));
-            txQueue.remove(0, due);
-        }
-        if (!txQueue.isEmpty()) {
-            StartTimer(txTimer, txNextDueNs - now);
-        } else if (pendingBaud > 0) {
+        if (due == txQueue.size() && pendingBaud > 0) {
+            // The new speed counts from the moment the reply is complete on the line.
             QMutexLocker lock(&mutex);
             if (pacingBaud > 0)
                 pacingBaud = pendingBaud;
             pendingBaud = 0;
         }
+        if (due > 0) {
+            Write(txQueue.left(due));
+            txQueue.remove(0, due);
+        }
+        if (!txQueue.isEmpty())
+            StartTimer(txTimer, txNextDueNs - now);
     }
 
     void Write(const QByteArray& bytes)
@@ -448,6 +443,7 @@ VirtualEcu::~VirtualEcu()
 bool VirtualEcu::Start(QString* error)
 {
     Stop();
+    QMutexLocker life(&d_->lifecycle);
     if (!d_->OpenPty(error))
         return false;
     d_->anchor = new QObject;
@@ -462,6 +458,7 @@ bool VirtualEcu::Start(QString* error)
 
 void VirtualEcu::Stop()
 {
+    QMutexLocker life(&d_->lifecycle);
     {
         QMutexLocker lock(&d_->mutex);
         if (!d_->running)
@@ -596,6 +593,7 @@ void VirtualEcu::CorruptNextEchoes(int count)
 void VirtualEcu::SendGarbage(const QByteArray& bytes)
 {
     VirtualEcuPrivate* d = d_.get();
+    QMutexLocker life(&d->lifecycle);
     {
         QMutexLocker lock(&d->mutex);
         if (!d->running)
@@ -620,6 +618,7 @@ void VirtualEcu::SetBroadcastAnswers(int count)
 void VirtualEcu::HangUp()
 {
     VirtualEcuPrivate* d = d_.get();
+    QMutexLocker life(&d->lifecycle);
     {
         QMutexLocker lock(&d->mutex);
         if (!d->running)

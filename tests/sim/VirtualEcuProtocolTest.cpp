@@ -5,6 +5,8 @@
 #include "PtyClient.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using corvane::sim::VirtualEcu;
 using corvane::sim::testing::PtyClient;
@@ -255,6 +257,31 @@ TEST_F(EcuLine, StrictBaudAnswersOnlyAtItsOwnSpeed)
     EXPECT_EQ(client.ReadLine(), "1,HS,DF");
     EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
     EXPECT_EQ(ecu.ReceivedLines(), QStringList({"", "1,WEE,2"}));
+}
+
+TEST_F(EcuLine, PublicMembersServeOtherThreadsDuringTraffic)
+{
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (int i = 0; !stop; ++i) {
+            ecu.SetPilotName(QString("P%1").arg(i));
+            ecu.SetRunTimes(i, i);
+            (void)ecu.ReceivedLines().size();
+            (void)ecu.CoreRpm();
+            ecu.AdvanceTime(0.01);
+            (void)ecu.ParameterValue(0, 1);
+        }
+    });
+    int good = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString command = i % 2 ? QStringLiteral("1,RSN,1") : QStringLiteral("1,RPA, 0, 1");
+        const QStringList ex = client.Exchange(command);
+        good += ex[0] == command && ex[1].startsWith("1,HS,OK,");
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(good, 300);
+    EXPECT_EQ(ecu.ReceivedLines().size(), 300);
 }
 
 TEST(VirtualEcuLifecycle, RestartGivesAFreshDevice)
