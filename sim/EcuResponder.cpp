@@ -84,6 +84,7 @@ QStringList EcuResponder::Service(int number, const QStringList& args)
         return ok;
     case 1: // reset the operation counter
         identity_.totalOp = 0;
+        operatingBase_ = engine_.OperatingSeconds();
         return ok;
     case 2:
         bench_.bossLock = hasValue && value == 0;
@@ -200,16 +201,28 @@ void EcuResponder::SyncMenusFromEngine()
     menus_.SetValueOf(QStringLiteral("Ubatt"), QString(), v);
     menus_.SetValueOf(QStringLiteral("ECU-Address"), QString(), identity_.address);
     menus_.SetValueOf(QStringLiteral("FW-Version"), QString(), identity_.version);
-    menus_.SetValueOf(QStringLiteral("LastRun(s)"), QString(), std::round(identity_.lastRun + e.LastRunSeconds()));
+    menus_.SetValueOf(QStringLiteral("LastRun(s)"), QString(), std::round(LastRunTime()));
     menus_.SetValueOf(QStringLiteral("TotalTime(min)"), QString(),
-        std::round(identity_.totalOp + e.OperatingSeconds() / 60));
+        std::round(TotalOpTime()));
     menus_.SetValueOf(QStringLiteral("Throttle-Pulse"), QString(), std::round(e.ThrottlePulse()));
     menus_.SetValueOf(QStringLiteral("Aux-Pulse"), QString(), std::round(e.AuxPulse()));
     menus_.SetValueOf(QStringLiteral("Runs-OK"), QString(), e.RunsOk());
     menus_.SetValueOf(QStringLiteral("Runs-Aborted"), QString(), e.RunsAborted());
-    menus_.SetValueOf(QStringLiteral("Op-Time(min)"), QString(), std::round(identity_.totalOp + e.OperatingSeconds() / 60));
+    menus_.SetValueOf(QStringLiteral("Op-Time(min)"), QString(), std::round(TotalOpTime()));
     menus_.SetValueOf(QStringLiteral("Peak-EGT"), QString(), std::round(std::max(812.0, e.MaxEgtSeen())));
     menus_.SetValueOf(QStringLiteral("Sat-Count"), QString(), e.Satellites());
+}
+
+// Seconds of the last run: this session's once the engine has run, else the stored one.
+double EcuResponder::LastRunTime() const
+{
+    return engine_.LastRunSeconds() > 0 ? engine_.LastRunSeconds() : identity_.lastRun;
+}
+
+// Minutes of operation in all.
+double EcuResponder::TotalOpTime() const
+{
+    return identity_.totalOp + (engine_.OperatingSeconds() - operatingBase_) / 60;
 }
 
 void EcuResponder::Advance(double seconds)
@@ -275,8 +288,8 @@ QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bo
 
     // Identity.
     if (mn == QLatin1String("RTY")) {
-        return ok({identity_.hardware, Plain(identity_.version), Plain(identity_.lastRun + std::round(e.LastRunSeconds())),
-            Plain(identity_.totalOp + std::round(e.OperatingSeconds() / 60)), identity_.serial, identity_.type});
+        return ok({identity_.hardware, Plain(identity_.version), Plain(std::round(LastRunTime())),
+            Plain(std::round(TotalOpTime() * 10) / 10), identity_.serial, identity_.type});
     }
     if (mn == QLatin1String("RSN")) {
         if (PilotCapable(identity_.hardware))
@@ -335,8 +348,9 @@ QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bo
             return status(PR);
         if (!par->changeEnabled || bench_.bossLock)
             return status(NA);
-        if (par->IsChoice())
-            value = std::round(value);
+        // The ECU keeps values at its display resolution.
+        const double scale = std::pow(10.0, par->IsChoice() ? 0 : par->decimals);
+        value = std::round(value * scale) / scale;
         const double tolerance = 1e-9 * std::max(1.0, std::fabs(par->maximum));
         if (value < par->minimum - tolerance || value > par->maximum + tolerance)
             return status(PR);
@@ -431,7 +445,7 @@ QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bo
     }
     if (mn == QLatin1String("RI1")) {
         return ok({QString::number(e.RunsOk()), QString::number(e.RunsAborted()),
-            Num(identity_.totalOp + e.OperatingSeconds() / 60), Num(e.RunSeconds()), Num(e.LastRunSeconds())});
+            Num(TotalOpTime(), 1), Num(e.RunSeconds()), Num(e.LastRunSeconds())});
     }
     if (mn == QLatin1String("RA1")) {
         const double kty = bench_.simulation ? (bench_.ktyAd - 512) / 2 : e.AmbientTemp() + 5;
@@ -491,7 +505,7 @@ QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bo
     }
     if (mn == QLatin1String("RNV")) {
         return ok({QString::number(e.RunsOk()), QString::number(e.RunsAborted()),
-            Num(identity_.totalOp + e.OperatingSeconds() / 60)});
+            Num(TotalOpTime(), 1)});
     }
     if (mn == QLatin1String("WBD")) {
         // Line speed codes of the ECU firmware.

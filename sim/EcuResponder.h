@@ -66,6 +66,8 @@ private:
     QString Status(const QString& code) const;
     QStringList Execute(const QString& mnemonic, const QStringList& args, bool* handled, int* newBaud);
     QStringList Service(int number, const QStringList& args);
+    double LastRunTime() const;
+    double TotalOpTime() const;
     void SyncMenusFromEngine();
     void RecordLiveRun(double seconds);
     void BuildRecordedFlight();
@@ -92,6 +94,7 @@ private:
     QStringList shutdownLog_;
     QStringList liveRun_;       // samples of the run in progress
     double sampleClock_ = 0;
+    double operatingBase_ = 0; // engine seconds at the last operation counter reset
     int eepromWrites_ = 0;
     int lastService_ = -1;
 };

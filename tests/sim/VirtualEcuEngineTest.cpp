@@ -77,6 +77,11 @@ TEST_F(EcuEngine, TurbineControlRunsTheStartSequenceAndStops)
     Ok("1,TCO,0");
     EXPECT_EQ(RunUntil(0), QList<int>({8, 0}));
     EXPECT_EQ(Ok("1,RNV,1")[3].toInt(), runsOk + 1);
+    const QStringList rty = Ok("1,RTY,1");
+    EXPECT_NEAR(rty[5].toDouble(), 22, 4); // seconds from ignition to the stop
+    EXPECT_GT(rty[6].toDouble(), 512);
+    Ok("1,SER,1,0,6083");                  // operation counter reset
+    EXPECT_EQ(Ok("1,RTY,1")[6], "0");
     EXPECT_EQ(Ok("1,RPA, 0, 2")[3], "0"); // OFF-Cond: MANUAL
 }
 

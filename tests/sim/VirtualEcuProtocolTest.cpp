@@ -124,6 +124,8 @@ TEST_F(EcuLine, ParameterWriteReadBackInLeadingBlankForm)
     ASSERT_TRUE(ecu.FindParameter("Uacc1", "", &menu, &par));
     EXPECT_EQ(client.Exchange(QString("1,WPA, %1, %2,1.5").arg(menu).arg(par))[1], "1,HS,OK");
     EXPECT_EQ(client.Fields(QString("1,RPA, %1, %2").arg(menu).arg(par)).value(3), "1.50");
+    EXPECT_EQ(client.Exchange(QString("1,WPA, %1, %2,0.456").arg(menu).arg(par))[1], "1,HS,OK");
+    EXPECT_DOUBLE_EQ(ecu.ParameterValue(menu, par), 0.46); // kept at the parameter's resolution
     ASSERT_TRUE(ecu.FindParameter("Throttle-Curve", "", &menu, &par));
     const QString curve = QString(", %1, %2").arg(menu).arg(par);
     EXPECT_EQ(client.Exchange("1,WPA" + curve + ",2")[1], "1,HS,OK");
