@@ -30,7 +30,8 @@ public:
     int Address() const;
     void SetTypeString(const QString& type);       // RTY field 8, e.g. "TM22"; rebuilds menus and logs
     QString TypeString() const;
-    void SetHardwareText(const QString& hardware); // RTY field 3
+    // RTY field 3. The default text is of firmware that stores a pilot name (RSN field 4, WSN).
+    void SetHardwareText(const QString& hardware);
     QString HardwareText() const;
     void SetVersion(double version);
     void SetRunTimes(double lastRun, double totalOp);
@@ -52,7 +53,7 @@ public:
     void SetReplyDelayMs(int ms);           // delay before each echo and reply
     void CorruptNextEchoes(int count);      // the next `count` echoes come back altered
     void SendGarbage(const QByteArray& bytes);  // writes these bytes to the line now
-    void ForceStatus(const QString& status, int count = 1); // next `count` replies carry this status
+    void ForceStatus(const QString& status, int count = 1); // next `count` replies are "A,HS,<status>"
     void SetBroadcastAnswers(int count);    // broadcasts (address 0) get `count` answer lines
     void HangUp();                          // the line goes away (far end closed)
 
@@ -60,7 +61,11 @@ public:
     QStringList ReceivedLines() const;
     void ClearReceived();
 
-    // The engine as the device sees it.
+    // The engine runs on the device's own clock (and on AdvanceTime). "TCO,1" starts it (NA with
+    // an empty tank or a flat battery), "TCO,0" stops it, "TCO,2" ends speed control. Under PC
+    // control ("WSM,1") throttle and auxiliary pulses act as the radio's would: trim down stops
+    // a running engine; with the engine off, trim down, trim up with the auxiliary channel
+    // armed, full throttle and back starts it. "WRP" and "WPE" set a speed (state 11).
     int TurbineState() const;   // 0 off, 1 start, 2 ignite, 3 accelerate, 4 stabilise, 7 run, 8 slow down, 11 regulated run
     double CoreRpm() const;
     double Egt() const;
