@@ -1,0 +1,175 @@
+#include "link/EcuIdentity.h"
+
+#include "common/NumberText.h"
+#include "common/Notifier.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+#include "link/EcuProbe.h"
+#include "link/EngineTypes.h"
+
+namespace corvane {
+
+namespace {
+
+// Sends a command and parses the reply into the channel; true when the reply is usable.
+bool Exchange(CommandChannel& channel, const QString& command)
+{
+    const QString reply = channel.SendCommand(command);
+    channel.ParseReply(reply);
+    return !reply.isEmpty() && channel.RecError == 0;
+}
+
+const QString kReadType = QStringLiteral("1,RTY,1");
+const QString kReadSerial = QStringLiteral("1,RSN,1");
+
+} // namespace
+
+void EcuIdentity::SetEcuFoundText(const QString& text)
+{
+    if (text == ecuFound_)
+        return;
+    ecuFound_ = text;
+    Q_EMIT EcuFoundTextChanged(text);
+}
+
+void EcuIdentity::SetEcuInfoText(const QString& text)
+{
+    if (text == ecuInfo_)
+        return;
+    ecuInfo_ = text;
+    Q_EMIT EcuInfoTextChanged(text);
+}
+
+void EcuIdentity::SetPilotNameLabel(const QString& text)
+{
+    if (text == pilotName_)
+        return;
+    pilotName_ = text;
+    Q_EMIT PilotNameLabelChanged(text);
+}
+
+void EcuIdentity::ApplyEngineType()
+{
+    const EngineTypeMatch match = MatchEngineType(EcuType);
+    EngineClass = match.engineClass;
+    if (match.pictures == pictures_)
+        return;
+    pictures_ = match.pictures;
+    Q_EMIT VisiblePicturesChanged(pictures_);
+}
+
+QString IdentityLine(const EcuIdentity& identity)
+{
+    QString line = identity.EcuHardware + QStringLiteral(",Version: ") + NumText(identity.EcuVersion)
+        + QStringLiteral(" , LastRunTime:") + NumText(identity.LastRunTime) + QStringLiteral(" , Total Op Time: ")
+        + NumText(identity.TotalOpTime) + QStringLiteral(", SN: ") + identity.EcuSerial + QStringLiteral(", Type: ")
+        + identity.EcuType;
+    if (identity.AcsFlag)
+        line += QStringLiteral(" , ACS");
+    return line;
+}
+
+bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier)
+{
+    const ProbeResult probe = ProbeEcuChecked(channel, channel.ComPort, channel.Baudrate);
+    if (probe == ProbeResult::Busy)
+        return identity.EcuConnected;
+    const bool found = probe == ProbeResult::Found;
+    if (!found) {
+        if (identity.EcuFoundText().startsWith(QLatin1String("ECU con")))
+            notifier.Beep();
+        identity.SetEcuFoundText(QStringLiteral("ECU not found on COM") + NumText(channel.ComPort)
+                                 + QStringLiteral(" !"));
+        identity.SetPilotNameLabel(QString());
+        identity.SetEcuInfoText(QString());
+        identity.EcuType.clear();
+    } else {
+        if (identity.EcuFoundText().startsWith(QLatin1String("ECU not")))
+            notifier.Beep();
+        identity.SetEcuFoundText(QStringLiteral("ECU connected on COM") + NumText(channel.ComPort)
+                                 + QStringLiteral(" --> OK"));
+        identity.SetPilotNameLabel(QString());
+        identity.SetEcuInfoText(IdentityLine(identity));
+    }
+    identity.ApplyEngineType();
+    identity.EcuConnected = found;
+    return found;
+}
+
+void ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
+{
+    identity.AcsFlag = false;
+    identity.CapFlag2 = false;
+    if (Exchange(channel, kReadType)) {
+        identity.EcuHardware = channel.RecField[3];
+        identity.EcuVersion = channel.RecValue[4];
+        identity.LastRunTime = channel.RecValue[5];
+        identity.TotalOpTime = channel.RecValue[6];
+        identity.EcuSerial = channel.RecField[7];
+        identity.EcuType = channel.RecField[8];
+    }
+    identity.AcsFlag = true;
+    identity.CapFlag2 = true;
+    identity.CapFlag3 = true;
+    if (Exchange(channel, kReadSerial))
+        identity.EcuSerial = channel.RecField[3];
+}
+
+QString StoredSerial(const SettingsStore& store)
+{
+    return store.ReadText(QStringLiteral("Settings"), QStringLiteral("SerNo"), QStringLiteral("---"));
+}
+
+bool CheckEcuIdentity(CommandChannel& channel, EcuIdentity& identity, const SettingsStore& store,
+                      const std::function<void()>& refreshMenuSet)
+{
+    ReadEcuIdentity(channel, identity);
+    if (identity.EcuSerial == StoredSerial(store))
+        return false;
+    if (refreshMenuSet)
+        refreshMenuSet();
+    return true;
+}
+
+std::optional<bool> PilotCapable(const QString& hardware)
+{
+    // Firmware marks: "IV", a separator and two characters from "p" on; or "V", then two
+    // characters from "a" on. Compared by character code.
+    const int iv = hardware.indexOf(QLatin1String("IV"));
+    if (iv >= 0)
+        return hardware.mid(iv + 3, 2) >= QLatin1String("p");
+    const int v = hardware.indexOf(QLatin1Char('V'));
+    if (v >= 0)
+        return hardware.mid(v + 2, 2) >= QLatin1String("a");
+    return std::nullopt;
+}
+
+void ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
+{
+    // A time-out counts as a failed read as much as an error status does: the hardware text and
+    // pilot name stay as they were instead of being emptied.
+    if (!Exchange(channel, kReadType))
+        return;
+    identity.EcuHardware = channel.RecField[3];
+    const std::optional<bool> capable = PilotCapable(identity.EcuHardware);
+    if (!capable)
+        return;
+    if (!*capable) {
+        identity.PilotNameText.clear();
+        return;
+    }
+    if (Exchange(channel, kReadSerial)) {
+        identity.EcuSerial = channel.RecField[3];
+        identity.PilotNameText = channel.RecField[4];
+    }
+}
+
+void WriteEcuSerial(CommandChannel& channel, EcuIdentity& identity, const QString& serial)
+{
+    ReadEcuVersionAndPilot(channel, identity);
+    identity.EcuSerial = serial;
+    channel.SendCommand(QStringLiteral("1,WSN,") + serial + QLatin1Char(',') + identity.PilotNameText);
+    channel.SendCommand(QStringLiteral("1,WEE,2"));
+}
+
+} // namespace corvane

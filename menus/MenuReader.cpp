@@ -1,0 +1,155 @@
+#include "menus/MenuReader.h"
+
+#include "common/Modes.h"
+#include "common/NumberText.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuCache.h"
+#include "menus/MenuTable.h"
+#include "shell/AppContext.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+// One exchange; the reply's fields when it arrived with status OK. The channel's shared
+// RecField/RecValue/RecError are filled as for every caller.
+std::optional<ParsedReply> Exchange(CommandChannel& channel, const QString& command)
+{
+    const QString reply = channel.SendCommand(command);
+    channel.ParseReply(reply);
+    if (reply.isEmpty() || channel.RecError != 0)
+        return std::nullopt;
+    return SplitReply(reply);
+}
+
+QString Indices(int menu, int parameter) { return NumText(menu) + QLatin1Char(',') + NumText(parameter); }
+
+} // namespace
+
+bool ReadMenuInfo(CommandChannel& channel, MenuTable& table, const Modes& modes, int menu,
+                  const std::function<void()>& afterParameter)
+{
+    if (!MenuTable::ValidMenu(menu))
+        return false;
+    const auto reply = Exchange(channel, QStringLiteral("1,RMI,") + NumText(menu));
+    if (!reply)
+        return false;
+    const int field = modes.ExtendedParameterSets() ? 5 : 3;
+    const long long count = RoundEven(ParamNumber(reply->field[field]));
+    table[menu].AnzMenPar = int(std::clamp<long long>(count, 0, Menu::kParameters));
+    for (int p = 0; p < table[menu].AnzMenPar; ++p) {
+        ReadParameter(channel, table, menu, p);
+        if (afterParameter)
+            afterParameter();
+    }
+    return true;
+}
+
+bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int parameter)
+{
+    if (!MenuTable::ValidParameter(menu, parameter))
+        return false;
+    const auto reply = Exchange(channel, QStringLiteral("1,RPL,") + Indices(menu, parameter));
+    if (!reply)
+        return false;
+    MenuParameter& par = table.Par(menu, parameter);
+    par.ValueText = reply->field[3];
+    par.VAL = ParamNumber(reply->field[3]);
+    par.MIN = ParamNumber(reply->field[4]);
+    par.MAX = ParamNumber(reply->field[5]);
+    par.NAM = reply->field[6];
+    par.CHEN = ParamNumber(reply->field[7]) != 0;
+    par.ITSEL = ParamNumber(reply->field[8]) != 0;
+    if (par.ITSEL) {
+        for (int i = 0; i <= par.LastItem(); ++i) {
+            const auto item = Exchange(channel, QStringLiteral("1,RPS,") + Indices(menu, parameter)
+                                                    + QLatin1Char(',') + NumText(i));
+            if (item)
+                par.ITNAM[i] = item->field[3];
+        }
+    }
+    return true;
+}
+
+bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)
+{
+    if (!MenuTable::ValidParameter(menu, parameter))
+        return false;
+    const auto reply = Exchange(channel, QStringLiteral("1,RPA,") + Indices(menu, parameter));
+    if (!reply)
+        return false;
+    MenuParameter& par = table.Par(menu, parameter);
+    par.ValueText = reply->field[3];
+    par.VAL = ParamNumber(reply->field[3]);
+    return true;
+}
+
+QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool* ok)
+{
+    bool number = false;
+    const double value = MenuTable::ValidParameter(menu, parameter)
+        ? ParameterNumber(table.Par(menu, parameter).VAL, &number)
+        : 0.0;
+    if (ok)
+        *ok = number;
+    return number ? GeneralNumber(value).replace(u',', u'.') : QString();
+}
+
+bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)
+{
+    bool ok = false;
+    const QString text = ParameterValueText(table, menu, parameter, &ok);
+    if (!ok)
+        return false;
+    channel.SendCommand(QStringLiteral("1,WPA,") + Indices(menu, parameter) + QLatin1Char(',') + text);
+    return true;
+}
+
+void ReadAllMenus(CommandChannel& channel, MenuTable& table, const Modes& modes, const ReadProgress& progress)
+{
+    const double menus = std::max(table.AnzMenus, 1);
+    double percent = 0;
+    auto show = [&] {
+        if (progress.advanced)
+            progress.advanced(percent);
+    };
+    show();
+    for (int m = 0; m <= table.LastMenu(); ++m) {
+        percent = 100.0 * m / menus;
+        show();
+        ReadMenuInfo(channel, table, modes, m, [&] {
+            percent += 100.0 / menus / std::max(table[m].AnzMenPar, 1);
+            show();
+        });
+    }
+}
+
+void RefreshMenuSet(AppContext& context, const ReadProgress& progress)
+{
+    if (progress.started)
+        progress.started();
+    ReadAllMenus(context.channel, context.menus, context.modes, progress);
+    const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
+    ReadEcuIdentity(context.channel, context.identity);
+    WriteEcuSerial(context.channel, context.identity, stamp);
+    SaveMenuCache(context.settings, context.menus, stamp);
+    if (progress.finished)
+        progress.finished();
+}
+
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress)
+{
+    context.identity.EcuConnected = ConnectEcu(context.channel, context.identity, context.notifier);
+    if (context.identity.EcuConnected)
+        CheckEcuIdentity(context.channel, context.identity, context.settings,
+                         [&] { RefreshMenuSet(context, progress); });
+    return context.identity.EcuConnected;
+}
+
+} // namespace corvane

@@ -1,0 +1,48 @@
+#pragma once
+// Reading and writing the ECU's parameter menus, the full re-read with a new stamp, and the
+// connection check that triggers it.
+#include <QString>
+#include <functional>
+
+namespace corvane {
+
+class CommandChannel;
+class MenuTable;
+class Modes;
+struct AppContext;
+
+// Progress of a full menu read, for the "Reading ECU Environment" window or a progress bar.
+struct ReadProgress {
+    std::function<void()> started;
+    std::function<void(double percent)> advanced;
+    std::function<void()> finished;
+};
+
+// "1,RMI," menu: sets the parameter count (field 3, or field 5 with the extended access code),
+// limited to the table, then reads every parameter; afterParameter runs after each. A failed
+// reply leaves the menu as it was and reads nothing. True when the menu info was read.
+bool ReadMenuInfo(CommandChannel& channel, MenuTable& table, const Modes& modes, int menu,
+                  const std::function<void()>& afterParameter = {});
+// "1,RPL," menu, parameter and, for a choice parameter, "1,RPS," for items 0 to MAX.
+bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int parameter);
+// "1,RPA," menu, parameter: the value only.
+bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter);
+// "1,WPA," menu, parameter, value in general number form with "." as separator. False, and
+// nothing sent, when VAL is no number. The reply is not examined (the channel reports a range
+// error itself).
+bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter);
+// The value text WriteParameterValue sends.
+QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool* ok = nullptr);
+
+// Reads menus 0 to AnzMenus with progress in percent.
+void ReadAllMenus(CommandChannel& channel, MenuTable& table, const Modes& modes, const ReadProgress& progress = {});
+
+// The full re-read: all menus, a new random stamp 0..9999 written to the ECU as its serial
+// number, and the menu cache saved under that stamp.
+void RefreshMenuSet(AppContext& context, const ReadProgress& progress = {});
+
+// One connection check of the main window: EcuConnected = ConnectEcu, then, when connected,
+// CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected.
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {});
+
+} // namespace corvane
