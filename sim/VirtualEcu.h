@@ -27,8 +27,11 @@ public:
 
     // Identity.
     void SetAddress(int address); // default 1
-    void SetTypeString(const QString& type);       // RTY field 8, e.g. "TM22"
+    int Address() const;
+    void SetTypeString(const QString& type);       // RTY field 8, e.g. "TM22"; rebuilds the menus
+    QString TypeString() const;
     void SetHardwareText(const QString& hardware); // RTY field 3
+    QString HardwareText() const;
     void SetVersion(double version);
     void SetRunTimes(double lastRun, double totalOp);
     void SetSerial(const QString& serial);
@@ -39,6 +42,7 @@ public:
     // Line pacing: every byte in both directions takes its wire time at this baud rate
     // (10 bits a byte); 0 switches pacing off.
     void SetPacingBaud(int baud);
+    int PacingBaud() const; // also changed by the line-speed command once its reply is out
 
     // Fault knobs.
     void SetSilent(bool silent);            // receives and records, answers nothing
@@ -49,9 +53,32 @@ public:
     void SetBroadcastAnswers(int count);    // broadcasts (address 0) get `count` answer lines
     void HangUp();                          // the line goes away (far end closed)
 
-    // Every line received (without terminator), in order.
+    // Every line received (without terminator), in order; a bare carriage return is an empty line.
     QStringList ReceivedLines() const;
     void ClearReceived();
+
+    // The engine as the device sees it.
+    int TurbineState() const;   // 0 off, 1 start, 2 ignite, 3 accelerate, 4 stabilise, 7 run, 8 slow down, 11 regulated run
+    double CoreRpm() const;
+    double Egt() const;
+    bool PcControl() const;
+    double FuelRest() const;    // ml in the tank
+    void SetFuelRest(double ml);
+    void AdvanceTime(double seconds); // runs the engine clock ahead (tests and demos)
+
+    // The menus (values as the device holds them).
+    int MenuParameterCount(int menu, bool extended = false) const;
+    QString ParameterName(int menu, int parameter) const;
+    double ParameterValue(int menu, int parameter) const;
+    void SetParameterValue(int menu, int parameter, double value);
+    // First visible parameter whose name contains both fragments (any letter case).
+    bool FindParameter(const QString& fragment1, const QString& fragment2, int* menu, int* parameter) const;
+
+    // Logs and service.
+    int FlightLogLineCount() const;
+    int ShutdownLogLineCount() const;
+    int EepromWrites() const;        // WEE commands executed
+    int LastServiceNumber() const;   // number of the last SER command, -1 before any
 
 private:
     std::unique_ptr<VirtualEcuPrivate> d_;

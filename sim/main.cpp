@@ -1,21 +1,89 @@
-// corvane-sim: serves the virtual ECU on a pseudo-terminal until stopped.
+// corvane-sim: serves the virtual ECU on a pseudo-terminal until stopped (SIGINT or SIGTERM).
 #include "sim/VirtualEcu.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
 #include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only writes one byte: the event loop picks it up through a socket notifier.
+void OnSignal(int)
+{
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves a virtual Corvane ECU on a pseudo-terminal. Prints \"ECU <device>\" and runs until interrupted."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption baudOption(QStringLiteral("baud"),
+        QStringLiteral("Paces every byte at the wire time of this baud rate (0 = no pacing)."), QStringLiteral("B"),
+        QStringLiteral("0"));
+    const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("Engine type string, TM01 to TM30."),
+        QStringLiteral("TMnn"), QStringLiteral("TM12"));
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Unit address on the line (1 to 9)."),
+        QStringLiteral("A"), QStringLiteral("1"));
+    parser.addOption(baudOption);
+    parser.addOption(typeOption);
+    parser.addOption(addressOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const int baud = parser.value(baudOption).toInt(&ok);
+    if (!ok || baud < 0) {
+        err << "corvane-sim: invalid baud rate: " << parser.value(baudOption) << '\n';
+        return 2;
+    }
+    const int address = parser.value(addressOption).toInt(&ok);
+    if (!ok || address < 1 || address > 99) {
+        err << "corvane-sim: invalid address: " << parser.value(addressOption) << '\n';
+        return 2;
+    }
+    const QString type = parser.value(typeOption).trimmed().toUpper();
+    if (!type.startsWith(QLatin1String("TM"))) {
+        err << "corvane-sim: invalid engine type: " << parser.value(typeOption) << '\n';
+        return 2;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        err << "corvane-sim: cannot set up signal handling\n";
+        return 1;
+    }
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
     corvane::sim::VirtualEcu ecu;
+    ecu.SetTypeString(type);
+    ecu.SetAddress(address);
+    ecu.SetPacingBaud(baud);
     QString error;
     if (!ecu.Start(&error)) {
-        QTextStream(stderr) << "corvane-sim: " << error << '\n';
+        err << "corvane-sim: " << error << '\n';
         return 1;
     }
     QTextStream(stdout) << "ECU " << ecu.DevicePath() << Qt::endl;
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    return app.exec();
+    const int rc = app.exec();
+    ecu.Stop();
+    return rc;
 }
