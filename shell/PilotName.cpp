@@ -1,5 +1,9 @@
 #include "shell/PilotName.h"
 
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "shell/WorkingWindowHost.h"
+
 namespace corvane {
 
 PilotNameCheck CheckPilotName(const QString& text)
@@ -14,6 +18,39 @@ PilotNameCheck CheckPilotName(const QString& text)
 QString PilotNameCommand(const QString& serial, const QString& name)
 {
     return QStringLiteral("1,WSN,") + serial + QLatin1Char(',') + name;
+}
+
+PilotNameSession::PilotNameSession(CommandChannel& channel, EcuIdentity& identity, WorkingWindowHost* host)
+    : channel_(channel), identity_(identity), host_(host)
+{
+}
+
+QString PilotNameSession::Open()
+{
+    if (host_) {
+        resumeCheck_ = host_->ConnectionCheckRunning();
+        host_->StopConnectionCheck();
+    }
+    ReadEcuVersionAndPilot(channel_, identity_);
+    return identity_.PilotNameText;
+}
+
+PilotNameCheck PilotNameSession::Confirm(const QString& text)
+{
+    const PilotNameCheck check = CheckPilotName(text);
+    if (check.outcome != PilotNameCheck::Accepted)
+        return check;
+    identity_.PilotNameText = check.text;
+    channel_.SendCommand(PilotNameCommand(identity_.EcuSerial, identity_.PilotNameText));
+    channel_.SendCommand(QStringLiteral("1,WEE,2"));
+    return check;
+}
+
+void PilotNameSession::Close()
+{
+    if (host_ && resumeCheck_ && !host_->IsTakenOver())
+        host_->StartConnectionCheck();
+    resumeCheck_ = false;
 }
 
 } // namespace corvane

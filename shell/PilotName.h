@@ -6,6 +6,10 @@
 
 namespace corvane {
 
+class CommandChannel;
+class EcuIdentity;
+class WorkingWindowHost;
+
 struct PilotNameCheck {
     enum Outcome {
         Accepted, // write it
@@ -22,5 +26,26 @@ PilotNameCheck CheckPilotName(const QString& text);
 
 // The command that stores serial number and pilot name: "1,WSN," serial "," name.
 QString PilotNameCommand(const QString& serial, const QString& name);
+
+// The pilot name window's conversation with the ECU. The connection check is paused while the
+// window is open, so its exchanges never meet the check's, and resumes when it closes (unless a
+// working window holds the line by then).
+class PilotNameSession {
+public:
+    PilotNameSession(CommandChannel& channel, EcuIdentity& identity, WorkingWindowHost* host = nullptr);
+
+    // Opening: reads hardware text and, on firmware that keeps one, the pilot name; returns the
+    // name to show (the last one held when the firmware has none).
+    QString Open();
+    // OK: an accepted name is written with the serial number and stored in the ECU.
+    PilotNameCheck Confirm(const QString& text);
+    void Close();
+
+private:
+    CommandChannel& channel_;
+    EcuIdentity& identity_;
+    WorkingWindowHost* host_;
+    bool resumeCheck_ = false;
+};
 
 } // namespace corvane

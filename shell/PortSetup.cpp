@@ -1,21 +1,20 @@
 #include "shell/PortSetup.h"
 
-#include "common/Notifier.h"
-#include "common/NumberText.h"
+#include "common/AppSettings.h"
 #include "link/CommandChannel.h"
+#include "shell/AppContext.h"
+#include "shell/StartupSequence.h"
+#include "shell/WorkingWindowHost.h"
 
 namespace corvane {
 
-PortSetup::PortSetup(CommandChannel& channel, Notifier& notifier, Probe probe, QObject* parent)
-    : QObject(parent), channel_(channel), notifier_(notifier), probe_(std::move(probe))
+PortSetup::PortSetup(AppContext& context, StartupSequence& startup, QObject* parent)
+    : QObject(parent), context_(context), startup_(startup), detector_(context.channel, context.notifier)
 {
+    connect(&detector_, &AutoDetector::StatusChanged, this, &PortSetup::SetStatus);
 }
 
-QString PortSetup::TryingText(int port, qint32 baud)
-{
-    return QStringLiteral("Trying Com") + NumText(port) + QStringLiteral(", at ") + NumText(baud)
-        + QStringLiteral(" Baud");
-}
+void PortSetup::SetProbe(AutoDetector::ProbeFunction probe) { detector_.SetProbe(std::move(probe)); }
 
 void PortSetup::SetStatus(const QString& text)
 {
@@ -23,12 +22,21 @@ void PortSetup::SetStatus(const QString& text)
     Q_EMIT StatusChanged(text);
 }
 
+void PortSetup::Open()
+{
+    if (context_.host)
+        context_.host->StopConnectionCheck();
+}
+
+int PortSetup::CurrentPort() const { return context_.channel.ComPort; }
+qint32 PortSetup::CurrentBaud() const { return context_.channel.Baudrate; }
+
 QList<int> PortSetup::UnavailablePorts()
 {
+    const auto available = ScanPortAvailability(context_.channel);
     QList<int> missing;
     for (int port = 1; port <= kScannedPorts; ++port) {
-        channel_.ClosePort();
-        if (!channel_.OpenPort(port, 9600))
+        if (!available[port])
             missing << port;
     }
     return missing;
@@ -36,46 +44,42 @@ QList<int> PortSetup::UnavailablePorts()
 
 bool PortSetup::TestComAtSettings(int port, qint32 baud)
 {
-    SetStatus(TryingText(port, baud));
-    if (probe_(port, baud)) {
-        SetStatus(QStringLiteral("Success !: Corvane ECU found on COM") + NumText(port) + QStringLiteral(", Baudrate= ")
-                  + NumText(baud));
-        notifier_.Beep();
-        return true;
-    }
-    SetStatus(QStringLiteral("Error: Corvane ECU not found on COM") + NumText(port) + QStringLiteral(", at ")
-              + NumText(baud) + QStringLiteral(" Baud"));
-    return false;
+    return corvane::TestComAtSettings(context_.channel, context_.notifier, port, baud,
+                                      [this](const QString& text) { SetStatus(text); });
 }
-
-void PortSetup::AnnounceFound() { notifier_.Beep(); }
 
 std::optional<PortSetup::Found> PortSetup::AutoDetect()
 {
-    cancelled_ = false;
-    searching_ = true;
-    std::optional<Found> found;
-    for (int port = 1; port <= kPorts && !found && !cancelled_; ++port) {
-        for (qint32 baud : kBaudRates) {
-            if (cancelled_)
-                break;
-            SetStatus(TryingText(port, baud));
-            if (probe_(port, baud)) {
-                SetStatus(QStringLiteral("Success !: Corvane found on COM") + NumText(port)
-                          + QStringLiteral(", Baudrate= ") + NumText(baud));
-                found = Found{port, baud};
-                break;
-            }
-            SetStatus(QStringLiteral("Com") + NumText(port) + QStringLiteral(", Baudrate >< ") + NumText(baud));
-            channel_.WaitMs(kSearchPauseMs);
-        }
+    const DetectResult result = detector_.Run({});
+    if (!result.found) {
+        if (result.cancelled)
+            SetStatus(QStringLiteral("Search stopped"));
+        return std::nullopt;
     }
-    searching_ = false;
-    if (cancelled_ && !found)
-        SetStatus(QStringLiteral("Search stopped"));
-    else if (!found)
-        SetStatus(QStringLiteral("Corvane ECU not found !"));
-    return found;
+    return Found{result.portNumber, result.baud};
+}
+
+void PortSetup::Cancel() { detector_.Cancel(); }
+bool PortSetup::Searching() const { return detector_.Running(); }
+
+void PortSetup::Apply(int port, qint32 baud)
+{
+    CommandChannel& channel = context_.channel;
+    if (port >= 1)
+        channel.ComPort = port;
+    if (baud > 0)
+        channel.Baudrate = baud;
+    WriteEcuPortSettings(context_.settings, channel);
+    startup_.Check();
+    Resume();
+}
+
+void PortSetup::Dismiss() { Resume(); }
+
+void PortSetup::Resume()
+{
+    if (context_.host && !context_.host->IsTakenOver())
+        context_.host->StartConnectionCheck();
 }
 
 } // namespace corvane

@@ -54,6 +54,27 @@ bool WorkingWindowHost::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void WorkingWindowHost::SetChecking(bool checking)
+{
+    checking_ = checking;
+    if (checking_)
+        return;
+    // Queued actions may start further checks or queue again: take them out first.
+    std::vector<std::function<void()>> actions;
+    actions.swap(waiting_);
+    // Run them once the check has unwound, not inside its call.
+    for (auto& action : actions)
+        QTimer::singleShot(0, this, std::move(action));
+}
+
+void WorkingWindowHost::WhenLineFree(std::function<void()> action)
+{
+    if (checking_)
+        waiting_.push_back(std::move(action));
+    else
+        action();
+}
+
 void WorkingWindowHost::StopConnectionCheck() { timer1_.stop(); }
 void WorkingWindowHost::StartConnectionCheck() { timer1_.start(); }
 bool WorkingWindowHost::ConnectionCheckRunning() const { return timer1_.isActive(); }

@@ -6,10 +6,13 @@
 // Any window can take part: call TakeOver(window) when it opens (the main window's buttons do
 // this for the windows they open). The host watches the window and gives the line back when the
 // window is closed for good (closed and no longer visible) or destroyed; GiveBack(window) does it
-// explicitly. The host only knows QObject, so it serves widgets without depending on them.
+// explicitly. A window that talks to the ECU as it opens should do so through WhenLineFree, so
+// that it never starts while a connection check is still on the line. The host only knows QObject, so it serves widgets without depending on them.
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
+#include <vector>
 
 class QTimer;
 
@@ -36,6 +39,14 @@ public:
     void StopConnectionCheck();
     void StartConnectionCheck();
     bool ConnectionCheckRunning() const;
+    QTimer& Timer1() { return timer1_; }
+
+    // A connection check in progress holds the line for a moment (its waits pump events, so a
+    // click can arrive in the middle of it). The check reports itself here; WhenLineFree runs
+    // `action` at once when no check is running, else as soon as the running one has finished.
+    void SetChecking(bool checking);
+    bool Checking() const { return checking_; }
+    void WhenLineFree(std::function<void()> action);
 
 Q_SIGNALS:
     void ButtonsEnabledChanged(bool enabled);
@@ -49,6 +60,8 @@ private:
     QTimer& timer1_;
     QPointer<QObject> holder_;
     QMetaObject::Connection destroyedConnection_;
+    bool checking_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 } // namespace corvane

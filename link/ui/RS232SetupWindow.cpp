@@ -24,7 +24,7 @@ PortOptions::PortOptions(const PortMap& portMap, QWidget* parent) : QWidget(pare
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
     group_ = new QButtonGroup(this);
-    for (int port = 1; port <= PortSetup::kPorts; ++port) {
+    for (int port = 1; port <= kPortCount; ++port) {
         auto* option = new QRadioButton(QStringLiteral("COM") + NumDigits(port), this);
         option->setObjectName(QStringLiteral("ComPort") + NumDigits(port));
         auto* device = new QLabel(this);
@@ -45,7 +45,7 @@ PortOptions::PortOptions(const PortMap& portMap, QWidget* parent) : QWidget(pare
 
 void PortOptions::RefreshDevices()
 {
-    for (int port = 1; port <= PortSetup::kPorts; ++port) {
+    for (int port = 1; port <= kPortCount; ++port) {
         const QString device = portMap_.Device(port);
         devices_[port - 1]->setText(device.isEmpty() ? QStringLiteral("\u2014") : device);
     }
@@ -58,9 +58,7 @@ void PortOptions::Select(int port, bool notify)
     QAbstractButton* option = group_->button(port);
     if (!option)
         return;
-    quiet_ = !notify;
-    if (option->isChecked() && notify)
-        Q_EMIT Chosen(port);
+    quiet_ = !notify; // only a newly selected option reports (and probes)
     option->setChecked(true);
     quiet_ = false;
 }
@@ -99,8 +97,8 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     bauds_->setObjectName(QStringLiteral("BaudrateFrame"));
     auto* baudLayout = new QVBoxLayout(bauds_);
     baudGroup_ = new QButtonGroup(this);
-    for (int index = 1; index <= int(PortSetup::kBaudRates.size()); ++index) {
-        auto* option = new QRadioButton(NumDigits(PortSetup::kBaudRates[index - 1]), bauds_);
+    for (int index = 1; index < int(kBaudTable.size()); ++index) {
+        auto* option = new QRadioButton(NumDigits(kBaudTable[index]), bauds_);
         option->setObjectName(QStringLiteral("Baud") + NumDigits(index));
         baudGroup_->addButton(option, index);
         baudLayout->addWidget(option);
@@ -142,18 +140,16 @@ int RS232SetupWindow::SelectedPort() const { return ports_->Selected(); }
 qint32 RS232SetupWindow::SelectedBaud() const
 {
     const int index = baudGroup_->checkedId();
-    return index >= 1 ? PortSetup::kBaudRates[index - 1] : 0;
+    return index >= 1 ? kBaudTable[index] : 0;
 }
 
 void RS232SetupWindow::SelectBaud(qint32 baud, bool notify)
 {
-    for (int index = 1; index <= int(PortSetup::kBaudRates.size()); ++index) {
-        if (PortSetup::kBaudRates[index - 1] != baud)
+    for (int index = 1; index < int(kBaudTable.size()); ++index) {
+        if (kBaudTable[index] != baud)
             continue;
         QAbstractButton* option = baudGroup_->button(index);
         quiet_ = !notify;
-        if (option->isChecked() && notify)
-            Probe();
         option->setChecked(true);
         quiet_ = false;
     }
@@ -215,7 +211,6 @@ void RS232SetupWindow::ToggleSearch()
         ports_->Select(found->port, true);
         if (SelectedBaud() != found->baud)
             SelectBaud(found->baud, true);
-        setup_.AnnounceFound(); // one beep for the search
     }
 }
 

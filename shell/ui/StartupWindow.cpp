@@ -323,16 +323,23 @@ QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
                                                  QString::fromLatin1(info->capability), this);
         }
     }
-    QWidget* window = entry.window;
+    QPointer<QWidget> window = entry.window;
     if (!runtime_.Host().TakeOver(window))
         return nullptr;
-    if (buttonName == QLatin1String("Command1") && rs232Info_)
-        rs232Info_->close();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (entry.afterOpen)
-        entry.afterOpen(window);
+    // The buttons are locked and the check stopped now; the window opens once a check that may
+    // still be on the line has finished.
+    runtime_.Host().WhenLineFree([this, window, buttonName] {
+        if (!window)
+            return;
+        if (buttonName == QLatin1String("Command1") && rs232Info_)
+            rs232Info_->close();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        const WorkingEntry& current = working_[buttonName];
+        if (current.afterOpen)
+            current.afterOpen(window);
+    });
     return window;
 }
 
@@ -403,7 +410,14 @@ void StartupWindow::CloseAddressSelector()
         selector_->close();
 }
 
-QWidget* StartupWindow::ShowPortSetup() { return ShowSingle(portSetup_, makePortSetup); }
+QWidget* StartupWindow::ShowPortSetup()
+{
+    const bool wasVisible = portSetup_ && portSetup_->isVisible();
+    QWidget* window = ShowSingle(portSetup_, makePortSetup);
+    if (window && !wasVisible)
+        Q_EMIT PortSetupShown(window);
+    return window;
+}
 QWidget* StartupWindow::ShowPilotForm() { return ShowSingle(pilotForm_, makePilotForm); }
 QWidget* StartupWindow::ShowProtocol()
 {

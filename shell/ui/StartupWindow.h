@@ -63,6 +63,10 @@ public:
     std::function<QWidget*(QWidget* owner)> makePilotForm;
     std::function<QWidget*(QWidget* owner)> makeWireless;
 
+Q_SIGNALS:
+    // The port setup window was shown (its scan and probe start from here).
+    void PortSetupShown(QWidget* window);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
