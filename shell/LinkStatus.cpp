@@ -16,6 +16,8 @@ LinkStatus::LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject*
             NoteError(text);
     });
     connect(&channel_, &CommandChannel::DeviceLost, this, [this](const QString& reason) {
+        // Stays until the next connection check has looked again.
+        state_ = State::DeviceLost;
         NoteError(QStringLiteral("Device lost (%1)").arg(reason));
     });
     connect(&channel_, &CommandChannel::BusyRefused, this, [this](const QString& command) {
@@ -47,6 +49,8 @@ QString LinkStatus::StateText() const
         return QStringLiteral("ECU connected");
     case State::NotFound:
         return QStringLiteral("No ECU found");
+    case State::DeviceLost:
+        return QStringLiteral("Device lost");
     case State::NotChecked:
         break;
     }

@@ -15,7 +15,7 @@ class PortMap;
 class LinkStatus : public QObject {
     Q_OBJECT
 public:
-    enum class State { NotChecked, Connected, NotFound };
+    enum class State { NotChecked, Connected, NotFound, DeviceLost };
 
     LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject* parent = nullptr);
 
@@ -27,7 +27,7 @@ public:
     State CurrentState() const { return state_; }
     QString PortText() const;  // "COM1 · /dev/ttyUSB0", "COM3 · no device"
     QString BaudText() const;  // "9600 baud"
-    QString StateText() const; // "ECU connected", "No ECU found", "Checking ..."
+    QString StateText() const; // "ECU connected", "No ECU found", "Device lost", "Checking ..."
     QString ErrorText() const; // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"
     QString LastError() const { return lastError_; }
 

@@ -115,7 +115,15 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     RefreshStatusLine();
 }
 
-StartupWindow::~StartupWindow() = default;
+StartupWindow::~StartupWindow()
+{
+    // Working windows are children: their going must not reach the buttons going with them.
+    disconnect(&runtime_.Host(), nullptr, this, nullptr);
+    for (auto& entry : working_) {
+        if (entry.window)
+            runtime_.Host().GiveBack(entry.window);
+    }
+}
 
 void StartupWindow::BuildMenus()
 {
@@ -283,7 +291,8 @@ void StartupWindow::RefreshStatusLine()
     QString colour = QStringLiteral("#6b7680");
     if (status.CurrentState() == LinkStatus::State::Connected)
         colour = QStringLiteral("#1d7a34");
-    else if (status.CurrentState() == LinkStatus::State::NotFound)
+    else if (status.CurrentState() == LinkStatus::State::NotFound
+             || status.CurrentState() == LinkStatus::State::DeviceLost)
         colour = QStringLiteral("#b02a2a");
     statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
     statusError_->setText(status.ErrorText());
