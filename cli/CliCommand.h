@@ -25,7 +25,7 @@ struct CommandSpec {
 std::vector<CommandSpec>& Registry();
 
 struct Registrar {
-    explicit Registrar(CommandSpec spec) { Registry().push_back(std::move(spec)); }
+    explicit Registrar(CommandSpec entry) { Registry().push_back(std::move(entry)); }
 };
 
 } // namespace cli

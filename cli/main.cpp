@@ -1,1 +1,177 @@
-int main() { return 0; }
+// corvane-cli: the program's core without windows, for scripts, service benches and CI.
+#include "cli/CliCommand.h"
+#include "common/AppSettings.h"
+#include "common/Modes.h"
+#include "common/Notifier.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "link/PortMap.h"
+#include "link/QtSerialPort.h"
+#include "menus/MenuTable.h"
+#include "shell/AppContext.h"
+#include "sim/VirtualEcu.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <algorithm>
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+QTextStream& Err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Message boxes of the core become lines on stderr.
+class StderrNotifier : public Notifier {
+public:
+    void Message(const QString& text, const QString& title) override
+    {
+        Err() << (title.isEmpty() ? QString() : title + QStringLiteral(": ")) << text << Qt::endl;
+    }
+    void Beep() override {}
+};
+
+QString CommandHelp()
+{
+    auto& registry = cli::Registry();
+    std::sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    QString text = QStringLiteral("\nCommands:\n");
+    for (const auto& entry : registry)
+        text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, -34).arg(entry.summary);
+    text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
+                           "4 ECU error status or refused value.\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Corvane ECU ground station, command-line tool."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
+                                        QStringLiteral("Serial device of the ECU, e.g. /dev/ttyUSB0."), QStringLiteral("DEVICE"));
+    const QCommandLineOption comOption(QStringLiteral("com"), QStringLiteral("Port number 1..10 (COM1..COM10)."), QStringLiteral("N"));
+    const QCommandLineOption simOption(QStringLiteral("simulate"), QStringLiteral("Talk to a virtual ECU started in-process."));
+    const QCommandLineOption baudOption({QStringLiteral("b"), QStringLiteral("baud")},
+                                        QStringLiteral("Baud rate (2400 ... 115200)."), QStringLiteral("B"));
+    const QCommandLineOption addressOption(QStringLiteral("address"),
+                                           QStringLiteral("Multi-address mode: talk to the ECU at this address."), QStringLiteral("A"));
+    const QCommandLineOption traceOption(QStringLiteral("trace"), QStringLiteral("Write every line sent and received to FILE."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Settings file to use instead of the user's."),
+                                            QStringLiteral("FILE"));
+    parser.addOptions({portOption, comOption, simOption, baudOption, addressOption, traceOption, settingsOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see Commands below."),
+                                 QStringLiteral("COMMAND [ARGS...]"));
+
+    if (!parser.parse(app.arguments())) {
+        Err() << "corvane-cli: " << parser.errorText() << Qt::endl;
+        return cli::kUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        QTextStream(stdout) << parser.helpText() << CommandHelp();
+        return cli::kOk;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << "corvane-cli " << CORVANE_VERSION << Qt::endl;
+        return cli::kOk;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        Err() << "corvane-cli: no command given (try --help)" << Qt::endl;
+        return cli::kUsage;
+    }
+    const auto& registry = cli::Registry();
+    const auto command = std::find_if(registry.begin(), registry.end(),
+                                      [&](const auto& entry) { return entry.name == positional.first(); });
+    if (command == registry.end()) {
+        Err() << "corvane-cli: unknown command \"" << positional.first() << "\" (try --help)" << Qt::endl;
+        return cli::kUsage;
+    }
+
+    SettingsStore settings(parser.value(settingsOption));
+    StderrNotifier notifier;
+    PortMap portMap(&settings);
+    QtSerialPort port(portMap);
+    CommandChannel channel(port, notifier);
+    EcuIdentity identity;
+    MenuTable menus;
+    Modes modes;
+    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
+    InstrumentPorts instrumentPorts;
+    LoadModeSettings(settings, channel, modes);
+    LoadPortSettings(settings, channel, instrumentPorts);
+
+    bool ok = true;
+    if (parser.isSet(comOption)) {
+        const int com = parser.value(comOption).toInt(&ok);
+        if (!ok || com < 1 || com > 10) {
+            Err() << "corvane-cli: --com takes a port number from 1 to 10" << Qt::endl;
+            return cli::kUsage;
+        }
+        channel.ComPort = com;
+    }
+    if (parser.isSet(baudOption)) {
+        const int baud = parser.value(baudOption).toInt(&ok);
+        if (!ok || baud <= 0) {
+            Err() << "corvane-cli: --baud takes a baud rate such as 9600" << Qt::endl;
+            return cli::kUsage;
+        }
+        channel.Baudrate = baud;
+    }
+    if (parser.isSet(addressOption)) {
+        const int address = parser.value(addressOption).toInt(&ok);
+        if (!ok || address < 1 || address > 99) {
+            Err() << "corvane-cli: --address takes an ECU address from 1 to 99" << Qt::endl;
+            return cli::kUsage;
+        }
+        channel.MultiMode = 1;
+        channel.MultiModeAdr = address;
+    }
+    if (parser.isSet(traceOption) && !channel.SetTraceFile(parser.value(traceOption))) {
+        Err() << "corvane-cli: cannot write the trace file " << parser.value(traceOption) << Qt::endl;
+        return cli::kUsage;
+    }
+
+    std::unique_ptr<sim::VirtualEcu> virtualEcu;
+    if (parser.isSet(simOption)) {
+        virtualEcu = std::make_unique<sim::VirtualEcu>();
+        QString error;
+        if (!virtualEcu->Start(&error)) {
+            Err() << "corvane-cli: cannot start the virtual ECU: " << error << Qt::endl;
+            return cli::kUsage;
+        }
+        if (channel.MultiMode == 1)
+            virtualEcu->SetAddress(channel.MultiModeAdr);
+        portMap.SetOverride(channel.ComPort, virtualEcu->DevicePath());
+    } else if (parser.isSet(portOption)) {
+        portMap.SetOverride(channel.ComPort, parser.value(portOption));
+    }
+
+    // Fail early and clearly when the port cannot be opened at all.
+    if (command->name != QLatin1String("detect") && !channel.OpenPort(channel.ComPort, channel.Baudrate)) {
+        Err() << "corvane-cli: cannot open COM" << channel.ComPort << ": " << port.LastErrorText() << Qt::endl;
+        if (port.LastError() == PortError::PermissionDenied)
+            Err() << "  Your user may not use serial ports: add it to the dialout group "
+                     "(sudo adduser $USER dialout) and log in again." << Qt::endl;
+        return cli::kUsage;
+    }
+
+    return command->run(context, positional.mid(1));
+}

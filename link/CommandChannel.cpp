@@ -217,13 +217,16 @@ QString CommandChannel::SendCommand(QString& command)
         const QString echo = ReadLine(kEchoTimeoutMs);
         if (echo != command) {
             OpenPort(ComPort, Baudrate);
-            FlushInput();
             ++attempts;
             SetInfo(kEchoCorrupt);
             SetReceivedText(ShowProtocol ? QStringLiteral("Err:") + echo + QStringLiteral("    CMD:") + command
                                          : QString());
-            if (attempts < 2)
+            // Before a retry, drop what the bad attempt left on the line. After the second bad
+            // echo the reply that follows is read as it is, so it must not be flushed away.
+            if (attempts < 2) {
+                FlushInput();
                 continue;
+            }
         }
         QString reply;
         if (!RxTimeout) {

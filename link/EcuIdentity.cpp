@@ -11,18 +11,19 @@ namespace corvane {
 
 namespace {
 
-// Sends a command and parses the reply into the channel; true when the reply is usable.
-bool Exchange(CommandChannel& channel, const QString& command)
-{
-    const QString reply = channel.SendCommand(command);
-    channel.ParseReply(reply);
-    return !reply.isEmpty() && channel.RecError == 0;
-}
-
 const QString kReadType = QStringLiteral("1,RTY,1");
 const QString kReadSerial = QStringLiteral("1,RSN,1");
 
 } // namespace
+
+std::optional<ParsedReply> ExchangeFields(CommandChannel& channel, const QString& command)
+{
+    const QString reply = channel.SendCommand(command);
+    channel.ParseReply(reply);
+    if (reply.isEmpty() || channel.RecError != 0)
+        return std::nullopt;
+    return SplitReply(reply);
+}
 
 void EcuIdentity::SetEcuFoundText(const QString& text)
 {
@@ -100,19 +101,19 @@ void ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
 {
     identity.AcsFlag = false;
     identity.CapFlag2 = false;
-    if (Exchange(channel, kReadType)) {
-        identity.EcuHardware = channel.RecField[3];
-        identity.EcuVersion = channel.RecValue[4];
-        identity.LastRunTime = channel.RecValue[5];
-        identity.TotalOpTime = channel.RecValue[6];
-        identity.EcuSerial = channel.RecField[7];
-        identity.EcuType = channel.RecField[8];
+    if (const auto reply = ExchangeFields(channel, kReadType)) {
+        identity.EcuHardware = reply->field[3];
+        identity.EcuVersion = reply->value[4];
+        identity.LastRunTime = reply->value[5];
+        identity.TotalOpTime = reply->value[6];
+        identity.EcuSerial = reply->field[7];
+        identity.EcuType = reply->field[8];
     }
     identity.AcsFlag = true;
     identity.CapFlag2 = true;
     identity.CapFlag3 = true;
-    if (Exchange(channel, kReadSerial))
-        identity.EcuSerial = channel.RecField[3];
+    if (const auto reply = ExchangeFields(channel, kReadSerial))
+        identity.EcuSerial = reply->field[3];
 }
 
 QString StoredSerial(const SettingsStore& store)
@@ -148,9 +149,10 @@ void ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
 {
     // A time-out counts as a failed read as much as an error status does: the hardware text and
     // pilot name stay as they were instead of being emptied.
-    if (!Exchange(channel, kReadType))
+    const auto reply = ExchangeFields(channel, kReadType);
+    if (!reply)
         return;
-    identity.EcuHardware = channel.RecField[3];
+    identity.EcuHardware = reply->field[3];
     const std::optional<bool> capable = PilotCapable(identity.EcuHardware);
     if (!capable)
         return;
@@ -158,9 +160,9 @@ void ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
         identity.PilotNameText.clear();
         return;
     }
-    if (Exchange(channel, kReadSerial)) {
-        identity.EcuSerial = channel.RecField[3];
-        identity.PilotNameText = channel.RecField[4];
+    if (const auto serial = ExchangeFields(channel, kReadSerial)) {
+        identity.EcuSerial = serial->field[3];
+        identity.PilotNameText = serial->field[4];
     }
 }
 

@@ -65,7 +65,8 @@ void LoadMenuCache(const SettingsStore& store, MenuTable& table)
             par.NAM = store.ReadText(section, ParKey(p, "NAM"), QStringLiteral("--"));
             const QString value = store.ReadText(section, ParKey(p, "VAL"), QString());
             par.VAL = LeadingNumber(value);
-            par.ValueText = value.trimmed();
+            // The cache keeps the number only; its text stands in for the ECU's value field.
+            par.ValueText = GeneralNumber(LeadingNumber(value));
             par.MIN = store.ReadNumber(section, ParKey(p, "MIN"), 0);
             par.MAX = store.ReadNumber(section, ParKey(p, "MAX"), 0);
             par.CHEN = store.ReadBool(section, ParKey(p, "CHEN"), false);

@@ -17,17 +17,6 @@ namespace corvane {
 
 namespace {
 
-// One exchange; the reply's fields when it arrived with status OK. The channel's shared
-// RecField/RecValue/RecError are filled as for every caller.
-std::optional<ParsedReply> Exchange(CommandChannel& channel, const QString& command)
-{
-    const QString reply = channel.SendCommand(command);
-    channel.ParseReply(reply);
-    if (reply.isEmpty() || channel.RecError != 0)
-        return std::nullopt;
-    return SplitReply(reply);
-}
-
 QString Indices(int menu, int parameter) { return NumText(menu) + QLatin1Char(',') + NumText(parameter); }
 
 } // namespace
@@ -37,7 +26,7 @@ bool ReadMenuInfo(CommandChannel& channel, MenuTable& table, const Modes& modes,
 {
     if (!MenuTable::ValidMenu(menu))
         return false;
-    const auto reply = Exchange(channel, QStringLiteral("1,RMI,") + NumText(menu));
+    const auto reply = ExchangeFields(channel, QStringLiteral("1,RMI,") + NumText(menu));
     if (!reply)
         return false;
     const int field = modes.ExtendedParameterSets() ? 5 : 3;
@@ -55,7 +44,7 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
 {
     if (!MenuTable::ValidParameter(menu, parameter))
         return false;
-    const auto reply = Exchange(channel, QStringLiteral("1,RPL,") + Indices(menu, parameter));
+    const auto reply = ExchangeFields(channel, QStringLiteral("1,RPL,") + Indices(menu, parameter));
     if (!reply)
         return false;
     MenuParameter& par = table.Par(menu, parameter);
@@ -68,7 +57,7 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
     par.ITSEL = ParamNumber(reply->field[8]) != 0;
     if (par.ITSEL) {
         for (int i = 0; i <= par.LastItem(); ++i) {
-            const auto item = Exchange(channel, QStringLiteral("1,RPS,") + Indices(menu, parameter)
+            const auto item = ExchangeFields(channel, QStringLiteral("1,RPS,") + Indices(menu, parameter)
                                                     + QLatin1Char(',') + NumText(i));
             if (item)
                 par.ITNAM[i] = item->field[3];
@@ -81,7 +70,7 @@ bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int
 {
     if (!MenuTable::ValidParameter(menu, parameter))
         return false;
-    const auto reply = Exchange(channel, QStringLiteral("1,RPA,") + Indices(menu, parameter));
+    const auto reply = ExchangeFields(channel, QStringLiteral("1,RPA,") + Indices(menu, parameter));
     if (!reply)
         return false;
     MenuParameter& par = table.Par(menu, parameter);

@@ -1,0 +1,280 @@
+// The command channel over a real QSerialPort on a pseudo-terminal, against the virtual ECU
+// and against a scripted far end for the block convention.
+#include "common/Notifier.h"
+#include "link/CommandChannel.h"
+#include "link/PortMap.h"
+#include "link/QtSerialPort.h"
+#include "sim/VirtualEcu.h"
+#include "support/Printers.h"
+#include "support/ScriptedPeer.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+// Channel on port 1 mapped to the given device.
+struct Link {
+    explicit Link(const QString& device)
+    {
+        map.SetOverride(1, device);
+        channel.ComPort = 1;
+        channel.Baudrate = 115200;
+    }
+    PortMap map;
+    QtSerialPort port{map};
+    RecordingNotifier notifier;
+    CommandChannel channel{port, notifier};
+};
+
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        link = std::make_unique<Link>(ecu.DevicePath());
+    }
+    CommandChannel& channel() { return link->channel; }
+    sim::VirtualEcu ecu;
+    std::unique_ptr<Link> link;
+};
+
+} // namespace
+
+TEST(ReplySplit, FieldsValuesAndErrorCodes)
+{
+    const struct { const char* line; int error; } statuses[] = {
+        {"1,HS,OK", 0}, {"1,HS,UC", 6}, {"1,HS,PA", 7}, {"1,HS,NA", 8}, {"1,HS,PR", 9},
+        {"1,HS,PL", 10}, {"1,HS,DF", 11}, {"1,HS,XX", 0}, {"1,WSA,PR", 0}, {"1,WSA,UC", 0}, {"", 0},
+    };
+    for (const auto& s : statuses)
+        EXPECT_EQ(SplitReply(QString::fromLatin1(s.line)).error, s.error) << s.line;
+
+    const ParsedReply mixed = SplitReply(QStringLiteral("1,HS,OK,12.5,abc"));
+    EXPECT_EQ(mixed.fieldCount, 5);
+    EXPECT_DOUBLE_EQ(mixed.value[3], 12.5);
+    EXPECT_DOUBLE_EQ(mixed.value[4], 0.0);
+    EXPECT_EQ(mixed.field[4], "abc");
+
+    // Fields past index 10 are dropped, never written out of range.
+    const ParsedReply longReply = SplitReply(QStringLiteral("1,HS,OK,3,4,5,6,7,8,9,10,11,12,13"));
+    EXPECT_EQ(longReply.fieldCount, ParsedReply::kFields);
+    EXPECT_EQ(longReply.field[10], "10");
+    EXPECT_DOUBLE_EQ(longReply.value[10], 10.0);
+
+    const ParsedReply trailing = SplitReply(QStringLiteral("1,HS,OK,"));
+    EXPECT_EQ(trailing.fieldCount, 4);
+    EXPECT_EQ(trailing.field[3], "");
+}
+
+TEST_F(ChannelTest, GoodExchangeFillsFieldsAndClearsInfo)
+{
+    QSignalSpy info(&channel(), &CommandChannel::InfoTextChanged);
+    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    ASSERT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    channel().ParseReply(reply);
+    EXPECT_EQ(channel().RecField[0], "1");
+    EXPECT_EQ(channel().RecField[1], "HS");
+    EXPECT_EQ(channel().RecField[2], "OK");
+    EXPECT_EQ(channel().RecError, 0);
+    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_EQ(channel().InfoText(), "");
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RTY,1"});
+    EXPECT_EQ(channel().BytesSent(), 8);
+    EXPECT_EQ(channel().BytesReceived(), 8 + reply.size() + 1);
+}
+
+TEST_F(ChannelTest, TraceRecordsBothDirections)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trace.txt");
+    ASSERT_TRUE(channel().SetTraceFile(path));
+    channel().SendCommand(QStringLiteral("1,RSN,1"));
+    channel().SetTraceFile(QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].endsWith(" TX 1,RSN,1"));
+    EXPECT_TRUE(rows[1].endsWith(" RX 1,RSN,1"));
+    EXPECT_TRUE(rows[2].contains(" RX 1,HS,OK"));
+}
+
+TEST_F(ChannelTest, SilentEcuTimesOutAfterTwoAttempts)
+{
+    ecu.SetSilent(true);
+    channel().RecField[3] = QStringLiteral("stale");
+    const QString reply = channel().SendCommand(QStringLiteral("1,RAC,1"));
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(channel().ComFailed);
+    EXPECT_EQ(channel().InfoText(), "RS232 Error: Timeout");
+    // Two echo time-outs: the attempt counter is shared between echo and reply failures.
+    EXPECT_EQ(ecu.ReceivedLines().size(), 2);
+    channel().ParseReply(reply);
+    EXPECT_EQ(channel().RecError, 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(channel().RecField[i], "") << i;
+}
+
+TEST_F(ChannelTest, TwoCorruptEchoesThenTheReplyIsStillRead)
+{
+    link->channel.ShowProtocol = true;
+    QSignalSpy received(&channel(), &CommandChannel::ReceivedTextChanged);
+    ecu.CorruptNextEchoes(2);
+    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_EQ(ecu.ReceivedLines().size(), 2);
+    EXPECT_EQ(channel().InfoText(), "");
+    bool sawErr = false;
+    for (const auto& args : received)
+        sawErr |= args.at(0).toString().startsWith("Err:")
+            && args.at(0).toString().endsWith("    CMD:1,RTY,1");
+    EXPECT_TRUE(sawErr);
+}
+
+TEST_F(ChannelTest, OneCorruptEchoRetriesAndSucceeds)
+{
+    QSignalSpy info(&channel(), &CommandChannel::InfoTextChanged);
+    ecu.CorruptNextEchoes(1);
+    const QString reply = channel().SendCommand(QStringLiteral("1,RSN,1"));
+    EXPECT_TRUE(reply.startsWith("1,HS,OK")) << reply.toStdString();
+    ASSERT_GE(info.size(), 1);
+    EXPECT_EQ(info.first().at(0).toString(), "RS232 Error: Echo from ECU corrupt");
+    EXPECT_EQ(channel().InfoText(), "");
+    EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,RSN,1", "1,RSN,1"}));
+}
+
+TEST_F(ChannelTest, RangeErrorNotifiesOnceAndUnknownCommandSilently)
+{
+    ecu.ForceStatus(QStringLiteral("PR"), 1);
+    const QString reply = channel().SendCommand(QStringLiteral("1,WPA, 1, 0,99999"));
+    EXPECT_TRUE(reply.endsWith("PR")) << reply.toStdString();
+    EXPECT_EQ(link->notifier.messages, QStringList{"Parameter Range Error"});
+    EXPECT_EQ(channel().InfoText(), "RS232 Error: Parameter range");
+    channel().ParseReply(reply);
+    EXPECT_EQ(channel().RecError, 9);
+
+    const QString unknown = channel().SendCommand(QStringLiteral("1,XYZ,1"));
+    channel().ParseReply(unknown);
+    EXPECT_EQ(channel().RecError, 6);
+    EXPECT_EQ(link->notifier.messages.size(), 1);
+    EXPECT_EQ(channel().InfoText(), "");
+}
+
+TEST_F(ChannelTest, MultiAddressRewritesTheLineAndExpectsItsEcho)
+{
+    ecu.SetAddress(3);
+    channel().MultiMode = 1;
+    channel().MultiModeAdr = 3;
+    QString command = QStringLiteral("1,RAC,1");
+    const QString reply = channel().SendCommand(command);
+    EXPECT_EQ(command, " 3,RAC,1");
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList{" 3,RAC,1"});
+
+    // Another address on the line: this ECU stays silent.
+    channel().MultiModeAdr = 2;
+    EXPECT_EQ(channel().SendCommand(QStringLiteral("1,RAC,1")), "");
+    EXPECT_TRUE(channel().ComFailed);
+}
+
+TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
+{
+    link->channel.ShowProtocol = true;
+    QSignalSpy received(&channel(), &CommandChannel::ReceivedTextChanged);
+    ecu.SetBroadcastAnswers(2);
+    const QString reply = channel().SendCommand(QStringLiteral("0,WSM,0"));
+    EXPECT_EQ(reply, "");
+    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_FALSE(channel().RxTimeout);
+    int collected = 0;
+    for (const auto& args : received)
+        if (args.at(0).toString().startsWith("M:") && args.at(0).toString().size() > 2)
+            ++collected;
+    EXPECT_EQ(collected, 1); // the first answer is read as the reply, the second collected
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList{"0,WSM,0"});
+}
+
+TEST_F(ChannelTest, NestedExchangeIsRefusedAndNothingSent)
+{
+    ecu.SetReplyDelayMs(300);
+    QSignalSpy refused(&channel(), &CommandChannel::BusyRefused);
+    QString nestedReply = QStringLiteral("untouched");
+    QTimer::singleShot(50, [&] { nestedReply = channel().SendCommand(QStringLiteral("1,RSN,1")); });
+    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    EXPECT_EQ(nestedReply, "");
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RTY,1"});
+}
+
+TEST_F(ChannelTest, LostLineIsReportedAndTheNextExchangeFailsQuickly)
+{
+    ASSERT_FALSE(channel().SendCommand(QStringLiteral("1,RTY,1")).isEmpty());
+    QSignalSpy lost(&channel(), &CommandChannel::DeviceLost);
+    ecu.HangUp();
+    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(channel().ComFailed);
+    EXPECT_GE(lost.size(), 1);
+    EXPECT_FALSE(link->port.IsOpen());
+}
+
+TEST(ChannelBlock, DataLinesThenEndMarkers)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.IsOpen());
+    peer.On("1,XLO,1", "1,XLO,1\r1\t2\t3\r4\t5\t6\r7\t8\t9\r1,HS,OK\r");
+    Link link(peer.DevicePath());
+    QSignalSpy started(&link.channel, &CommandChannel::BlockStarted);
+    EXPECT_EQ(link.channel.SendBlockCommand(QStringLiteral("1,XLO,1")), 4);
+    EXPECT_EQ(link.channel.BlockLine[0], "1\t2\t3");
+    EXPECT_EQ(link.channel.BlockLine[2], "7\t8\t9");
+    EXPECT_EQ(link.channel.BlockLine[3], "1,HS,OK");
+    EXPECT_EQ(link.channel.BlockLine[5], "1,HS,OK");
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST(ChannelBlock, NoEchoReadsNothing)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.IsOpen());
+    Link link(peer.DevicePath());
+    EXPECT_EQ(link.channel.SendBlockCommand(QStringLiteral("1,SLO,1")), -1);
+    EXPECT_EQ(peer.Received(), (QStringList{"1,SLO,1", "1,SLO,1"}));
+}
+
+TEST(ChannelBlock, OverlongBlockKeepsTheStoreInRange)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.IsOpen());
+    QByteArray answer = "1,XLO,1\r";
+    for (int i = 0; i < 1300; ++i)
+        answer += QByteArray::number(i) + "\t0\r";
+    answer += "1,HS,OK\r";
+    peer.On("1,XLO,1", answer);
+    Link link(peer.DevicePath());
+    const int count = link.channel.SendBlockCommand(QStringLiteral("1,XLO,1"));
+    ASSERT_GE(count, 3);
+    ASSERT_LT(count + 1, CommandChannel::kBlockLines);
+    EXPECT_EQ(link.channel.BlockLine[0], "0\t0");
+    EXPECT_EQ(link.channel.BlockLine[count - 1], "1,HS,OK");
+    EXPECT_EQ(link.channel.BlockLine[count + 1], "1,HS,OK");
+}
+
+TEST(ChannelPort, MissingDeviceFailsCleanly)
+{
+    Link link(QStringLiteral("/dev/corvane-no-such-device"));
+    EXPECT_FALSE(link.channel.OpenPort(1, 9600));
+    EXPECT_EQ(link.port.LastError(), PortError::NotFound);
+    EXPECT_EQ(link.channel.SendCommand(QStringLiteral("1,RTY,1")), "");
+    EXPECT_TRUE(link.channel.ComFailed);
+}

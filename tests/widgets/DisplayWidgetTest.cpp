@@ -1,0 +1,196 @@
+// Display widgets: what the program sets is what it reads back, and what is drawn stays within
+// the scale.
+#include "live/ui/AnalogGauge.h"
+#include "live/ui/Led.h"
+#include "live/ui/NumLed.h"
+#include "live/ui/TankSlider.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+TEST(AnalogGauge, BandsSetThroughTheSelectionOrDirectlyAreKeptPerBand)
+{
+    AnalogGauge gauge;
+    // Core speed layout: M = 160, L = 28.
+    gauge.SetScaleMax(160);
+    gauge.SelectBand(0);
+    gauge.SetBandStart(28);
+    gauge.SetBandEnd(155);
+    gauge.SelectBand(1);
+    gauge.SetBandStart(155);
+    gauge.SetBandEnd(160);
+    gauge.SetBand(2, 0, 28, Qt::yellow);
+    gauge.SelectBand(7); // not a band: the selection stays on band 1
+    gauge.SetBandEnd(159);
+
+    EXPECT_EQ(gauge.ScaleMax(), 160);
+    const double expected[3][2] = {{28, 155}, {155, 159}, {0, 28}};
+    for (int band = 0; band < 3; ++band) {
+        EXPECT_EQ(gauge.BandStart(band), expected[band][0]) << band;
+        EXPECT_EQ(gauge.BandEnd(band), expected[band][1]) << band;
+    }
+    EXPECT_EQ(gauge.BandColour(2), QColor(Qt::yellow));
+    EXPECT_NE(gauge.BandColour(0), gauge.BandColour(1)) << "normal and limit bands differ by default";
+}
+
+TEST(AnalogGauge, NeedlesHoldTheirOwnValuesAndRestOnTheEndStops)
+{
+    AnalogGauge gauge;
+    gauge.SetScaleMax(1000);
+    gauge.SetNeedleCaption(0, "Real Core-RPM");
+    gauge.SetNeedleCaption(1, "Set Rpm");
+    EXPECT_EQ(gauge.NeedleCount(), 2);
+
+    gauge.SelectNeedle(1);
+    gauge.SetValue(115);
+    gauge.SelectNeedle(0);
+    gauge.SetValue(1250); // over-temperature: the reading is kept, the needle pins at the end
+    EXPECT_EQ(gauge.Value(), 1250);
+    EXPECT_EQ(gauge.NeedleValue(1), 115);
+    EXPECT_EQ(gauge.NeedleCaption(1), "Set Rpm");
+    EXPECT_EQ(gauge.DisplayedValue(0), 1000);
+    EXPECT_EQ(gauge.DisplayedValue(1), 115);
+    gauge.SetValue(-20);
+    EXPECT_EQ(gauge.DisplayedValue(0), 0);
+    gauge.SetScaleMin(-50);
+    EXPECT_EQ(gauge.DisplayedValue(0), -20);
+}
+
+TEST(AnalogGauge, ReadoutFollowsTheScaleOrTheGivenPattern)
+{
+    AnalogGauge gauge;
+    struct Case {
+        double scaleMax;
+        QString pattern;
+        double value;
+        QString text;
+    };
+    const Case cases[] = {
+        {160, "", 112.04, "112.0"}, {1000, "", 640.4, "640"}, {5, "", 1.356, "1.36"}, {160, "##0", 12.56, "13"},
+    };
+    for (const Case& c : cases) {
+        gauge.SetScaleMax(c.scaleMax);
+        gauge.SetReadoutPattern(c.pattern);
+        gauge.SetValue(c.value);
+        EXPECT_EQ(gauge.ReadoutText(), c.text) << c.value;
+    }
+}
+
+TEST(AnalogGauge, ClickIsReportedOnlyForAPressAndReleaseOnTheGauge)
+{
+    AnalogGauge gauge;
+    gauge.resize(200, 200);
+    gauge.show();
+    QSignalSpy clicked(&gauge, &AnalogGauge::Clicked);
+    QTest::mouseClick(&gauge, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(clicked.count(), 1);
+    QTest::mousePress(&gauge, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(&gauge, Qt::LeftButton, {}, QPoint(400, 100));
+    QTest::mouseClick(&gauge, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(NumLed, DisplayedTextReadsBackAsANumber)
+{
+    NumLed display;
+    struct Case {
+        QString text;
+        double value;
+    };
+    for (const Case& c : {Case{"112000", 112000}, Case{"  640", 640}, Case{"-12.5", -12.5}, Case{"", 0}, Case{"Err", 0}}) {
+        display.SetText(c.text);
+        EXPECT_EQ(display.Text(), c.text);
+        EXPECT_DOUBLE_EQ(display.Value(), c.value) << c.text.toStdString();
+    }
+    display.SetValue(12500);
+    EXPECT_EQ(display.Text(), "12500");
+    display.SetValue(0.1 + 0.2);
+    EXPECT_EQ(display.Text(), "0.3");
+    display.SetDigitColour(QColor(0x00, 0xff, 0xff));
+    EXPECT_EQ(display.DigitColour(), QColor(0x00, 0xff, 0xff));
+}
+
+TEST(NumLed, CharactersLightTheirSegments)
+{
+    enum { A = 1, B = 2, C = 4, D = 8, E = 16, F = 32, G = 64 };
+    const std::pair<char, int> cases[] = {
+        {'0', A | B | C | D | E | F}, {'1', B | C},         {'2', A | B | D | E | G}, {'4', B | C | F | G},
+        {'7', A | B | C},             {'8', 127},            {'9', A | B | C | D | F | G}, {'-', G},
+        {' ', 0},                     {'E', A | D | E | F | G}, {'#', 0},
+    };
+    for (auto [ch, segments] : cases)
+        EXPECT_EQ(NumLed::SegmentsOf(QChar(ch)), segments) << ch;
+}
+
+TEST(NumLed, DigitsAreDrawnInTheDigitColour)
+{
+    NumLed display;
+    display.SetDigitCount(1);
+    display.resize(60, 80);
+    display.SetDigitColour(QColor(0, 0, 255));
+    auto bluePixels = [&] {
+        const QImage image = display.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            }
+        return count;
+    };
+    display.SetText(" ");
+    const int blank = bluePixels();
+    display.SetText("1");
+    const int one = bluePixels();
+    display.SetText("8");
+    const int eight = bluePixels();
+    EXPECT_EQ(blank, 0);
+    EXPECT_GT(one, 20);
+    EXPECT_GT(eight, one * 2);
+}
+
+TEST(Led, TogglesAndShowsItsOnAndOffColours)
+{
+    Led led;
+    led.SetOnColour(QColor(0, 200, 0));
+    EXPECT_FALSE(led.IsOn());
+    led.Toggle();
+    EXPECT_TRUE(led.IsOn());
+    EXPECT_EQ(led.CurrentColour(), QColor(0, 200, 0));
+    led.Toggle();
+    EXPECT_FALSE(led.IsOn());
+    EXPECT_LT(led.CurrentColour().lightness(), QColor(0, 200, 0).lightness() / 2) << "default off colour is a dark shade";
+    led.SetOffColour(QColor(40, 0, 0));
+    EXPECT_EQ(led.CurrentColour(), QColor(40, 0, 0));
+}
+
+TEST(TankSlider, LevelFillsTheTankWithinItsMaximumAndCaptionLinesAreSeparate)
+{
+    TankSlider tank;
+    struct Case {
+        double maximum;
+        double level;
+        double fraction;
+    };
+    for (const Case& c : {Case{2500, 935, 0.374}, Case{2500, 3000, 1.0}, Case{2500, -10, 0.0}, Case{0, 500, 0.0}}) {
+        tank.SetMaximum(c.maximum);
+        tank.SetLevel(c.level);
+        EXPECT_EQ(tank.Maximum(), c.maximum);
+        EXPECT_EQ(tank.Level(), c.level);
+        EXPECT_NEAR(tank.FillFraction(), c.fraction, 1e-12) << c.maximum << " " << c.level;
+    }
+    tank.SelectCaptionLine(1);
+    tank.SetCaption("37%");
+    tank.SelectCaptionLine(3);
+    tank.SetCaption("Flow= 0.0 ml/min");
+    EXPECT_EQ(tank.CaptionLine(1), "37%");
+    EXPECT_EQ(tank.CaptionLine(3), "Flow= 0.0 ml/min");
+    EXPECT_EQ(tank.CaptionLine(0), "");
+}
+
+} // namespace
