@@ -106,7 +106,10 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     BuildStatusLine();
 
     CommandChannel& channel = runtime_.Channel();
-    connect(&channel, &CommandChannel::InfoTextChanged, infoLabel_, &QLabel::setText);
+    connect(&channel, &CommandChannel::InfoTextChanged, infoLabel_, [this](const QString& text) {
+        infoLabel_->setText(text);
+        infoLabel_->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("color: #b02a2a; font-weight: bold;"));
+    });
     connect(&channel, &CommandChannel::SentTextChanged, sentLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::ReceivedTextChanged, receivedLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::BlockStarted, this, [this] { ShowRS232Info(); });
@@ -201,10 +204,10 @@ void StartupWindow::BuildCentre()
     body->setSpacing(18);
     auto* engine = new QFrame(centre);
     engine->setObjectName(QStringLiteral("EnginePictureFrame"));
-    engine->setFrameShape(QFrame::StyledPanel);
+    engine->setFrameShape(QFrame::NoFrame);
     engine->setMinimumSize(420, 230);
     auto* engineLayout = new QVBoxLayout(engine);
-    engineLayout->setContentsMargins(10, 10, 10, 8);
+    engineLayout->setContentsMargins(0, 0, 0, 0);
     auto* pictureRow = new QHBoxLayout;
     pictureRow->setSpacing(8);
     for (const QString& name : PictureNames()) {
@@ -217,7 +220,8 @@ void StartupWindow::BuildCentre()
     noPicture_ = new QLabel(QStringLiteral("No engine type reported"), engine);
     noPicture_->setObjectName(QStringLiteral("NoEnginePicture"));
     noPicture_->setAlignment(Qt::AlignCenter);
-    noPicture_->setStyleSheet(QStringLiteral("color: #8a96a3;"));
+    noPicture_->setStyleSheet(QStringLiteral("color: #8a96a3; background: #f7f9fb; border: 1px solid #c9d1d9; "
+                                             "border-radius: 10px;"));
     pictureRow->addWidget(noPicture_, 1);
     engineLayout->addLayout(pictureRow, 1);
     pilotName_ = MakeLabel(QStringLiteral("PilotName"), QStringLiteral("----"), engine);
@@ -245,7 +249,7 @@ void StartupWindow::BuildCentre()
     auto* channelRow = new QGridLayout;
     channelRow->setHorizontalSpacing(12);
     infoLabel_ = MakeLabel(QStringLiteral("RS232InfoL"), QStringLiteral("----"), centre);
-    infoLabel_->setStyleSheet(QStringLiteral("color: #a02020;"));
+    infoLabel_->setStyleSheet(QStringLiteral("color: #8a96a3;"));
     sentLabel_ = MakeLabel(QStringLiteral("RS232_S_Txt"), QString(), centre);
     receivedLabel_ = MakeLabel(QStringLiteral("RS232_R_Txt"), QString(), centre);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -269,10 +273,19 @@ void StartupWindow::BuildStatusLine()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("LinkStatusBar"));
     bar->setSizeGripEnabled(false);
+    bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid #d5dbe1; } QStatusBar::item { border: none; }"));
+    bool first = true;
     auto add = [&](const QString& name, int stretch) {
         auto* label = new QLabel(bar);
         label->setObjectName(name);
-        label->setContentsMargins(6, 0, 6, 0);
+        label->setContentsMargins(8, 2, 8, 2);
+        if (!first) {
+            auto* separator = new QFrame(bar);
+            separator->setFrameShape(QFrame::VLine);
+            separator->setFrameShadow(QFrame::Sunken);
+            bar->addWidget(separator);
+        }
+        first = false;
         bar->addWidget(label, stretch);
         return label;
     };
