@@ -25,12 +25,20 @@ PilotNameSession::PilotNameSession(CommandChannel& channel, EcuIdentity& identit
 {
 }
 
-QString PilotNameSession::Open()
+void PilotNameSession::Pause()
 {
+    if (paused_)
+        return;
+    paused_ = true;
     if (host_) {
         resumeCheck_ = host_->ConnectionCheckRunning();
         host_->StopConnectionCheck();
     }
+}
+
+QString PilotNameSession::Open()
+{
+    Pause();
     ReadEcuVersionAndPilot(channel_, identity_);
     return identity_.PilotNameText;
 }
@@ -51,6 +59,7 @@ void PilotNameSession::Close()
     if (host_ && resumeCheck_ && !host_->IsTakenOver())
         host_->StartConnectionCheck();
     resumeCheck_ = false;
+    paused_ = false;
 }
 
 } // namespace corvane

@@ -34,7 +34,9 @@ class PilotNameSession {
 public:
     PilotNameSession(CommandChannel& channel, EcuIdentity& identity, WorkingWindowHost* host = nullptr);
 
-    // Opening: reads hardware text and, on firmware that keeps one, the pilot name; returns the
+    // The window is coming up: the connection check stops (and will resume on Close if it ran).
+    void Pause();
+    // Opening (pauses first if that has not happened): reads hardware text and, on firmware that keeps one, the pilot name; returns the
     // name to show (the last one held when the firmware has none).
     QString Open();
     // OK: an accepted name is written with the serial number and stored in the ECU.
@@ -46,6 +48,7 @@ private:
     EcuIdentity& identity_;
     WorkingWindowHost* host_;
     bool resumeCheck_ = false;
+    bool paused_ = false;
 };
 
 } // namespace corvane

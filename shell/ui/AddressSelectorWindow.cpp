@@ -57,6 +57,12 @@ void AddressSelectorWindow::Step(int step)
     Refresh();
 }
 
+void AddressSelectorWindow::showEvent(QShowEvent* event)
+{
+    Refresh();
+    QWidget::showEvent(event);
+}
+
 void AddressSelectorWindow::Refresh() { address_->setText(NumDigits(channel_.MultiModeAdr)); }
 
 } // namespace corvane

@@ -17,6 +17,9 @@ public:
     AddressSelectorWindow(CommandChannel& channel, std::function<int()> maxSlaves, QWidget* parent = nullptr);
     void Refresh(); // shows the channel's current address
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Step(int step);
 

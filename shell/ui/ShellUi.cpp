@@ -144,7 +144,7 @@ void ShellUi::Wire()
     main.makePilotForm = [this](QWidget* owner) -> QWidget* {
         auto* window = new PilotFormWindow(owner);
         connect(window, &PilotFormWindow::Opened, window, [this, window] {
-            runtime_.Host().StopConnectionCheck();
+            pilot_->Pause();
             runtime_.Host().WhenLineFree([this, window] { window->SetName(pilot_->Open()); });
         });
         connect(window, &PilotFormWindow::OkClicked, window, [this, window](const QString& name) {
