@@ -178,7 +178,7 @@ void RS232SetupWindow::SetBusy(bool busy)
     const bool idle = busy_ == 0;
     ports_->setEnabled(idle);
     bauds_->setEnabled(idle);
-    autoDetect_->setEnabled(idle || setup_.Searching());
+    autoDetect_->setEnabled(idle || searching_); // while searching it is the stop button
     if (idle && pendingClose_)
         Finish(pendingCloseButton_);
 }
@@ -202,8 +202,10 @@ void RS232SetupWindow::ToggleSearch()
     if (busy_ > 0)
         return;
     autoDetect_->setText(QStringLiteral("Stop"));
+    searching_ = true;
     SetBusy(true);
     const std::optional<PortSetup::Found> found = setup_.AutoDetect();
+    searching_ = false;
     autoDetect_->setText(QStringLiteral("AutoDetect"));
     SetBusy(false);
     if (found && !pendingClose_ && !closing_) {

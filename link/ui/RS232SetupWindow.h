@@ -76,6 +76,7 @@ private:
     bool pendingClose_ = false;
     bool pendingCloseButton_ = false;
     bool closing_ = false;
+    bool searching_ = false;
 };
 
 class RS232ForceSetupWindow : public QWidget {
