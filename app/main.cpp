@@ -1,7 +1,4 @@
-#include <QApplication>
+// corvane: the windowed ground station.
+#include "shell/ui/ShellUi.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char** argv) { return corvane::RunShell(argc, argv); }

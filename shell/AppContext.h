@@ -5,6 +5,8 @@ namespace corvane {
 
 class CommandChannel;
 class EcuIdentity;
+struct InstrumentPorts;
+class WorkingWindowHost;
 class MenuTable;
 class Modes;
 class Notifier;
@@ -19,6 +21,10 @@ struct AppContext {
     EcuIdentity& identity;
     MenuTable& menus;
     Modes& modes;
+    // Port numbers of the test-stand instruments (section "RS232"); set by the windowed program.
+    InstrumentPorts* instrumentPorts = nullptr;
+    // The take-over of the ECU line by working windows; set by the windowed program.
+    WorkingWindowHost* host = nullptr;
 };
 
 } // namespace corvane

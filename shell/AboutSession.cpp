@@ -1,0 +1,41 @@
+#include "shell/AboutSession.h"
+
+#include "common/AppSettings.h"
+#include "common/Notifier.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "shell/AppContext.h"
+#include "shell/WorkingWindowHost.h"
+
+namespace corvane {
+
+AboutSession::AboutSession(AppContext& context) : context_(context) {}
+
+QString AboutSession::Open()
+{
+    if (context_.host)
+        context_.host->StopConnectionCheck();
+    ReadEcuIdentity(context_.channel, context_.identity);
+    return context_.identity.EcuSerial;
+}
+
+ModeCodeResult AboutSession::Ok(const QString& codeText, const QString& numberText)
+{
+    const ModeCodeResult result = ApplyModeCodes(context_.modes, context_.channel, codeText, numberText);
+    if (result.refreshMenus)
+        RefreshMenuSet(context_, menuReadProgress);
+    for (const QString& message : result.messages)
+        context_.notifier.Message(message);
+    if (result.showAddressSelector && showAddressSelector)
+        showAddressSelector();
+    if (result.closeAddressSelector && closeAddressSelector)
+        closeAddressSelector();
+    if (applyModeVisibility)
+        applyModeVisibility(context_.modes.MasterMode);
+    WriteModeSettings(context_.settings, context_.channel, context_.modes);
+    return result;
+}
+
+void AboutSession::Close(bool showCom) { context_.channel.ShowProtocol = showCom; }
+
+} // namespace corvane

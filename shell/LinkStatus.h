@@ -1,0 +1,50 @@
+#pragma once
+// The plain-language state of the ECU link for the main window's status line: which port and
+// device, which baud rate, whether the ECU answers, and the last thing that went wrong on the
+// line. The connection check reports after each probe; channel errors, a lost device and
+// refused nested exchanges arrive from the command channel.
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+namespace corvane {
+
+class CommandChannel;
+class PortMap;
+
+class LinkStatus : public QObject {
+    Q_OBJECT
+public:
+    enum class State { NotChecked, Connected, NotFound, DeviceLost };
+
+    LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject* parent = nullptr);
+
+    // After a connection check: takes port and baud rate from the channel.
+    void ReportCheck(bool connected);
+    // Port or baud rate changed without a check (port setup).
+    void Refresh();
+
+    State CurrentState() const { return state_; }
+    QString PortText() const;  // "COM1 · /dev/ttyUSB0", "COM3 · no device"
+    QString BaudText() const;  // "9600 baud"
+    QString StateText() const; // "ECU connected", "No ECU found", "Device lost", "Checking ..."
+    QString ErrorText() const; // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"
+    QString LastError() const { return lastError_; }
+
+Q_SIGNALS:
+    void Changed();
+
+private:
+    void NoteError(const QString& text);
+
+    CommandChannel& channel_;
+    const PortMap& portMap_;
+    State state_ = State::NotChecked;
+    QString lastError_;
+    QTime lastErrorTime_;
+};
+
+// One step of the address selector: `step` -1 or +1 from `current`, kept within 1..maxSlaves.
+int StepAddress(int current, int step, int maxSlaves);
+
+} // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+// The work behind the port setup window: opening it pauses the connection check; every chosen
+// port and baud rate is probed with a status text; the search over all ports and baud rates can
+// be stopped; Close stores the choice, checks the connection with it and resumes the check.
+#include "link/EcuProbe.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace corvane {
+
+struct AppContext;
+class StartupSequence;
+
+class PortSetup : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kScannedPorts = 4; // the availability scan opens COM1..COM4
+
+    PortSetup(AppContext& context, StartupSequence& startup, QObject* parent = nullptr);
+
+    // Replaces the search's probe (tests count probes with it).
+    void SetProbe(AutoDetector::ProbeFunction probe);
+
+    // Opening: the connection check pauses; returns the current port and baud rate.
+    void Open();
+    int CurrentPort() const;
+    qint32 CurrentBaud() const;
+
+    // Ports among COM1..COM4 that cannot be opened (their options are disabled).
+    QList<int> UnavailablePorts();
+    // Probes one port and baud rate and reports in the status text.
+    bool TestComAtSettings(int port, qint32 baud);
+
+    struct Found {
+        int port;
+        qint32 baud;
+    };
+    // Ports 1..10, each with the baud rates from 2400 up; the first answer ends the search.
+    // Empty when nothing answered or the search was cancelled.
+    std::optional<Found> AutoDetect();
+    void Cancel();
+    bool Searching() const;
+
+    // The Close button: a port or baud rate of 0 (no option selected) leaves that value as it
+    // was. Stores both, checks the connection and resumes the connection check.
+    void Apply(int port, qint32 baud);
+    // Closed without the Close button: nothing is stored, the connection check resumes.
+    void Dismiss();
+
+    QString Status() const { return status_; }
+
+Q_SIGNALS:
+    void StatusChanged(const QString& text);
+
+private:
+    void SetStatus(const QString& text);
+    void Resume();
+
+    AppContext& context_;
+    StartupSequence& startup_;
+    AutoDetector detector_;
+    QString status_;
+};
+
+} // namespace corvane

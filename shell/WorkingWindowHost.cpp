@@ -1,0 +1,82 @@
+#include "shell/WorkingWindowHost.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QVariant>
+
+namespace corvane {
+
+WorkingWindowHost::WorkingWindowHost(QTimer& timer1, QObject* parent) : QObject(parent), timer1_(timer1) {}
+
+bool WorkingWindowHost::TakeOver(QObject* window)
+{
+    if (holder_ && holder_ != window)
+        return false;
+    StopConnectionCheck();
+    if (holder_ == window)
+        return true;
+    holder_ = window;
+    window->installEventFilter(this);
+    destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
+        holder_ = nullptr;
+        Release();
+    });
+    Q_EMIT ButtonsEnabledChanged(false);
+    return true;
+}
+
+void WorkingWindowHost::GiveBack(QObject* window)
+{
+    if (!holder_ || holder_ != window)
+        return;
+    window->removeEventFilter(this);
+    disconnect(destroyedConnection_);
+    holder_ = nullptr;
+    Release();
+}
+
+void WorkingWindowHost::Release()
+{
+    Q_EMIT ButtonsEnabledChanged(true);
+    StartConnectionCheck();
+}
+
+bool WorkingWindowHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == holder_ && event->type() == QEvent::Close) {
+        // A close handler may still refuse; decide once the event has been handled.
+        QPointer<QObject> window = watched;
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && !window->property("visible").toBool())
+                GiveBack(window);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WorkingWindowHost::SetChecking(bool checking)
+{
+    checking_ = checking;
+    if (checking_)
+        return;
+    // Queued actions may start further checks or queue again: take them out first.
+    std::vector<std::function<void()>> actions;
+    actions.swap(waiting_);
+    // Run them once the check has unwound, not inside its call.
+    for (auto& action : actions)
+        QTimer::singleShot(0, this, std::move(action));
+}
+
+void WorkingWindowHost::WhenLineFree(std::function<void()> action)
+{
+    if (checking_)
+        waiting_.push_back(std::move(action));
+    else
+        action();
+}
+
+void WorkingWindowHost::StopConnectionCheck() { timer1_.stop(); }
+void WorkingWindowHost::StartConnectionCheck() { timer1_.start(); }
+bool WorkingWindowHost::ConnectionCheckRunning() const { return timer1_.isActive(); }
+
+} // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+// The take-over of the ECU line by a working window. While a working window is open the main
+// window's connection check (Timer1) is stopped and its six buttons are disabled, so that no two
+// ECU exchanges interleave; when the window closes, both come back.
+//
+// Any window can take part: call TakeOver(window) when it opens (the main window's buttons do
+// this for the windows they open). The host watches the window and gives the line back when the
+// window is closed for good (closed and no longer visible) or destroyed; GiveBack(window) does it
+// explicitly. A window that talks to the ECU as it opens should do so through WhenLineFree, so
+// that it never starts while a connection check is still on the line. The host only knows QObject, so it serves widgets without depending on them.
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace corvane {
+
+class WorkingWindowHost : public QObject {
+    Q_OBJECT
+public:
+    // `timer1` is the main window's connection-check timer.
+    explicit WorkingWindowHost(QTimer& timer1, QObject* parent = nullptr);
+
+    // Stops Timer1 and disables the six buttons until `window` closes. False (nothing changed)
+    // when another window holds the line already; taking over twice with the same window is
+    // harmless.
+    bool TakeOver(QObject* window);
+    // Re-enables the buttons and restarts Timer1 (the window's unload step).
+    void GiveBack(QObject* window);
+
+    bool IsTakenOver() const { return holder_ != nullptr; }
+    QObject* Holder() const { return holder_; }
+    bool ButtonsEnabled() const { return holder_ == nullptr; }
+
+    // For windows that only pause the connection check (About, port setup, modem window).
+    void StopConnectionCheck();
+    void StartConnectionCheck();
+    bool ConnectionCheckRunning() const;
+    QTimer& Timer1() { return timer1_; }
+
+    // A connection check in progress holds the line for a moment (its waits pump events, so a
+    // click can arrive in the middle of it). The check reports itself here; WhenLineFree runs
+    // `action` at once when no check is running, else as soon as the running one has finished.
+    void SetChecking(bool checking);
+    bool Checking() const { return checking_; }
+    void WhenLineFree(std::function<void()> action);
+
+Q_SIGNALS:
+    void ButtonsEnabledChanged(bool enabled);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Release();
+
+    QTimer& timer1_;
+    QPointer<QObject> holder_;
+    QMetaObject::Connection destroyedConnection_;
+    bool checking_ = false;
+    std::vector<std::function<void()>> waiting_;
+};
+
+} // namespace corvane

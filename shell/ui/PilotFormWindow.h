@@ -1,0 +1,30 @@
+#pragma once
+// The pilot name window "PilotForm": shows the name the ECU holds and lets the user change it.
+// The rules and the ECU write belong to the program's logic, which answers OkClicked.
+#include <QWidget>
+
+class QLineEdit;
+
+namespace corvane {
+
+class PilotFormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PilotFormWindow(QWidget* parent = nullptr);
+    void SetName(const QString& name);
+    QString Name() const;
+
+Q_SIGNALS:
+    void Opened();
+    void OkClicked(const QString& name);
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* name_;
+};
+
+} // namespace corvane

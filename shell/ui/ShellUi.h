@@ -1,0 +1,50 @@
+#pragma once
+// The windowed program put together: the main window, its secondary windows and their binding
+// to the shell's logic. main() calls RunShell; tests build a ShellUi over their own runtime.
+#include "shell/StartupSequence.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace corvane {
+
+class AboutSession;
+class MenuReadProgressWindow;
+class PilotNameSession;
+class PortSetup;
+class ShellRuntime;
+class StartupWindow;
+
+class ShellUi : public QObject {
+    Q_OBJECT
+public:
+    explicit ShellUi(ShellRuntime& runtime, QObject* parent = nullptr);
+    ~ShellUi() override;
+
+    StartupWindow& Main() { return *main_; }
+    PortSetup& PortSetupLogic() { return *portSetup_; }
+
+    // Shows the main window at the top-left corner and runs the start-up sequence.
+    void Start(const StartupOptions& options = StartupOptions());
+
+    // The force meter's port window (opened by the test stand).
+    QWidget* ShowForceSetup();
+
+private:
+    void Wire();
+    ReadProgress ProgressWindow();
+
+    ShellRuntime& runtime_;
+    std::unique_ptr<StartupWindow> main_;
+    std::unique_ptr<AboutSession> about_;
+    std::unique_ptr<PilotNameSession> pilot_;
+    std::unique_ptr<PortSetup> portSetup_;
+    QPointer<MenuReadProgressWindow> progress_;
+    QPointer<QWidget> forceSetup_;
+};
+
+// Parses the command line, checks that windows can be shown, and runs the program.
+int RunShell(int argc, char** argv);
+
+} // namespace corvane

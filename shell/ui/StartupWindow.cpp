@@ -1,0 +1,482 @@
+#include "shell/ui/StartupWindow.h"
+
+#include "link/CommandChannel.h"
+#include "shell/LinkStatus.h"
+#include "shell/ShellRuntime.h"
+#include "shell/WorkingWindowHost.h"
+#include "shell/ui/PictureBox.h"
+#include "shell/ui/PlaceholderWindow.h"
+#include "shell/ui/ProtocolWindow.h"
+#include "link/ui/RS232InfoWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+// The pictures are compiled into the static window library; make sure they are registered.
+static void InitShellResources() { Q_INIT_RESOURCE(Shell); }
+
+namespace corvane {
+
+namespace {
+
+struct ButtonInfo {
+    const char* name;
+    const char* caption;
+    const char* windowName;
+    const char* windowCaption;
+    const char* capability;
+};
+
+const ButtonInfo kButtons[] = {
+    {"Test", "Show Real Values", "IstWerte", "Live Values",
+     "Shows the engine's live values on gauges and running charts, and drives the engine from the PC."},
+    {"Command1", "Log Data Screen", "FlightData", "Flight Data",
+     "Downloads the ECU's flight data log and shut-down record, saves them as *.log files and plots them."},
+    {"Command2", "ECU Parameter Edit", "MenuEdit", "ECU Parameter Edit",
+     "Reads and edits the ECU's parameter menus with range checks."},
+    {"Command3", "Show ECU Settings", "Statistic", "ECU Settings",
+     "Lists the ECU's configuration and run statistics and prints them."},
+    {"Command4", "ECU System Control", "SaveECU2Disk", "ECU System Control",
+     "Saves the ECU configuration to a file, loads it back with a verification report, and sends "
+     "service commands."},
+    {"Command5", "TestRun", "TestRun", "Test Run",
+     "Runs acceptance tests on the engine test stand with its force, pressure and torque instruments."},
+};
+
+const ButtonInfo* FindButton(const QString& name)
+{
+    for (const ButtonInfo& info : kButtons) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+QLabel* MakeLabel(const QString& objectName, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
+} // namespace
+
+const QStringList& StartupWindow::ButtonNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ButtonInfo& info : kButtons)
+            list << QString::fromLatin1(info.name);
+        return list;
+    }();
+    return names;
+}
+
+const QStringList& StartupWindow::PictureNames()
+{
+    static const QStringList names = {
+        QStringLiteral("TM02_PIC"), QStringLiteral("TM01_Pic"), QStringLiteral("TM06_Pic"), QStringLiteral("TM03_PIC"),
+        QStringLiteral("TM04_PIC"), QStringLiteral("TM07_PIC"), QStringLiteral("TM10_PIC"), QStringLiteral("TM12_PIC"),
+        QStringLiteral("TM11_PIC"), QStringLiteral("TM13_PIC"), QStringLiteral("TM14_Pic"), QStringLiteral("TM05_Pic"),
+        QStringLiteral("TM15_Pic"), QStringLiteral("TM18_PIC"), QStringLiteral("TM20_PIC"), QStringLiteral("TM21_PIC"),
+        QStringLiteral("TM23_Pic"), QStringLiteral("TM29_Pic"), QStringLiteral("TM25_Pic"), QStringLiteral("TM27_PIC"),
+        QStringLiteral("TM17_PIC"), QStringLiteral("TM30_PIC"), QStringLiteral("TM28_PIC"), QStringLiteral("TM19_PIC"),
+    };
+    return names;
+}
+
+StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWindow(parent), runtime_(runtime)
+{
+    InitShellResources();
+    setObjectName(QStringLiteral("Startup"));
+    setWindowTitle(QStringLiteral("Corvane for Windows"));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/logo.svg")));
+    BuildMenus();
+    BuildCentre();
+    BuildStatusLine();
+
+    CommandChannel& channel = runtime_.Channel();
+    connect(&channel, &CommandChannel::InfoTextChanged, infoLabel_, [this](const QString& text) {
+        infoLabel_->setText(text);
+        infoLabel_->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("color: #b02a2a; font-weight: bold;"));
+    });
+    connect(&channel, &CommandChannel::SentTextChanged, sentLabel_, &QLabel::setText);
+    connect(&channel, &CommandChannel::ReceivedTextChanged, receivedLabel_, &QLabel::setText);
+    connect(&channel, &CommandChannel::BlockStarted, this, [this] { ShowRS232Info(); });
+    connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, this, &StartupWindow::SetButtonsEnabled);
+    connect(&runtime_.Status(), &LinkStatus::Changed, this, &StartupWindow::RefreshStatusLine);
+    RefreshStatusLine();
+}
+
+StartupWindow::~StartupWindow()
+{
+    // Working windows are children: their going must not reach the buttons going with them.
+    disconnect(&runtime_.Host(), nullptr, this, nullptr);
+    for (auto& entry : working_) {
+        if (entry.window)
+            runtime_.Host().GiveBack(entry.window);
+    }
+}
+
+void StartupWindow::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("Datei"));
+    QAction* print = file->addAction(QStringLiteral("Setup Printer"), this, &StartupWindow::SetupPrinter);
+    print->setObjectName(QStringLiteral("Drucken"));
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("EXIT"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("EXIT"));
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("Einstellungen"));
+    QAction* com = settings->addAction(QStringLiteral("COM-Settings"), this, [this] { ShowPortSetup(); });
+    com->setObjectName(QStringLiteral("COM_Einstellungen"));
+    QAction* pilot = settings->addAction(QStringLiteral("Set Pilot name"), this, [this] { ShowPilotForm(); });
+    pilot->setObjectName(QStringLiteral("Pilot_Name"));
+    QAction* wireless = settings->addAction(QStringLiteral("Set Skyrelay adress"), this, [this] {
+        ShowSingle(wireless_, makeWireless ? makeWireless : [](QWidget* owner) -> QWidget* {
+            return new PlaceholderWindow(QStringLiteral("SetWireless"), QStringLiteral("Skyrelay Address"),
+                                         QStringLiteral("Reads and sets the address of the wireless serial modem "
+                                                        "that links the PC to the ECU."),
+                                         owner);
+        });
+    });
+    wireless->setObjectName(QStringLiteral("SetWirelessAdress"));
+
+    QAction* about = menuBar()->addAction(QStringLiteral("About"), this, [this] { ShowAbout(); });
+    about->setObjectName(QStringLiteral("About"));
+}
+
+void StartupWindow::BuildCentre()
+{
+    auto* centre = new QWidget(this);
+    auto* outer = new QVBoxLayout(centre);
+    outer->setContentsMargins(16, 12, 16, 8);
+    outer->setSpacing(10);
+
+    // Head: logo on the left, connection and identity texts beside it.
+    auto* head = new QHBoxLayout;
+    head->setSpacing(18);
+    auto* logo = new PictureBox(QStringLiteral(":/shell/logo.svg"), centre);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setFixedSize(234, 65);
+    logo->setCursor(Qt::PointingHandCursor);
+    logo->setToolTip(QStringLiteral("About Corvane"));
+    connect(logo, &PictureBox::Clicked, this, [this] { ShowAbout(); });
+    head->addWidget(logo, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    ecuFound_ = MakeLabel(QStringLiteral("ECU_Found"), QStringLiteral("ECU_FOUND"), centre);
+    QFont foundFont = ecuFound_->font();
+    foundFont.setPointSizeF(foundFont.pointSizeF() * 1.35);
+    foundFont.setBold(true);
+    ecuFound_->setFont(foundFont);
+    ecuInfo_ = MakeLabel(QStringLiteral("ECUInfo"), QStringLiteral("Info:"), centre);
+    ecuInfo_->setWordWrap(true);
+    ecuInfo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ecuInfo_->setMinimumHeight(ecuInfo_->fontMetrics().lineSpacing() * 2);
+    ecuInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    texts->addWidget(ecuFound_);
+    texts->addWidget(ecuInfo_);
+    texts->addStretch();
+    head->addLayout(texts, 1);
+    outer->addLayout(head);
+
+    auto* rule = new QFrame(centre);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(rule);
+
+    // Body: the engine picture on the left, the six buttons on the right.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(18);
+    auto* engine = new QFrame(centre);
+    engine->setObjectName(QStringLiteral("EnginePictureFrame"));
+    engine->setFrameShape(QFrame::NoFrame);
+    engine->setMinimumSize(420, 230);
+    auto* engineLayout = new QVBoxLayout(engine);
+    engineLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->setSpacing(8);
+    for (const QString& name : PictureNames()) {
+        auto* picture = new PictureBox(QStringLiteral(":/shell/%1.svg").arg(name), engine);
+        picture->setObjectName(name);
+        picture->setVisible(false);
+        pictureRow->addWidget(picture, 1);
+        pictures_.insert(name, picture);
+    }
+    noPicture_ = new QLabel(QStringLiteral("No engine type reported"), engine);
+    noPicture_->setObjectName(QStringLiteral("NoEnginePicture"));
+    noPicture_->setAlignment(Qt::AlignCenter);
+    noPicture_->setStyleSheet(QStringLiteral("color: #8a96a3; background: #f7f9fb; border: 1px solid #c9d1d9; "
+                                             "border-radius: 10px;"));
+    pictureRow->addWidget(noPicture_, 1);
+    engineLayout->addLayout(pictureRow, 1);
+    pilotName_ = MakeLabel(QStringLiteral("PilotName"), QStringLiteral("----"), engine);
+    pilotName_->setAlignment(Qt::AlignCenter);
+    engineLayout->addWidget(pilotName_);
+    body->addWidget(engine, 1);
+
+    auto* buttonColumn = new QVBoxLayout;
+    buttonColumn->setSpacing(8);
+    for (const ButtonInfo& info : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(info.caption), centre);
+        button->setObjectName(QString::fromLatin1(info.name));
+        button->setMinimumSize(190, 34);
+        const QString name = button->objectName();
+        connect(button, &QPushButton::clicked, this, [this, name] { OpenWorkingWindow(name); });
+        buttonColumn->addWidget(button);
+        buttons_.insert(name, button);
+    }
+    buttonColumn->addStretch();
+    body->addLayout(buttonColumn);
+    outer->addLayout(body, 1);
+
+    // Channel texts: last error, last sent and received line (the latter two with the protocol
+    // display switched on in the About window).
+    auto* channelRow = new QGridLayout;
+    channelRow->setHorizontalSpacing(12);
+    infoLabel_ = MakeLabel(QStringLiteral("RS232InfoL"), QStringLiteral("----"), centre);
+    infoLabel_->setStyleSheet(QStringLiteral("color: #8a96a3;"));
+    sentLabel_ = MakeLabel(QStringLiteral("RS232_S_Txt"), QString(), centre);
+    receivedLabel_ = MakeLabel(QStringLiteral("RS232_R_Txt"), QString(), centre);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(font().pointSizeF() * 0.9);
+    sentLabel_->setFont(mono);
+    receivedLabel_->setFont(mono);
+    channelRow->addWidget(infoLabel_, 0, 0);
+    channelRow->addWidget(sentLabel_, 0, 1);
+    channelRow->addWidget(receivedLabel_, 0, 2);
+    channelRow->setColumnStretch(0, 2);
+    channelRow->setColumnStretch(1, 3);
+    channelRow->setColumnStretch(2, 3);
+    outer->addLayout(channelRow);
+
+    setCentralWidget(centre);
+}
+
+void StartupWindow::BuildStatusLine()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("LinkStatusBar"));
+    bar->setSizeGripEnabled(false);
+    bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid #d5dbe1; } QStatusBar::item { border: none; }"));
+    bool first = true;
+    auto add = [&](const QString& name, int stretch) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(name);
+        label->setContentsMargins(8, 2, 8, 2);
+        if (!first) {
+            auto* separator = new QFrame(bar);
+            separator->setFrameShape(QFrame::VLine);
+            separator->setFrameShadow(QFrame::Sunken);
+            bar->addWidget(separator);
+        }
+        first = false;
+        bar->addWidget(label, stretch);
+        return label;
+    };
+    statusState_ = add(QStringLiteral("StatusState"), 0);
+    statusPort_ = add(QStringLiteral("StatusPort"), 0);
+    statusBaud_ = add(QStringLiteral("StatusBaud"), 0);
+    statusError_ = add(QStringLiteral("StatusError"), 1);
+}
+
+void StartupWindow::RefreshStatusLine()
+{
+    const LinkStatus& status = runtime_.Status();
+    statusPort_->setText(status.PortText());
+    statusBaud_->setText(status.BaudText());
+    statusState_->setText(status.StateText());
+    QString colour = QStringLiteral("#6b7680");
+    if (status.CurrentState() == LinkStatus::State::Connected)
+        colour = QStringLiteral("#1d7a34");
+    else if (status.CurrentState() == LinkStatus::State::NotFound
+             || status.CurrentState() == LinkStatus::State::DeviceLost)
+        colour = QStringLiteral("#b02a2a");
+    statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    statusError_->setText(status.ErrorText());
+}
+
+void StartupWindow::SetButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : std::as_const(buttons_))
+        button->setEnabled(enabled);
+}
+
+void StartupWindow::RegisterWorkingWindow(const QString& buttonName, WindowFactory create, AfterOpen afterOpen)
+{
+    WorkingEntry& entry = working_[buttonName];
+    entry.create = std::move(create);
+    entry.afterOpen = std::move(afterOpen);
+}
+
+QWidget* StartupWindow::WorkingWindow(const QString& buttonName) const
+{
+    const auto it = working_.constFind(buttonName);
+    return it == working_.cend() ? nullptr : it->window.data();
+}
+
+QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
+{
+    const ButtonInfo* info = FindButton(buttonName);
+    if (!info)
+        return nullptr;
+    WorkingEntry& entry = working_[buttonName];
+    if (!entry.window) {
+        if (entry.create) {
+            entry.window = entry.create(this);
+        } else {
+            entry.window = new PlaceholderWindow(QString::fromLatin1(info->windowName),
+                                                 QString::fromLatin1(info->windowCaption),
+                                                 QString::fromLatin1(info->capability), this);
+        }
+    }
+    QPointer<QWidget> window = entry.window;
+    if (!runtime_.Host().TakeOver(window))
+        return nullptr;
+    // The buttons are locked and the check stopped now; the window opens once a check that may
+    // still be on the line has finished.
+    runtime_.Host().WhenLineFree([this, window, buttonName] {
+        if (!window)
+            return;
+        if (buttonName == QLatin1String("Command1") && rs232Info_)
+            rs232Info_->close();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        const WorkingEntry& current = working_[buttonName];
+        if (current.afterOpen)
+            current.afterOpen(window);
+    });
+    return window;
+}
+
+void StartupWindow::SetConnectionTexts(const QString& found, const QString& info, const QString& pilot)
+{
+    ecuFound_->setText(found);
+    ecuInfo_->setText(info);
+    pilotName_->setText(pilot);
+}
+
+void StartupWindow::ShowEnginePictures(const QStringList& visibleNames)
+{
+    bool any = false;
+    for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
+        const bool visible = visibleNames.contains(it.key());
+        it.value()->setVisible(visible);
+        any = any || visible;
+    }
+    noPicture_->setVisible(!any);
+}
+
+QStringList StartupWindow::VisibleEnginePictures() const
+{
+    QStringList names;
+    for (const QString& name : PictureNames()) {
+        if (!pictures_.value(name)->isHidden())
+            names << name;
+    }
+    return names;
+}
+
+void StartupWindow::ApplyModeVisibility(int masterMode)
+{
+    buttons_.value(QStringLiteral("Command4"))->setVisible((masterMode & 1) != 0);
+    buttons_.value(QStringLiteral("Command5"))->setVisible((masterMode & 2) != 0);
+}
+
+QWidget* StartupWindow::ShowSingle(QPointer<QWidget>& slot, const std::function<QWidget*(QWidget*)>& make)
+{
+    if (!slot) {
+        if (!make)
+            return nullptr;
+        slot = make(this);
+    }
+    if (!slot)
+        return nullptr;
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+QWidget* StartupWindow::ShowAbout() { return ShowSingle(about_, makeAbout); }
+
+QWidget* StartupWindow::ShowAddressSelector()
+{
+    QWidget* selector = ShowSingle(selector_, makeAddressSelector);
+    if (selector) {
+        const QRect frame = frameGeometry();
+        selector->move(frame.left() + frame.width() + 10, frame.top());
+    }
+    return selector;
+}
+
+void StartupWindow::CloseAddressSelector()
+{
+    if (selector_)
+        selector_->close();
+}
+
+QWidget* StartupWindow::ShowPortSetup()
+{
+    const bool wasVisible = portSetup_ && portSetup_->isVisible();
+    QWidget* window = ShowSingle(portSetup_, makePortSetup);
+    if (window && !wasVisible)
+        Q_EMIT PortSetupShown(window);
+    return window;
+}
+QWidget* StartupWindow::ShowPilotForm() { return ShowSingle(pilotForm_, makePilotForm); }
+QWidget* StartupWindow::ShowProtocol()
+{
+    return ShowSingle(protocol_, [this](QWidget* owner) -> QWidget* {
+        return new ProtocolWindow(runtime_.Protocol(), runtime_.Notify(), owner);
+    });
+}
+
+QWidget* StartupWindow::ShowRS232Info()
+{
+    return ShowSingle(rs232Info_, [this](QWidget* owner) -> QWidget* {
+        return new RS232InfoWindow(runtime_.Channel(), owner);
+    });
+}
+
+QPrinter& StartupWindow::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void StartupWindow::SetupPrinter()
+{
+    QPrintDialog dialog(&Printer(), this);
+    dialog.setObjectName(QStringLiteral("CMDialog"));
+    dialog.setWindowTitle(QStringLiteral("Setup Printer"));
+    dialog.exec();
+}
+
+void StartupWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program: every other window goes with it.
+    runtime_.Timer1().stop();
+    event->accept();
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
+} // namespace corvane

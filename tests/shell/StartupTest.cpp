@@ -1,0 +1,252 @@
+// Start-up, the connection check, mode buttons, the take-over of the line and the status line,
+// against the virtual ECU.
+#include "ShellFixture.h"
+
+#include "common/Modes.h"
+#include "shell/LinkStatus.h"
+
+#include <QTest>
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace corvane {
+
+namespace {
+
+QStringList ProbeLines(const QStringList& received)
+{
+    QStringList empty;
+    for (const QString& line : received) {
+        if (line.isEmpty())
+            empty << line;
+    }
+    return empty;
+}
+
+} // namespace
+
+TEST_F(ShellFixture, FirstRunWritesEveryKeyWithItsDefaultAndProbesComOneAt9600)
+{
+    Start();
+
+    EXPECT_EQ(Stored("Modes", "MultiMode"), " 0");
+    EXPECT_EQ(Stored("Modes", "MultiModeAdr"), " 1");
+    EXPECT_EQ(Stored("Modes", "MasterMode"), " 0");
+    EXPECT_EQ(Stored("Modes", "MaxSlaves"), " 1");
+    EXPECT_EQ(Stored("RS232", "Baudrate"), " 9600");
+    EXPECT_EQ(Stored("RS232", "ComPort"), " 1");
+    EXPECT_EQ(Stored("RS232", "ForceComPort"), " 2");
+    EXPECT_EQ(Stored("RS232", "TorqueComPort"), " 4");
+    EXPECT_EQ(Stored("RS232", "PressureComPort"), " 3");
+
+    EXPECT_EQ(runtime_->EcuCOM().PortNumber(), 1);
+    EXPECT_EQ(runtime_->EcuCOM().Baud(), 9600);
+    EXPECT_GE(ProbeLines(ecu_.ReceivedLines()).size(), 3);
+    EXPECT_EQ(Text("ECU_Found"), "ECU connected on COM 1 --> OK");
+    // New ECU to this store: the menus were read and the ECU stamped with a new serial number.
+    EXPECT_EQ(Stored("Settings", "SerNo"), ecu_.Serial());
+    EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RMI, 0"));
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    EXPECT_EQ(runtime_->Timer1().interval(), 2000);
+    EXPECT_EQ(Main().windowTitle(), "Corvane for Windows");
+    // No broadcast outside multi-address mode.
+    EXPECT_FALSE(ecu_.ReceivedLines().contains("0,WSA,1"));
+}
+
+TEST_F(ShellFixture, MasterModeDecidesWhichButtonsShow)
+{
+    struct Case {
+        const char* masterMode;
+        bool command4;
+        bool command5;
+    };
+    for (const Case& c : {Case{" 0", false, false}, Case{" 1", true, false}, Case{" 2", false, true},
+                          Case{" 3", true, true}}) {
+        ui_.reset();
+        runtime_.reset();
+        Preset("Modes", "MasterMode", c.masterMode);
+        Start({0, QStringLiteral("/nonexistent/corvane-tty")});
+        SCOPED_TRACE(c.masterMode);
+        EXPECT_EQ(Find("Command4")->isVisibleTo(&Main()), c.command4);
+        EXPECT_EQ(Find("Command5")->isVisibleTo(&Main()), c.command5);
+        for (const char* always : {"Test", "Command1", "Command2", "Command3"})
+            EXPECT_TRUE(Find(always)->isVisibleTo(&Main())) << always;
+    }
+}
+
+TEST_F(ShellFixture, MultiAddressModeShowsTheSelectorToTheRightAndBroadcastsAfterTheCheck)
+{
+    Preset("Modes", "MultiMode", " 1");
+    Preset("Modes", "MaxSlaves", " 3");
+    Preset("Settings", "SerNo", "2417"); // cache matches: no menu read
+    Start();
+
+    QWidget* selector = Main().findChild<QWidget*>("AdressSelector");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->windowTitle(), "Adress Selector");
+    const QRect frame = Main().frameGeometry();
+    EXPECT_EQ(selector->pos(), QPoint(frame.left() + frame.width() + 10, frame.top()));
+
+    // The broadcast gets no answer; give the device a moment to take it in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains("0,WSA,1"); }, 2000));
+    const QStringList lines = ecu_.ReceivedLines();
+    const qsizetype broadcast = lines.indexOf("0,WSA,1");
+    ASSERT_GE(broadcast, 0) << lines.join('|').toStdString();
+    EXPECT_GT(broadcast, lines.indexOf(""));         // after the probe
+    EXPECT_GT(broadcast, lines.indexOf(" 1,RTY,1")); // and after the identity read
+}
+
+TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
+{
+    Start();
+    const QStringList buttons = StartupWindow::ButtonNames();
+
+    QWidget* live = Main().OpenWorkingWindow("Test");
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->isVisible());
+    EXPECT_EQ(live->objectName(), "IstWerte");
+    EXPECT_FALSE(runtime_->Timer1().isActive());
+    for (const QString& name : buttons)
+        EXPECT_FALSE(Find(name)->isEnabled()) << name.toStdString();
+    // A second working window cannot take the line while the first holds it.
+    EXPECT_EQ(Main().OpenWorkingWindow("Command2"), nullptr);
+
+    // No connection check runs while the window is open.
+    ecu_.ClearReceived();
+    QTest::qWait(2300);
+    EXPECT_TRUE(ecu_.ReceivedLines().isEmpty());
+
+    live->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    for (const QString& name : buttons)
+        EXPECT_TRUE(Find(name)->isEnabled()) << name.toStdString();
+    // The check resumes.
+    QSignalSpy checked(&runtime_->Startup(), &StartupSequence::CheckFinished);
+    ASSERT_TRUE(checked.wait(5000));
+}
+
+TEST_F(ShellFixture, RegisteredWindowReplacesThePlaceholderAndRunsItsStepAfterOpening)
+{
+    Build();
+    int steps = 0;
+    Main().RegisterWorkingWindow(
+        "Test",
+        [](QWidget* owner) {
+            auto* window = new QWidget(owner, Qt::Window);
+            window->setObjectName("IstWerte");
+            return window;
+        },
+        [&steps](QWidget* window) {
+            EXPECT_TRUE(window->isVisible());
+            ++steps;
+        });
+    Start({0, QStringLiteral("/nonexistent/corvane-tty")});
+    QWidget* window = Main().OpenWorkingWindow("Test");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(steps, 1);
+    window->close();
+    QTest::qWait(0);
+    // One instance: opening again shows the same window.
+    EXPECT_EQ(Main().OpenWorkingWindow("Test"), window);
+    EXPECT_EQ(steps, 2);
+}
+
+TEST_F(ShellFixture, ButtonPressedDuringACheckOpensItsWindowWhenTheCheckIsDone)
+{
+    Preset("Settings", "SerNo", "2417");
+    Start();
+    QWidget* window = nullptr;
+    QTimer::singleShot(300, &Main(), [&] { window = Main().OpenWorkingWindow("Command3"); });
+    ASSERT_TRUE(runtime_->Startup().Check()); // the click arrives while this check waits
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(runtime_->Timer1().isActive());
+    EXPECT_FALSE(Find("Command3")->isEnabled());
+}
+
+TEST_F(ShellFixture, LosingAndRegainingTheEcuUpdatesTextsPicturesAndStatusLine)
+{
+    Preset("Settings", "SerNo", "2417");
+    ecu_.SetTypeString("TM22");
+    Start();
+    ASSERT_EQ(Text("ECU_Found"), "ECU connected on COM 1 --> OK");
+    runtime_->Startup().Check(); // the info line shows the identity of the previous read
+    EXPECT_TRUE(Text("ECUInfo").contains("Type: TM22")) << Text("ECUInfo").toStdString();
+    EXPECT_EQ(Main().VisibleEnginePictures(), QStringList{"TM21_PIC"});
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "ECU connected");
+    EXPECT_TRUE(Find<QLabel>("StatusPort")->text().contains(ecu_.DevicePath()));
+    EXPECT_EQ(Find<QLabel>("StatusBaud")->text(), "9600 baud");
+    const int beeps = notifier_.beeps;
+
+    ecu_.SetSilent(true);
+    EXPECT_FALSE(runtime_->Startup().Check());
+    EXPECT_EQ(Text("ECU_Found"), "ECU not found on COM 1 !");
+    EXPECT_EQ(Text("ECUInfo"), "");
+    EXPECT_TRUE(Main().VisibleEnginePictures().isEmpty());
+    EXPECT_EQ(notifier_.beeps, beeps + 1);
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
+    runtime_->Startup().Check();
+    EXPECT_EQ(notifier_.beeps, beeps + 1); // no further beep while it stays away
+
+    ecu_.SetSilent(false);
+    EXPECT_TRUE(runtime_->Startup().Check());
+    EXPECT_EQ(Text("ECU_Found"), "ECU connected on COM 1 --> OK");
+    EXPECT_EQ(notifier_.beeps, beeps + 2);
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "ECU connected");
+    // The type comes with the identity read that follows the probe: the picture is back with
+    // the next check.
+    runtime_->Startup().Check();
+    EXPECT_EQ(Main().VisibleEnginePictures(), QStringList{"TM21_PIC"});
+    EXPECT_EQ(notifier_.beeps, beeps + 2);
+}
+
+TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
+{
+    Preset("Settings", "SerNo", "2417");
+    Start();
+    ecu_.SetSilent(true);
+    Channel().SendCommand(QStringLiteral("1,RAC,1"));
+    EXPECT_EQ(Text("RS232InfoL"), "RS232 Error: Timeout");
+    EXPECT_TRUE(Find<QLabel>("StatusError")->text().endsWith("RS232 Error: Timeout"));
+
+    ecu_.HangUp();
+    Channel().SendCommand(QStringLiteral("1,RAC,1"));
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Device lost");
+    // The next check looks again.
+    runtime_->Startup().Check();
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
+}
+
+TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenACloseIsRefused)
+{
+    QTimer timer1;
+    timer1.setInterval(2000);
+    timer1.start();
+    WorkingWindowHost host(timer1);
+    QSignalSpy enabled(&host, &WorkingWindowHost::ButtonsEnabledChanged);
+
+    // A window that refuses to close keeps the line.
+    class Stubborn : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    auto* stubborn = new Stubborn;
+    stubborn->show();
+    ASSERT_TRUE(host.TakeOver(stubborn));
+    stubborn->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(host.IsTakenOver());
+    EXPECT_FALSE(timer1.isActive());
+
+    delete stubborn;
+    EXPECT_FALSE(host.IsTakenOver());
+    EXPECT_TRUE(timer1.isActive());
+    ASSERT_EQ(enabled.size(), 2);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+} // namespace corvane
