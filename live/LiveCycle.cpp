@@ -34,7 +34,7 @@ LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeSta
     connect(&fastTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(FastTickDue); });
     connect(&slowTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(SlowTickDue); });
     connect(&gpsTimer_, &QTimer::timeout, this, [this] { GpsTickDue = true; });
-    trimPulse_ = pulses_.TrimPulse(0);
+    run_.trimPulse = pulses_.TrimPulse(0);
     cycleClock_.start();
 }
 
@@ -68,11 +68,19 @@ double LiveCycle::ReRead(ParamLocation location)
 
 void LiveCycle::Load()
 {
+    // Every run starts as a freshly loaded window: PC control off, nothing decoded yet.
+    display_ = LiveDisplay{};
+    run_ = RunValues{};
+    for (StripSeries& series : series_)
+        series.Clear();
+    gpsTimer_.stop();
+    FastTickDue = GpsTickDue = SlowTickDue = false;
+    RemoteToggled = AuxChanged = ThrottleMoved = StartRequested = StopRequested = false;
     display_.showGpsVisible = (ecu_.ModeBits() & 1) != 0;
     ParsedReply rsp;
     if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
         pulses_ = PulseConstants::FromReply(&rsp);
-    trimPulse_ = pulses_.TrimPulse(trimPos_);
+    run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
     CloseRequested = false;
     unloaded_ = false;
     ecu_.ReadIdentity();
@@ -88,8 +96,8 @@ void LiveCycle::StartUp()
     StartRequested = false;
     StopRequested = false;
     gps_.Reset();
-    lastState_ = 0;
-    goodState_ = 0;
+    run_.lastState = 0;
+    run_.goodState = 0;
 
     loc_.fuelRest = ecu_.FindParameter(QStringLiteral("rest"), QStringLiteral("fuel"));
     loc_.fuelFlow = ecu_.FindParameter(QStringLiteral("ml/min"), QStringLiteral("fuelflow"));
@@ -108,8 +116,8 @@ void LiveCycle::StartUp()
         series.Clear();
     Q_EMIT ChartsCleared();
     display_.tankSize = ReRead(loc_.tankSize);
-    rpmMinInt_ = qint32(RoundEven(ReRead(loc_.rpmMin)));
-    rpmMaxInt_ = qint32(RoundEven(ReRead(loc_.rpmMax)));
+    run_.rpmMinInt = qint32(RoundEven(ReRead(loc_.rpmMin)));
+    run_.rpmMaxInt = qint32(RoundEven(ReRead(loc_.rpmMax)));
 
     if (!Id().AcsFlag) {
         display_.alternateVisible = false;
@@ -122,7 +130,7 @@ void LiveCycle::StartUp()
         display_.alternate = true;
     }
 
-    LayOutRpmScale(rpmMaxInt_ / 1000.0 + 10.0);
+    LayOutRpmScale(run_.rpmMaxInt / 1000.0 + 10.0);
     if (IsSmallEngine(Id().EcuType))
         LayOutRpmScale(180.0);
 
@@ -136,26 +144,26 @@ void LiveCycle::SetUpShaftEngine()
 {
     display_.airSpeedVisible = false;
     loc_.turbRatio = ecu_.FindParameter(QStringLiteral("Turb-"), QStringLiteral("Ratio"));
-    turbRatio_ = ReRead(loc_.turbRatio);
+    run_.turbRatio = ReRead(loc_.turbRatio);
     loc_.gearRatio = ecu_.FindParameter(QStringLiteral("TShaft"), QStringLiteral("GearRatio"));
-    gearRatio_ = ReRead(loc_.gearRatio);
+    run_.gearRatio = ReRead(loc_.gearRatio);
     loc_.lowLimit = ecu_.FindParameter(QStringLiteral("LowLimit"), QStringLiteral("MaxRPM"));
-    lowLimitRpm_ = ReRead(loc_.lowLimit);
+    run_.lowLimitRpm = ReRead(loc_.lowLimit);
     loc_.limitRpm = ecu_.FindParameter(QStringLiteral("Limit-RPM"), QStringLiteral("Max."));
-    limitRpm_ = ReRead(loc_.limitRpm);
+    run_.limitRpm = ReRead(loc_.limitRpm);
     loc_.wheelRpm = ecu_.FindParameter(QStringLiteral("WheelRpm"), QStringLiteral("MaxLim"));
-    wheelRpmMax_ = ReRead(loc_.wheelRpm);
+    run_.wheelRpmMax = ReRead(loc_.wheelRpm);
 
     if (Id().EngineClass == 1)
-        gearRatio_ = 1.0;
+        run_.gearRatio = 1.0;
     display_.rotorVisible = true;
     // A zero ratio in the ECU would make the scale meaningless: the gauge keeps its layout and
     // the loop leaves its needles alone until the ratios are set.
-    if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
+    if (run_.turbRatio == 0.0 || run_.gearRatio == 0.0)
         return;
-    const double scaleMax = Id().EngineClass == 1 ? limitRpm_ / turbRatio_
-                                                       : wheelRpmMax_ / gearRatio_ / turbRatio_;
-    const double border = (lowLimitRpm_ - 3000.0) / gearRatio_ / turbRatio_;
+    const double scaleMax = Id().EngineClass == 1 ? run_.limitRpm / run_.turbRatio
+                                                       : run_.wheelRpmMax / run_.gearRatio / run_.turbRatio;
+    const double border = (run_.lowLimitRpm - 3000.0) / run_.gearRatio / run_.turbRatio;
     display_.rotorScaleMax = scaleMax;
     display_.rotorBands[0] = {border, scaleMax};
     display_.rotorBands[1] = {0.0, border};
@@ -163,7 +171,7 @@ void LiveCycle::SetUpShaftEngine()
 
 void LiveCycle::LayOutRpmScale(double scaleMax)
 {
-    const double low = rpmMinInt_ / 1000.0 - 5.0;
+    const double low = run_.rpmMinInt / 1000.0 - 5.0;
     display_.rpmScaleMax = scaleMax;
     display_.rpmBands[0] = {low, scaleMax - 5.0};
     display_.rpmBands[1] = {scaleMax - 5.0, scaleMax};
@@ -259,7 +267,7 @@ void LiveCycle::FastTick()
     BatteryAndFuelReads();
     ServeRequests();
     StartButton();
-    lastState_ = goodState_;
+    run_.lastState = run_.goodState;
     Changed();
 }
 
@@ -277,14 +285,14 @@ void LiveCycle::DecodeRac(const ParsedReply& rac)
 
     display_.actLed = !display_.actLed;
     display_.pumpLed = display_.pump >= kPumpRunningVolts;
-    goodState_ = StateIndex(rac.value[6]);
-    display_.stateIndex = goodState_;
-    display_.stateName = StateName(goodState_);
+    run_.goodState = StateIndex(rac.value[6]);
+    display_.stateIndex = run_.goodState;
+    display_.stateName = StateName(run_.goodState);
 }
 
 void LiveCycle::StateMemory()
 {
-    if (goodState_ != lastState_ && IsOffOrSlowing(goodState_)) {
+    if (run_.goodState != run_.lastState && IsOffOrSlowing(run_.goodState)) {
         display_.auxPosition = 0;
         AuxChanged = true;
     }
@@ -294,46 +302,46 @@ void LiveCycle::ThrottleDisplay(double racThrottle)
 {
     if (display_.remoteOn) {
         display_.leversEditable = true;
-        throttlePos_ = display_.throttle;
-        trimPos_ = display_.trim;
-        trimPulse_ = pulses_.TrimPulse(trimPos_);
-        throttlePulseValue_ = pulses_.ControlPulse(throttlePos_, trimPulse_);
+        run_.throttlePos = display_.throttle;
+        run_.trimPos = display_.trim;
+        run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
+        run_.throttlePulseValue = pulses_.ControlPulse(run_.throttlePos, run_.trimPulse);
         if (!display_.alternate)
-            display_.throttlePulse = PulseText(throttlePulseValue_);
+            display_.throttlePulse = PulseText(run_.throttlePulseValue);
         else
-            display_.throttlePulse = setpointSent_ ? SetpointText(rpmSetpoint_) : QString();
+            display_.throttlePulse = run_.setpointSent ? SetpointText(run_.rpmSetpoint) : QString();
         return;
     }
-    throttlePos_ = racThrottle;
-    throttlePulseValue_ = pulses_.DisplayPulse(throttlePos_);
-    if (throttlePos_ > 100) {
-        throttlePos_ = 100;
-        trimPos_ = 100;
+    run_.throttlePos = racThrottle;
+    run_.throttlePulseValue = pulses_.DisplayPulse(run_.throttlePos);
+    if (run_.throttlePos > 100) {
+        run_.throttlePos = 100;
+        run_.trimPos = 100;
     }
-    if (throttlePos_ < 0) {
-        throttlePos_ = 0;
-        trimPos_ = pulses_.TrimFromPulse(throttlePulseValue_);
+    if (run_.throttlePos < 0) {
+        run_.throttlePos = 0;
+        run_.trimPos = pulses_.TrimFromPulse(run_.throttlePulseValue);
     }
-    display_.throttle = throttlePos_;
-    display_.throttlePulse = PulseText(throttlePulseValue_);
-    display_.trim = trimPos_;
+    display_.throttle = run_.throttlePos;
+    display_.throttlePulse = PulseText(run_.throttlePulseValue);
+    display_.trim = run_.trimPos;
     display_.leversEditable = false;
 }
 
 void LiveCycle::ShaftSpeed()
 {
     // A zero ratio leaves the needles where they are instead of dividing by it.
-    if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
+    if (run_.turbRatio == 0.0 || run_.gearRatio == 0.0)
         return;
     if (Id().EngineClass == 2) {
         ParsedReply rs1;
         if (Exchange(QStringLiteral("1,RS1,1"), &rs1)) {
-            display_.rotorNeedle = rs1.value[5] / turbRatio_;
-            display_.rotorSetNeedle = rs1.value[3] / gearRatio_ / turbRatio_;
+            display_.rotorNeedle = rs1.value[5] / run_.turbRatio;
+            display_.rotorSetNeedle = rs1.value[3] / run_.gearRatio / run_.turbRatio;
         }
     } else if (Id().EngineClass == 1) {
-        display_.rotorNeedle = display_.rpmReadout / turbRatio_;
-        display_.rotorSetNeedle = setRpm_ / turbRatio_;
+        display_.rotorNeedle = display_.rpmReadout / run_.turbRatio;
+        display_.rotorSetNeedle = run_.setRpm / run_.turbRatio;
     }
 }
 
@@ -354,41 +362,41 @@ void LiveCycle::AirSpeedRead()
         ParsedReply reply;
         if (Id().AcsFlag) {
             if (Exchange(QStringLiteral("1,RAI,0"), &reply)) {
-                airSpeed_ = reply.value[3];
-                airSpeedSet_ = reply.value[4];
-                flightDistance_ = reply.value[5];
-                maxSpeed_ = reply.value[6];
-                avgSpeed_ = reply.value[7];
-                display_.distanceLine = DistanceLine(flightDistance_, maxSpeed_, avgSpeed_);
+                run_.airSpeed = reply.value[3];
+                run_.airSpeedSet = reply.value[4];
+                run_.flightDistance = reply.value[5];
+                run_.maxSpeed = reply.value[6];
+                run_.avgSpeed = reply.value[7];
+                display_.distanceLine = DistanceLine(run_.flightDistance, run_.maxSpeed, run_.avgSpeed);
             }
         } else if (Exchange(QStringLiteral("1,RSS,0"), &reply)) {
-            airSpeed_ = reply.value[5];
+            run_.airSpeed = reply.value[5];
             display_.distanceLine.clear();
         }
-        display_.airSpeed = airSpeed_;
-        display_.airSpeedSet = airSpeedSet_;
+        display_.airSpeed = run_.airSpeed;
+        display_.airSpeedSet = run_.airSpeedSet;
     } else {
         display_.airSpeed = 0;
         display_.airSpeedSet = 0;
     }
-    AddPoint(LiveSeries::AirSpeed, elapsedSec_, airSpeed_);
+    AddPoint(LiveSeries::AirSpeed, elapsedSec_, run_.airSpeed);
 }
 
 void LiveCycle::BatteryAndFuelReads()
 {
-    batteryVolts_ = 0;
+    run_.batteryVolts = 0;
     ParsedReply reply;
     if (Id().AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
-        fuelFlow_ = reply.value[3];
-        fuelRest_ = reply.value[4];
-        setRpm_ = reply.value[5];
-        batteryVolts_ = reply.value[6];
-        runTimeSec_ = reply.value[7];
-        display_.setRpmNeedle = setRpm_ / 1000.0;
+        run_.fuelFlow = reply.value[3];
+        run_.fuelRest = reply.value[4];
+        run_.setRpm = reply.value[5];
+        run_.batteryVolts = reply.value[6];
+        run_.runTimeSec = reply.value[7];
+        display_.setRpmNeedle = run_.setRpm / 1000.0;
     }
     if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply))
-        batteryVolts_ = RsyBatteryVolts(reply.value[5]);
-    display_.battery = batteryVolts_;
+        run_.batteryVolts = RsyBatteryVolts(reply.value[5]);
+    display_.battery = run_.batteryVolts;
 }
 
 // ---- PC control -----------------------------------------------------------------------------
@@ -407,8 +415,8 @@ void LiveCycle::ServeRequests()
             // engine-off pulse of a trim left at 0.
             display_.throttle = 0;
             display_.trim = 100;
-            trimPos_ = 100;
-            trimPulse_ = pulses_.TrimPulse(trimPos_);
+            run_.trimPos = 100;
+            run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
             Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
             display_.auxPosition = 1;
             Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
@@ -421,15 +429,15 @@ void LiveCycle::ServeRequests()
     }
     if (ThrottleMoved) {
         ThrottleMoved = false;
-        throttlePos_ = display_.throttle;
+        run_.throttlePos = display_.throttle;
         if (!display_.alternate) {
-            throttlePulseValue_ = pulses_.ControlPulse(throttlePos_, trimPulse_);
-            display_.throttlePulse = PulseText(throttlePulseValue_);
-            Send(QStringLiteral("1,WTH,") + PulseText(throttlePulseValue_));
+            run_.throttlePulseValue = pulses_.ControlPulse(run_.throttlePos, run_.trimPulse);
+            display_.throttlePulse = PulseText(run_.throttlePulseValue);
+            Send(QStringLiteral("1,WTH,") + PulseText(run_.throttlePulseValue));
         } else {
-            rpmSetpoint_ = RpmSetpoint(rpmMinInt_, rpmMaxInt_, throttlePos_);
-            setpointSent_ = true;
-            Send(QStringLiteral("1,WRP,") + SetpointText(rpmSetpoint_));
+            run_.rpmSetpoint = RpmSetpoint(run_.rpmMinInt, run_.rpmMaxInt, run_.throttlePos);
+            run_.setpointSent = true;
+            Send(QStringLiteral("1,WRP,") + SetpointText(run_.rpmSetpoint));
         }
     }
 }
@@ -438,12 +446,12 @@ void LiveCycle::StartButton()
 {
     const double rpm = display_.rpmReadout;
     const double egt = display_.egt;
-    const int state = goodState_;
+    const int state = run_.goodState;
     const bool hotOrTurning = rpm > 1000 || egt > 100;
     display_.turbStartVisible = display_.remoteOn && !(hotOrTurning && IsOffOrSlowing(state));
     if (display_.remoteOn && !IsOffOrSlowing(state) && (rpm > 5000 || egt > 200) && display_.turbStartOn)
         display_.turbStartOn = false;
-    if (!IsOffOrSlowing(lastState_) && IsOffOrSlowing(state))
+    if (!IsOffOrSlowing(run_.lastState) && IsOffOrSlowing(state))
         display_.turbStartOn = true;
 
     if (StartRequested) {
@@ -453,14 +461,14 @@ void LiveCycle::StartButton()
     }
     if (StopRequested) {
         StopRequested = false;
-        if (display_.remoteOn && goodState_ != 0)
+        if (display_.remoteOn && run_.goodState != 0)
             StopEngine();
     }
 }
 
 void LiveCycle::StartEngine()
 {
-    if (display_.alternate || goodState_ != 0) {
+    if (display_.alternate || run_.goodState != 0) {
         display_.throttle = 0;
         display_.trim = 100;
         Changed();
@@ -523,9 +531,9 @@ void LiveCycle::SlowTick()
     display_.failSafeCountRed = count != 0.0;
     UpdateElapsed();
     if (Id().AcsFlag) {
-        display_.runTime = RunTimeText(runTimeSec_);
-        AddFuel(fuelRest_);
-        AddFuelFlow(fuelFlow_);
+        display_.runTime = RunTimeText(run_.runTimeSec);
+        AddFuel(run_.fuelRest);
+        AddFuelFlow(run_.fuelFlow);
     } else {
         ParsedReply ri1;
         if (Exchange(QStringLiteral("1,RI1,"), &ri1)) {

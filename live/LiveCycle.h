@@ -129,9 +129,9 @@ public:
     const LiveDisplay& Display() const { return display_; }
     const StripSeries& Series(LiveSeries series) const { return series_[int(series)]; }
     const PulseConstants& Pulses() const { return pulses_; }
-    qint32 RpmMinInt() const { return rpmMinInt_; }
-    qint32 RpmMaxInt() const { return rpmMaxInt_; }
-    int LastState() const { return lastState_; }
+    qint32 RpmMinInt() const { return run_.rpmMinInt; }
+    qint32 RpmMaxInt() const { return run_.rpmMaxInt; }
+    int LastState() const { return run_.lastState; }
     int ElapsedSec() const { return elapsedSec_; }
     int AbandonedTurns() const { return abandonedTurns_; }
     int FastTicks() const { return fastTicks_; }
@@ -208,20 +208,23 @@ private:
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 
-    // Values decoded by the loop.
-    double airSpeed_ = 0;
-    double airSpeedSet_ = 0;
-    double flightDistance_ = 0, maxSpeed_ = 0, avgSpeed_ = 0;
-    double fuelFlow_ = 0, fuelRest_ = 0, setRpm_ = 0, batteryVolts_ = 0;
-    double runTimeSec_ = 0;
-    int lastState_ = 0;
-    int goodState_ = 0; // state index of the last successful RAC decode
-    qint32 rpmMinInt_ = 0;
-    qint32 rpmMaxInt_ = 0;
-    double turbRatio_ = 0, gearRatio_ = 0, lowLimitRpm_ = 0, limitRpm_ = 0, wheelRpmMax_ = 0;
-    double throttlePos_ = 0, trimPos_ = 0, trimPulse_ = 0, throttlePulseValue_ = 0;
-    bool setpointSent_ = false;
-    double rpmSetpoint_ = 0;
+    // What one run of the window decodes and works with; a new run starts from these defaults.
+    struct RunValues {
+        double airSpeed = 0;
+        double airSpeedSet = 0;
+        double flightDistance = 0, maxSpeed = 0, avgSpeed = 0;
+        double fuelFlow = 0, fuelRest = 0, setRpm = 0, batteryVolts = 0;
+        double runTimeSec = 0;
+        int lastState = 0;
+        int goodState = 0; // state index of the last successful RAC decode
+        qint32 rpmMinInt = 0;
+        qint32 rpmMaxInt = 0;
+        double turbRatio = 0, gearRatio = 0, lowLimitRpm = 0, limitRpm = 0, wheelRpmMax = 0;
+        double throttlePos = 0, trimPos = 0, trimPulse = 0, throttlePulseValue = 0;
+        bool setpointSent = false;
+        double rpmSetpoint = 0;
+    };
+    RunValues run_;
 };
 
 } // namespace corvane

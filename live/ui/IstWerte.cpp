@@ -17,6 +17,7 @@
 #include "live/ui/ToggleSwitch.h"
 #include "common/Modes.h"
 #include "shell/AppContext.h"
+#include "shell/ui/StartupWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -131,6 +133,12 @@ QString PanelStyleSheet()
         "QLabel#FailSafeCount_Label[alarm=\"true\"] { color: #ff0000; }");
 }
 
+void PlaceBeside(QWidget* window, const QWidget* anchor)
+{
+    const QRect frame = anchor->frameGeometry();
+    window->move(frame.left() + frame.width() + 10, frame.top());
+}
+
 } // namespace
 
 IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent)
@@ -139,10 +147,6 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_ = new LiveCycle(context.channel, *ownedAccess_, gpsStats, this);
     Build();
     Bind();
-    if (!context.modes.MasterModeOn())
-        showGps_->hide();
-    move(0, 0);
-    cycle_->Load();
 }
 
 IstWerte::IstWerte(CommandChannel& channel, LiveEcuAccess& access, GpsAltitudeStats& gpsStats, QWidget* parent)
@@ -151,10 +155,6 @@ IstWerte::IstWerte(CommandChannel& channel, LiveEcuAccess& access, GpsAltitudeSt
     cycle_ = new LiveCycle(channel, access, gpsStats, this);
     Build();
     Bind();
-    if ((access.ModeBits() & 1) == 0)
-        showGps_->hide();
-    move(0, 0);
-    cycle_->Load();
 }
 
 IstWerte::~IstWerte() = default;
@@ -408,9 +408,30 @@ void IstWerte::Bind()
     });
 }
 
+void IstWerte::LoadWindow()
+{
+    unloaded_ = false;
+    showFuel_->setEnabled(true);
+    showGps_->setEnabled(true);
+    move(0, 0);
+    if (QWidget* selector = AddressSelector())
+        PlaceBeside(selector, this);
+    cycle_->Load(); // pulse constants, identity line, GPS button by mode
+}
+
 void IstWerte::Do_IstWerte()
 {
+    // A window closed before its loop could start has nothing to poll for.
+    if (isHidden())
+        return;
+    LoadWindow();
     cycle_->Run();
+}
+
+QWidget* IstWerte::AddressSelector() const
+{
+    QWidget* owner = parentWidget();
+    return owner ? owner->findChild<QWidget*>(QStringLiteral("AdressSelector"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void IstWerte::Refresh()
@@ -523,11 +544,14 @@ void IstWerte::OnUnloaded()
     if (unloaded_)
         return;
     unloaded_ = true;
+    if (QWidget* selector = AddressSelector())
+        PlaceBeside(selector, parentWidget());
     for (QWidget* window : std::initializer_list<QWidget*>{airChart_, fuel_, rpmChart_, egtChart_, gps_})
         window->hide();
     // A real close, so that whoever watches the window for its close (the main window's
-    // take-over) sees it go.
-    close();
+    // take-over) sees it go; inside the window's own close event the event does that.
+    if (!inCloseEvent_)
+        close();
     Q_EMIT Unloaded();
 }
 
@@ -537,10 +561,36 @@ void IstWerte::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // The poll loop leaves on its next turn and unloads the window itself; never broadcast in
-    // the middle of one of its exchanges.
-    event->ignore();
-    cycle_->RequestClose();
+    if (cycle_->Running()) {
+        // The poll loop leaves on its next turn and unloads the window itself; never broadcast
+        // in the middle of one of its exchanges.
+        event->ignore();
+        cycle_->RequestClose();
+        return;
+    }
+    // No loop runs: unload now.
+    inCloseEvent_ = true;
+    cycle_->Unload();
+    inCloseEvent_ = false;
+    event->accept();
+}
+
+void RegisterLiveWindow(StartupWindow& main, AppContext& context)
+{
+    // The GPS altitude figures outlive every live window of the run.
+    auto gpsStats = std::make_shared<GpsAltitudeStats>();
+    main.RegisterWorkingWindow(
+        QStringLiteral("Test"),
+        [&context, gpsStats](QWidget* owner) -> QWidget* {
+            auto* window = new IstWerte(context, *gpsStats, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) {
+            // The loop runs from the event loop, so that opening the window returns at once.
+            if (auto* live = qobject_cast<IstWerte*>(window))
+                QTimer::singleShot(0, live, [live] { live->Do_IstWerte(); });
+        });
 }
 
 } // namespace corvane

@@ -27,6 +27,7 @@ class LiveEcuAccess;
 class NumLed;
 class RpmGraphic;
 class Selector;
+class StartupWindow;
 class ToggleSwitch;
 struct GpsAltitudeStats;
 enum class LiveSeries;
@@ -34,12 +35,13 @@ enum class LiveSeries;
 class IstWerte : public QWidget {
     Q_OBJECT
 public:
-    // The window load runs here (pulse constants, identity); it talks to the ECU.
+    // Builds the window; nothing is sent before Do_IstWerte.
     IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
     IstWerte(CommandChannel& channel, LiveEcuAccess& access, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
     ~IstWerte() override;
 
-    // Runs the live poll loop until the window closes; returns after the unload.
+    // The window load (pulse constants, identity line, placing the address selector), then the
+    // live poll loop until the window closes; returns after the unload.
     void Do_IstWerte();
 
     LiveCycle& Cycle() const { return *cycle_; }
@@ -59,6 +61,8 @@ protected:
 
 private:
     void Build();
+    void LoadWindow();
+    QWidget* AddressSelector() const;
     void Bind();
     void Refresh();
     void OnPoint(LiveSeries series, double x, double y);
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<LiveEcuAccess> ownedAccess_;
     LiveCycle* cycle_ = nullptr;
     bool unloaded_ = false;
+    bool inCloseEvent_ = false;
 
     AnalogGauge* rpmAna_ = nullptr;
     NumLed* rpmDig_ = nullptr;
@@ -104,5 +109,9 @@ private:
     Fuel* fuel_ = nullptr;
     GPSData* gps_ = nullptr;
 };
+
+// Makes the main window's "Show Real Values" button open the live window (one at a time,
+// deleted when it closes) and run its loop.
+void RegisterLiveWindow(StartupWindow& main, AppContext& context);
 
 } // namespace corvane

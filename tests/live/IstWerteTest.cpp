@@ -92,15 +92,16 @@ TEST_F(IstWerteTest, WidgetsFollowTheCycle)
 {
     Open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane ECU Real Time Data Display"));
-    EXPECT_EQ(Find<QLabel>("TypeInfo")->text(),
-              QStringLiteral("Type: V7.4 Pro,Version:  7.4 , LastRunTime: 0 , Total Op Time:  0, SN: 2231, Type: TM04 , ACS"));
     QPushButton* showGps = Find<QPushButton>("ShowGPS");
-    showGps->click();
-    RunUntil([this] {
+    RunUntil([this, showGps] {
+        if (showGps->isEnabled())
+            showGps->click();
         return !window->GpsWindow()->findChild<QLabel*>("TimeLabel")->text().isEmpty()
             && !window->findChild<QLabel*>("FailSafeTime_Label")->text().isEmpty();
     });
 
+    EXPECT_EQ(Find<QLabel>("TypeInfo")->text(),
+              QStringLiteral("Type: V7.4 Pro,Version:  7.4 , LastRunTime: 0 , Total Op Time:  0, SN: 2231, Type: TM04 , ACS"));
     EXPECT_DOUBLE_EQ(Find<AnalogGauge>("Rpm_Ana")->NeedleValue(0), 98.76);
     EXPECT_DOUBLE_EQ(Find<AnalogGauge>("Rpm_Ana")->NeedleValue(1), 100);
     EXPECT_DOUBLE_EQ(Find<AnalogGauge>("Rpm_Ana")->ScaleMax(), 125);
