@@ -225,7 +225,12 @@ void LiveCycle::WaitForFlag()
     }
     QEventLoop loop;
     waitLoop_ = &loop;
-    loop.exec();
+    // The program is ending (every event loop was told to quit and a new one returns at once):
+    // leave like a close instead of turning without waiting.
+    if (loop.exec() < 0) {
+        quitting_ = true;
+        CloseRequested = true;
+    }
     waitLoop_ = nullptr;
 }
 
@@ -562,7 +567,9 @@ void LiveCycle::AddFuelFlow(double flow)
 
 void LiveCycle::Leave()
 {
-    Send(QStringLiteral("1,SER,18,0,6083"));
+    // While the program quits no reply could be waited for; the broadcasts of the unload still go.
+    if (!quitting_)
+        Send(QStringLiteral("1,SER,18,0,6083"));
     fastTimer_.stop();
     CloseRequested = false;
     Unload();

@@ -205,6 +205,7 @@ private:
     bool running_ = false;
     bool inTurn_ = false;
     bool unloaded_ = false;
+    bool quitting_ = false;
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 
