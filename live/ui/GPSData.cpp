@@ -91,6 +91,8 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     altMax_ = ValueLabel(QStringLiteral("GpsAltMaxLabel"), figures);
     altDelta_ = ValueLabel(QStringLiteral("GpsAltDeltaLabel"), figures);
     maxG_ = ValueLabel(QStringLiteral("MaxGLabel"), figures);
+    for (QLabel* label : {altMin_, altMax_, altDelta_, maxG_})
+        label->setMinimumWidth(44);
     auto* altStats = new QHBoxLayout;
     altStats->addWidget(new QLabel(QStringLiteral("Min"), figures));
     altStats->addWidget(altMin_);
@@ -122,8 +124,10 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->addWidget(new QLabel(QStringLiteral("G-force"), figures), 3, 2);
     grid->addWidget(gForce_, 4, 2);
     grid->addLayout(gRow, 5, 2);
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < 3; ++column) {
         grid->setColumnStretch(column, 1);
+        grid->setColumnMinimumWidth(column, 190);
+    }
     layout->addWidget(figures, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -136,7 +140,7 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    resize(620, 380);
+    resize(660, 380);
 }
 
 void GPSData::Show(const GpsDisplay& gps)

@@ -182,6 +182,23 @@ TEST_F(IstWerteTest, ClosingTheFrameLeavesThroughTheLoop)
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
 }
 
+TEST_F(IstWerteTest, ShaftPowerEngineShowsRotorInsteadOfAirSpeed)
+{
+    port.params += {{4, 0, QStringLiteral("Turb-Ratio"), 4}, {4, 1, QStringLiteral("TShaft GearRatio"), 2.5},
+                    {4, 2, QStringLiteral("LowLimit MaxRPM"), 43000}, {4, 4, QStringLiteral("WheelRpm MaxLim"), 90000}};
+    port.replies[QStringLiteral("RS1")] = {QStringLiteral("1,HS,OK,50000,0,8000")};
+    access.identity.EngineClass = 2;
+    Open();
+    RunUntil([this] { return window->Cycle().FastTicks() >= 1; });
+    AnalogGauge* rotor = Find<AnalogGauge>("Rpm_Rotor");
+    EXPECT_FALSE(rotor->isHidden());
+    EXPECT_TRUE(Find<AnalogGauge>("AirSpeedGauge")->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>("ShowAirSpeed")->isHidden());
+    EXPECT_DOUBLE_EQ(rotor->ScaleMax(), 9000);
+    EXPECT_DOUBLE_EQ(rotor->NeedleValue(0), 2000);
+    EXPECT_DOUBLE_EQ(rotor->NeedleValue(1), 5000);
+}
+
 TEST_F(IstWerteTest, ChartWindowsOpenFromTheirGauges)
 {
     Open();
