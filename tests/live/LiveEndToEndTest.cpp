@@ -4,6 +4,7 @@
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "live/AppLiveAccess.h"
+#include "live/LiveCsv.h"
 #include "live/LiveCycle.h"
 #include "live/ui/AnalogGauge.h"
 #include "live/ui/IstWerte.h"
@@ -167,6 +168,20 @@ TEST_F(LiveEndToEndTest, GpsReadsFillTheGpsFigures)
     EXPECT_TRUE(gps.longitude.endsWith(u'E'));
     EXPECT_TRUE(gps.time.startsWith(u' '));
     EXPECT_EQ(gps.time.count(u':'), 2);
+}
+
+TEST_F(LiveEndToEndTest, CsvRowsOfARunningEngine)
+{
+    QStringList lines;
+    const LiveCsvResult result = RunLiveCsv(channel, identity.AcsFlag, 3, 50, [&](const QString& line) { lines << line; });
+    EXPECT_EQ(result.rows, 3);
+    ASSERT_EQ(lines.size(), 4);
+    const int columns = int(lines[0].count(u',')) + 1;
+    for (const QString& row : lines.mid(1)) {
+        EXPECT_EQ(row.count(u',') + 1, columns) << row.toStdString();
+        EXPECT_EQ(row.section(u',', 5, 5), QStringLiteral("--OFF--"));
+    }
+    EXPECT_EQ(Received().mid(0, 3), (QStringList{"1,RAC,1", "1,RAI,0", "1,RFI,0"}));
 }
 
 TEST_F(LiveEndToEndTest, SilentEcuKeepsTheGaugesAndTheWindowStillCloses)
