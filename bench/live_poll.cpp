@@ -1,5 +1,6 @@
 // Live values benchmark: 20 s of the live poll loop against the virtual ECU at 115200 baud
-// (every byte paced at its wire time), once as logic only and once with the live window shown.
+// (every byte paced at its wire time), once as logic only and once with the live window shown,
+// then the window once more at 9600 baud.
 // Prints the CPU time of the program's thread against the wall time (share of one core) and the
 // fast-tick rate achieved against the 4 per second asked, with the engine running under PC
 // control.
@@ -87,12 +88,12 @@ template <typename Run> Measure Time(CommandChannel& channel, LiveCycle& cycle, 
     return m;
 }
 
-void Report(const char* what, const Measure& m)
+void Report(const char* what, const Measure& m, int baud)
 {
     std::printf("%-22s wall %5.1f s  CPU %6.3f s = %5.2f %% of one core (target < 5 %%)  "
                 "fast ticks %4d = %4.2f/s (asked 4/s, ratio %4.2f)  line %4.1f %% busy\n",
                 what, m.wall, m.cpu, 100.0 * m.cpu / m.wall, m.fastTicks, m.fastTicks / m.wall,
-                m.fastTicks / m.wall / 4.0, 100.0 * m.bytes * 10.0 / kBaud / m.wall);
+                m.fastTicks / m.wall / 4.0, 100.0 * m.bytes * 10.0 / baud / m.wall);
     std::printf("%-22s whole process incl. the virtual ECU thread: %5.2f %% of one core; engine state %d at %.0f rpm "
                 "when the run ended\n", "", 100.0 * m.processCpu / m.wall, m.state, m.rpm);
 }
@@ -119,14 +120,26 @@ int main(int argc, char** argv)
         LiveCycle cycle(channel, access, gpsStats);
         cycle.Load();
         StartEngine(cycle, ecu);
-        Report("logic only", Time(channel, cycle, ecu, [&] { cycle.Run(); }));
+        Report("logic only", Time(channel, cycle, ecu, [&] { cycle.Run(); }), kBaud);
     }
     ecu.AdvanceTime(120); // the engine released by the first run comes to rest before the second
     {
         IstWerte window(context, gpsStats);
         window.show();
         StartEngine(window.Cycle(), ecu);
-        Report("window shown", Time(channel, window.Cycle(), ecu, [&] { window.Do_IstWerte(); }));
+        Report("window shown", Time(channel, window.Cycle(), ecu, [&] { window.Do_IstWerte(); }), kBaud);
+    }
+
+    // The same window on a slow link: the exchanges of a tick take longer, and ticks merge
+    // rather than queue once they no longer fit in 250 ms.
+    ecu.AdvanceTime(120);
+    ecu.SetPacingBaud(9600);
+    channel.Baudrate = 9600;
+    {
+        IstWerte window(context, gpsStats);
+        window.show();
+        StartEngine(window.Cycle(), ecu);
+        Report("window at 9600 baud", Time(channel, window.Cycle(), ecu, [&] { window.Do_IstWerte(); }), 9600);
     }
     return 0;
 }
