@@ -181,6 +181,7 @@ QWidget* ShellUi::ShowForceSetup()
 
 void ShellUi::Start(const StartupSequence::RunOptions& options)
 {
+    main_->resize(main_->sizeHint().expandedTo(QSize(900, 540)));
     main_->move(0, 0);
     main_->show();
     runtime_.Startup().Run(options);

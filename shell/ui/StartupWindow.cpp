@@ -100,7 +100,7 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     InitShellResources();
     setObjectName(QStringLiteral("Startup"));
     setWindowTitle(QStringLiteral("Corvane for Windows"));
-    setWindowIcon(QIcon(QStringLiteral(":/shell/logo.svg")));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/emblem.svg")));
     BuildMenus();
     BuildCentre();
     BuildStatusLine();

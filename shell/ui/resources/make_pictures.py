@@ -170,13 +170,23 @@ def logo():
     return LOGO.replace("{blades}", "\n".join(blades))
 
 
+def emblem():
+    """The logo's fan disc alone, for window icons and the About window."""
+    text = logo()
+    body = text[text.index("<defs>"):text.index("<text")]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">\n'
+            '  <title>Corvane</title>\n  ' + body + '</svg>\n')
+
+
 def main():
     names = []
     for entry in PICTURES:
         (HERE / f"{entry[0]}.svg").write_text(picture(*entry))
         names.append(f"{entry[0]}.svg")
     (HERE / "logo.svg").write_text(logo())
-    names.append("logo.svg")
+    (HERE / "emblem.svg").write_text(emblem())
+    names += ["logo.svg", "emblem.svg"]
     qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '  <qresource prefix="/shell">']
     qrc += [f'    <file alias="{n}">resources/{n}</file>' for n in names]
     qrc += ['  </qresource>', '</RCC>', '']
