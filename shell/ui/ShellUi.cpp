@@ -9,7 +9,6 @@
 #include "link/ui/RS232SetupWindow.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
-#include "shell/ExternalTools.h"
 #include "shell/LinkStatus.h"
 #include "shell/PilotName.h"
 #include "shell/PortSetup.h"
@@ -35,7 +34,8 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       runtime_(runtime),
       main_(std::make_unique<StartupWindow>(runtime)),
       about_(std::make_unique<AboutSession>(runtime.Context())),
-      pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), &runtime.Host())),
+      pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), runtime.Notify(),
+                                                &runtime.Host())),
       portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup()))
 {
     Wire();
@@ -102,18 +102,8 @@ void ShellUi::Wire()
             window->close();
         });
         connect(window, &AboutWindow::Closed, window, [this](bool showCom) { about_->Close(showCom); });
-        connect(window, &AboutWindow::SystemInfoClicked, window, [this] {
-            if (!StartDetached(FindSystemInfoTool()))
-                runtime_.Notify().Message(QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
-        });
-        connect(window, &AboutWindow::FlashToolClicked, window, [this] {
-            const QString tool = FindFlashTool();
-            if (tool.isEmpty())
-                runtime_.Notify().Message(QStringLiteral("The flashing tool romwriter was not found in %1.")
-                                              .arg(QCoreApplication::applicationDirPath()));
-            else if (!StartDetached(tool))
-                runtime_.Notify().Message(QStringLiteral("The flashing tool %1 could not be started.").arg(tool));
-        });
+        connect(window, &AboutWindow::SystemInfoClicked, window, [this] { about_->StartSystemInfo(); });
+        connect(window, &AboutWindow::FlashToolClicked, window, [this] { about_->StartFlashTool(); });
         return window;
     };
 
@@ -150,11 +140,8 @@ void ShellUi::Wire()
         connect(window, &PilotFormWindow::OkClicked, window, [this, window](const QString& name) {
             const PilotNameCheck check = pilot_->Confirm(name);
             window->SetName(check.text);
-            if (check.outcome == PilotNameCheck::Accepted) {
+            if (check.outcome == PilotNameCheck::Accepted)
                 window->close();
-            } else {
-                runtime_.Notify().Beep();
-            }
         });
         connect(window, &PilotFormWindow::Closed, window, [this] { pilot_->Close(); });
         return window;

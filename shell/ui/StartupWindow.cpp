@@ -142,6 +142,8 @@ void StartupWindow::BuildMenus()
     settings->setObjectName(QStringLiteral("Einstellungen"));
     QAction* com = settings->addAction(QStringLiteral("COM-Settings"), this, [this] { ShowPortSetup(); });
     com->setObjectName(QStringLiteral("COM_Einstellungen"));
+    // Changing or searching the port under a working window would pull the line from under it.
+    connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, com, &QAction::setEnabled);
     QAction* pilot = settings->addAction(QStringLiteral("Set Pilot name"), this, [this] { ShowPilotForm(); });
     pilot->setObjectName(QStringLiteral("Pilot_Name"));
     QAction* wireless = settings->addAction(QStringLiteral("Set Skyrelay adress"), this, [this] {

@@ -3,6 +3,7 @@
 
 #include "common/Modes.h"
 #include "menus/ui/MenuReadProgressWindow.h"
+#include "shell/AboutSession.h"
 #include "shell/ExternalTools.h"
 #include "shell/ui/AboutWindow.h"
 
@@ -168,6 +169,30 @@ TEST_F(AboutFixture, SystemInfoAndFlashToolReportWhenTheyAreMissing)
         ASSERT_EQ(notifier_.messages.size(), 1);
         EXPECT_TRUE(notifier_.messages[0].contains("romwriter"));
     }
+}
+
+TEST_F(AboutFixture, LogoOpensTheAboutWindowAndTheFlashToolStartsFromItsFolder)
+{
+    QTest::mouseClick(Find("Image1"), Qt::LeftButton);
+    QWidget* about = Main().findChild<QWidget*>("frmAbout");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+
+    QTemporaryDir folder;
+    AboutSession session(runtime_->Context());
+    EXPECT_FALSE(session.StartFlashTool(folder.path()));
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains("romwriter"));
+
+    QFile tool(folder.filePath("romwriter"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\ntouch started\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    EXPECT_TRUE(session.StartFlashTool(folder.path()));
+    // It runs in its own folder, detached from the program.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.filePath("started")); }, 5000));
+    EXPECT_EQ(notifier_.messages.size(), 1);
 }
 
 TEST(ExternalToolsTest, FindsTheFlashToolOnlyWhenItIsAnExecutableInTheFolder)

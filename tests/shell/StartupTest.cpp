@@ -6,7 +6,10 @@
 #include "shell/LinkStatus.h"
 
 #include <QTest>
+#include <QAction>
 #include <QCloseEvent>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 namespace corvane {
@@ -109,6 +112,7 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     EXPECT_FALSE(runtime_->Timer1().isActive());
     for (const QString& name : buttons)
         EXPECT_FALSE(Find(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(Main().findChild<QAction*>("COM_Einstellungen")->isEnabled());
     // A second working window cannot take the line while the first holds it.
     EXPECT_EQ(Main().OpenWorkingWindow("Command2"), nullptr);
 
@@ -120,6 +124,7 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     live->close();
     QTest::qWait(0);
     EXPECT_TRUE(runtime_->Timer1().isActive());
+    EXPECT_TRUE(Main().findChild<QAction*>("COM_Einstellungen")->isEnabled());
     for (const QString& name : buttons)
         EXPECT_TRUE(Find(name)->isEnabled()) << name.toStdString();
     // The check resumes.
@@ -218,6 +223,37 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     // The next check looks again.
     runtime_->Startup().Check();
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
+}
+
+TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)
+{
+    Preset("RS232", "ComPort", " 2");
+    Start({4, ecu_.DevicePath()});
+    EXPECT_EQ(Channel().ComPort, 4);
+    EXPECT_EQ(Text("ECU_Found"), "ECU connected on COM 4 --> OK");
+    EXPECT_EQ(Stored("RS232", "ComPort"), " 2");
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysSoAndFailsInsteadOfAborting)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../corvane";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "corvane not built";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(program, {"--simulate"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("no display")) << "stderr";
+
+    process.start(program, {"--version"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), "corvane 1.0.129\n");
 }
 
 TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenACloseIsRefused)
