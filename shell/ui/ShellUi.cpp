@@ -259,7 +259,6 @@ int RunShell(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
 
     std::unique_ptr<sim::VirtualEcu> virtualEcu;
     if (parser.isSet(simulate)) {

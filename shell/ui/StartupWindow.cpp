@@ -113,6 +113,8 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     connect(&channel, &CommandChannel::SentTextChanged, sentLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::ReceivedTextChanged, receivedLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::BlockStarted, this, [this] { ShowRS232Info(); });
+    // Loaded hidden from the start, so that it has the counts and last lines when shown.
+    rs232Info_ = new RS232InfoWindow(channel, this);
     connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, this, &StartupWindow::SetButtonsEnabled);
     connect(&runtime_.Status(), &LinkStatus::Changed, this, &StartupWindow::RefreshStatusLine);
     RefreshStatusLine();
