@@ -1,5 +1,6 @@
 // send and block: single exchanges on the command channel.
 #include "cli/CliCommand.h"
+#include "cli/EcuSession.h"
 #include "link/CommandChannel.h"
 #include "shell/AppContext.h"
 
@@ -15,6 +16,8 @@ int Send(AppContext& context, const QStringList& args)
         QTextStream(stderr) << "usage: corvane-cli send LINE" << Qt::endl;
         return kUsage;
     }
+    if (const int failed = OpenEcuPort(context))
+        return failed;
     CommandChannel& channel = context.channel;
     QString command = args.first();
     const QString reply = channel.SendCommand(command);
@@ -39,6 +42,8 @@ int Block(AppContext& context, const QStringList& args)
         QTextStream(stderr) << "usage: corvane-cli block LINE" << Qt::endl;
         return kUsage;
     }
+    if (const int failed = OpenEcuPort(context))
+        return failed;
     CommandChannel& channel = context.channel;
     const int count = channel.SendBlockCommand(args.first());
     if (count < 0) {

@@ -164,14 +164,5 @@ int main(int argc, char** argv)
         portMap.SetOverride(channel.ComPort, parser.value(portOption));
     }
 
-    // Fail early and clearly when the port cannot be opened at all.
-    if (command->name != QLatin1String("detect") && !channel.OpenPort(channel.ComPort, channel.Baudrate)) {
-        Err() << "corvane-cli: cannot open COM" << channel.ComPort << ": " << port.LastErrorText() << Qt::endl;
-        if (port.LastError() == PortError::PermissionDenied)
-            Err() << "  Your user may not use serial ports: add it to the dialout group "
-                     "(sudo adduser $USER dialout) and log in again." << Qt::endl;
-        return cli::kUsage;
-    }
-
     return command->run(context, positional.mid(1));
 }

@@ -7,8 +7,17 @@
 namespace corvane {
 
 namespace {
+
 const QString kModes = QStringLiteral("Modes");
 const QString kRS232 = QStringLiteral("RS232");
+
+// A port number outside COM1..COM10 is as unusable as no number: the default stands.
+int ReadPortNumber(const SettingsStore& store, const QString& key, int defaultValue)
+{
+    const int port = store.ReadInt(kRS232, key, defaultValue);
+    return port >= 1 && port <= 10 ? port : defaultValue;
+}
+
 } // namespace
 
 void LoadModeSettings(SettingsStore& store, CommandChannel& channel, Modes& modes)
@@ -32,11 +41,12 @@ void WriteModeSettings(SettingsStore& store, const CommandChannel& channel, cons
 
 void LoadPortSettings(SettingsStore& store, CommandChannel& channel, InstrumentPorts& ports)
 {
-    channel.Baudrate = store.ReadInt(kRS232, QStringLiteral("Baudrate"), 9600);
-    channel.ComPort = store.ReadInt(kRS232, QStringLiteral("ComPort"), 1);
-    ports.ForceComPort = store.ReadInt(kRS232, QStringLiteral("ForceComPort"), 2);
-    ports.TorqueComPort = store.ReadInt(kRS232, QStringLiteral("TorqueComPort"), 4);
-    ports.PressureComPort = store.ReadInt(kRS232, QStringLiteral("PressureComPort"), 3);
+    const int baud = store.ReadInt(kRS232, QStringLiteral("Baudrate"), 9600);
+    channel.Baudrate = baud > 0 ? baud : 9600;
+    channel.ComPort = ReadPortNumber(store, QStringLiteral("ComPort"), 1);
+    ports.ForceComPort = ReadPortNumber(store, QStringLiteral("ForceComPort"), 2);
+    ports.TorqueComPort = ReadPortNumber(store, QStringLiteral("TorqueComPort"), 4);
+    ports.PressureComPort = ReadPortNumber(store, QStringLiteral("PressureComPort"), 3);
     WritePortSettings(store, channel, ports);
 }
 

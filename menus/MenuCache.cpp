@@ -54,7 +54,8 @@ void SaveMenuCache(SettingsStore& store, const MenuTable& table, const QString& 
 
 void LoadMenuCache(const SettingsStore& store, MenuTable& table)
 {
-    table.AnzMenus = store.ReadInt(kSettings, QStringLiteral("AnzMenus"), MenuTable::kStartMenus);
+    table.AnzMenus = std::clamp(store.ReadInt(kSettings, QStringLiteral("AnzMenus"), MenuTable::kStartMenus), 0,
+                                MenuTable::kMenus - 1);
     for (int m = 0; m <= table.LastMenu(); ++m) {
         Menu& menu = table[m];
         const QString section = Section(m);

@@ -55,18 +55,22 @@ bool StartsWithAny(const QString& type, std::initializer_list<const char*> prefi
 
 } // namespace
 
-bool IsShaftPowerType(const QString& type)
+int ShaftClass(const QString& type)
 {
-    return StartsWithAny(type, {"TM17", "TM18", "TM19", "TM20", "TM29", "TM28"})
-        || type == QLatin1String("TM22") || type == QLatin1String("TM24") || type == QLatin1String("TM26")
-        || type == QLatin1String("TM27");
+    if (StartsWithAny(type, {"TM17", "TM18", "TM19", "TM20"}))
+        return 1;
+    if (StartsWithAny(type, {"TM28", "TM29"}) || type == QLatin1String("TM22") || type == QLatin1String("TM24")
+        || type == QLatin1String("TM26") || type == QLatin1String("TM27"))
+        return 2;
+    return 0;
 }
 
 EcuMenuSet::EcuMenuSet(const QString& type)
 {
     const bool small = StartsWithAny(type, {"TM02", "TM21"}) || type == QLatin1String("TM22")
         || type == QLatin1String("TM27") || type == QLatin1String("TM28");
-    const bool shaft = IsShaftPowerType(type);
+    const int shaftClass = ShaftClass(type);
+    const bool shaft = shaftClass != 0;
     const double idleRpm = small ? 52000 : 35000;
     const double fullRpm = small ? 155000 : 120000;
     const double limitRpm = small ? 162000 : 126000;
@@ -76,8 +80,8 @@ EcuMenuSet::EcuMenuSet(const QString& type)
     menus_.append(MakeMenu("Run",
         {ReadOnly("EGT", 20, 0, 1200),
          ReadOnly("RPM", 0, 0, topRpm),
-         Choice("OFF-Cond", 0, {"MANUAL", "OVERRPM", "OVTEMP", "LOTEMP", "HITEMP", "RC-OFF"}),
-         Choice("Batt-Cond", 1, {"WEAK", "GOOD", "EMPTY", "ERROR"}),
+         Choice("OFF-Cond", 0, {"MANUAL", "OVERRPM", "OVTEMP", "LOTEMP", "HITEMP", "RC-OFF"}, false),
+         Choice("Batt-Cond", 1, {"WEAK", "GOOD", "EMPTY", "ERROR"}, false),
          ReadOnly("RestFuel(ml)", 2500, 0, 9999),
          ReadOnly("FuelFlow(ml/min)", 0, 0, 2000, 1),
          Value("Tank-Size(ml)", 2500, 100, 9999),
@@ -119,7 +123,7 @@ EcuMenuSet::EcuMenuSet(const QString& type)
     if (shaft) {
         limits.append(Value("LowLimit-MaxRPM", idleRpm + 10000, idleRpm, fullRpm));
         limits.append(Value("Max.Limit-RPM", fullRpm, idleRpm, topRpm));
-        limits.append(Value("WheelRpm-MaxLim", 6000, 1000, 12000));
+        limits.append(Value("WheelRpm-MaxLim", 75000, 10000, 150000));
     }
     menus_.append(MakeMenu("Limits", limits, {Value("Temp-Gain", 1.0, 0.5, 2, 2)}));
 
@@ -132,8 +136,8 @@ EcuMenuSet::EcuMenuSet(const QString& type)
         Value("Glow-Power(V)", 3.0, 1, 6, 1),
         ReadOnly("ECU-Address", 1, 0, 9)};
     if (shaft) {
-        basic.append(Value("Turb-Ratio", small ? 2.5 : 10.0, 0.5, 20, 2));
-        basic.append(Value("TShaft-GearRatio", small ? 6.0 : 2.0, 0.5, 20, 2));
+        basic.append(Value("Turb-Ratio", shaftClass == 1 ? 8.0 : 10.0, 0.5, 20, 2));
+        basic.append(Value("TShaft-GearRatio", shaftClass == 1 ? 1.0 : 1.25, 0.5, 20, 2));
     }
     menus_.append(MakeMenu("Basic", basic, {ReadOnly("Engine-Code", type.mid(2).toInt(), 0, 99)}));
 

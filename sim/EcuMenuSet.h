@@ -25,8 +25,10 @@ struct EcuMenu {
     int visibleCount = 0;
 };
 
-// Which engine a type string stands for.
-bool IsShaftPowerType(const QString& type);
+// Which engine a type string stands for: 0 without output shaft, 1 for engines whose shaft
+// speed follows the core through a fixed ratio, 2 for free-turbine shaft engines with a gear.
+int ShaftClass(const QString& type);
+inline bool IsShaftPowerType(const QString& type) { return ShaftClass(type) != 0; }
 
 class EcuMenuSet {
 public:

@@ -47,13 +47,17 @@ public:
     // Rebuilds the menus for the type (factory values) and the engine's limits.
     void SetType(const QString& type);
     EcuMenuSet& Menus() { return menus_; }
+    // Takes the engine's limits from the menus again (after values were changed directly).
+    void ApplyMenusToEngine();
     const EcuMenuSet& Menus() const { return menus_; }
     EngineModel& Engine() { return engine_; }
     const EngineModel& Engine() const { return engine_; }
 
     // Log blocks as sent (tab-separated sample lines, without the closing "1,HS,OK").
-    QStringList FlightLogLines() const;
-    QStringList ShutdownLogLines() const;
+    const QStringList& FlightLogLines() const { return flightLog_; }
+    const QStringList& ShutdownLogLines() const { return shutdownLog_; }
+    void SetFlightLogLines(const QStringList& lines) { flightLog_ = lines; }
+    void SetShutdownLogLines(const QStringList& lines) { shutdownLog_ = lines; }
     int EepromWrites() const { return eepromWrites_; }
     int LastServiceNumber() const { return lastService_; }
 
@@ -61,16 +65,38 @@ private:
     QString Ok(const QStringList& values = {}) const;
     QString Status(const QString& code) const;
     QStringList Execute(const QString& mnemonic, const QStringList& args, bool* handled, int* newBaud);
+    QStringList Service(int number, const QStringList& args);
+    double LastRunTime() const;
+    double TotalOpTime() const;
     void SyncMenusFromEngine();
-    void ApplyMenusToEngine();
+    void RecordLiveRun(double seconds);
+    void BuildRecordedFlight();
+
+    // Outputs and inputs the hardware test works with.
+    struct Bench {
+        bool simulation = false;
+        bool glow = false;
+        bool starter = false;
+        int valve = 0;
+        double pumpVolts = 0;
+        double teAd = 0, ktyAd = 0, rpm1Count = 0, rpm2Count = 1500;
+        double flowImpulses = 0;
+        double calImp1 = 5200, calImp2 = 4900, avgFreq1 = 38, avgFreq2 = 152;
+        bool bossLock = false, accessLock = false;
+        double calTemp = 0;
+    };
 
     EcuIdentity identity_;
     EcuMenuSet menus_;
     EngineModel engine_;
+    Bench bench_;
+    QStringList flightLog_;
+    QStringList shutdownLog_;
+    QStringList liveRun_;       // samples of the run in progress
+    double sampleClock_ = 0;
+    double operatingBase_ = 0; // engine seconds at the last operation counter reset
     int eepromWrites_ = 0;
     int lastService_ = -1;
-    int runsOk_ = 42;
-    int runsAborted_ = 3;
 };
 
 } // namespace corvane::sim

@@ -314,10 +314,15 @@ void EngineModel::Advance(double seconds)
         battery_ = std::max(5.0, 7.9 - clock_ * 2e-5 - load);
 
         // Output shaft of shaft-power engines.
-        if (limits_.shaft) {
-            const double f = Clamp01((rpm_ - idle * 0.5) / (limits_.fullRpm - idle * 0.5));
-            shaftRpm_ = Lag(shaftRpm_, limits_.shaftMax * f, 1.5, dt);
-            shaftSet_ = Running() ? limits_.shaftMax * Clamp01((DemandRpm() - idle * 0.5) / (limits_.fullRpm - idle * 0.5)) : 0;
+        if (limits_.shaftClass == 1 && limits_.turbRatio > 0) {
+            shaftRpm_ = rpm_ / limits_.turbRatio;
+            shaftSet_ = Running() ? DemandRpm() / limits_.turbRatio : 0;
+        } else if (limits_.shaftClass == 2) {
+            auto share = [&](double core) { return Clamp01((core - idle * 0.5) / (limits_.fullRpm - idle * 0.5)); };
+            shaftRpm_ = Lag(shaftRpm_, limits_.shaftMax * share(rpm_), 1.5, dt);
+            shaftSet_ = Running() ? limits_.shaftMax * share(DemandRpm()) : 0;
+        } else {
+            shaftRpm_ = shaftSet_ = 0;
         }
 
         // Flight: the aircraft flies a circuit while the engine runs.

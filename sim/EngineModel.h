@@ -34,9 +34,10 @@ struct EngineLimits {
     double minBattery = 6.6;
     double pulseMin = 2000, pulseIdle = 2400, pulseMax = 4000;
     double auxLow = 2000, auxMid = 3000, auxHigh = 4000;
-    bool shaft = false;
-    double shaftMax = 48000; // output shaft speed at full throttle
-    double gearRatio = 1.5;
+    int shaftClass = 0;      // 0 none, 1 shaft turns with the core (core / turbRatio), 2 free turbine
+    double shaftMax = 60000; // free-turbine shaft speed at full throttle
+    double turbRatio = 10;
+    double gearRatio = 1.25;
 };
 
 class EngineModel {

@@ -25,6 +25,27 @@ namespace {
 constexpr int kEngineTickMs = 50;
 constexpr int kBroadcastAnswerGapMs = 100;
 constexpr qsizetype kMaxPendingOutput = 4 * 1024 * 1024;
+constexpr qsizetype kMaxReceivedLines = 200000; // a long-running device forgets the oldest
+
+// The speed a client set on the line, 0 when it is not a standard rate.
+int LineBaud(int fd)
+{
+    termios tio {};
+    if (fd < 0 || tcgetattr(fd, &tio) != 0)
+        return 0;
+    switch (cfgetospeed(&tio)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
 } // namespace
 
 // The device side: the pseudo-terminal, the byte schedule and the timers live on the device
@@ -32,6 +53,9 @@ constexpr qsizetype kMaxPendingOutput = 4 * 1024 * 1024;
 // object is guarded by `mutex`.
 class VirtualEcuPrivate {
 public:
+    // Serialises starting, stopping and the calls that run on the device thread, so that none
+    // of them meets a device half set up or half torn down. The device thread never takes it.
+    QMutex lifecycle;
     // Shared state (guarded by mutex).
     mutable QMutex mutex;
     EcuResponder responder;
@@ -44,6 +68,7 @@ public:
     int forcedCount = 0;
     int broadcastAnswers = 0;
     int pacingBaud = 0;
+    bool strictBaud = false;
     QStringList received;
 
     // Device-thread state.
@@ -254,56 +279,61 @@ public:
         return echo;
     }
 
+    // Executes a received line and schedules what goes back: the echo, then the reply (or, for
+    // a broadcast, the configured number of answer lines), each after the reply delay.
     void HandleLine(const QByteArray& raw)
     {
-        const QString line = QString::fromLatin1(raw);
-        QMutexLocker lock(&mutex);
-        received.append(line);
-        if (silent)
-            return;
-        EcuResponder::Answer answer = responder.Handle(line);
-        if (!answer.addressed && !answer.probe)
-            return;
-        const qint64 delayNs = qint64(replyDelayMs) * 1000000;
-        const int address = responder.Identity().address;
-        QByteArray echo = raw;
-        if (answer.addressed && corruptEchoes > 0) {
-            --corruptEchoes;
-            echo = Corrupt(echo);
+        struct Piece { qint64 afterNs; QByteArray bytes; int baudAfter; };
+        QList<Piece> pieces;
+        {
+            QMutexLocker lock(&mutex);
+            // At a line speed other than its own the device sees only noise: nothing to answer.
+            if (strictBaud && pacingBaud > 0 && LineBaud(slaveFd) != pacingBaud)
+                return;
+            const QString line = QString::fromLatin1(raw);
+            received.append(line);
+            if (received.size() > kMaxReceivedLines)
+                received.remove(0, received.size() - kMaxReceivedLines);
+            if (silent)
+                return;
+            const EcuResponder::Answer answer = responder.Handle(line);
+            if (!answer.addressed && !answer.probe)
+                return;
+            const qint64 delayNs = qint64(replyDelayMs) * 1000000;
+            const int address = responder.Identity().address;
+            if (answer.addressed) {
+                QByteArray echo = raw;
+                if (corruptEchoes > 0) {
+                    --corruptEchoes;
+                    echo = Corrupt(echo);
+                }
+                pieces.append({delayNs, echo + '\r', 0});
+            }
+            if (answer.broadcast) {
+                for (int i = 0; i < broadcastAnswers && !answer.replies.isEmpty(); ++i) {
+                    const QString& reply = answer.replies.first();
+                    const QString line = QString::number(address + i) + reply.mid(reply.indexOf(QLatin1Char(',')));
+                    const qint64 gap = i == 0 ? std::max<qint64>(delayNs, 1000000) : qint64(kBroadcastAnswerGapMs) * 1000000;
+                    pieces.append({gap, line.toLatin1() + '\r', 0});
+                }
+            } else {
+                QStringList replies = answer.replies;
+                int baudAfter = answer.newBaud;
+                if (answer.addressed && forcedCount > 0) {
+                    --forcedCount;
+                    replies = QStringList{QString::number(address) + QLatin1String(",HS,") + forcedStatus};
+                    baudAfter = 0;
+                }
+                QByteArray bytes;
+                for (const QString& r : replies)
+                    bytes += r.toLatin1() + '\r';
+                pieces.append({delayNs, bytes, baudAfter});
+            }
         }
-        lock.unlock();
-
         qint64 t = std::max(Now(), outputCursorNs);
-        if (answer.addressed) {
-            t += delayNs;
-            outputs.push_back({t, echo + '\r'});
-        }
-        QStringList replies = answer.replies;
-        lock.relock();
-        if (answer.broadcast) {
-            QStringList answers;
-            for (int i = 0; i < broadcastAnswers && !replies.isEmpty(); ++i) {
-                QString reply = replies.first();
-                const int comma = reply.indexOf(QLatin1Char(','));
-                answers << QString::number(address + i) + reply.mid(comma);
-            }
-            lock.unlock();
-            for (int i = 0; i < answers.size(); ++i) {
-                t += qint64(i == 0 ? std::max(replyDelayMs, 1) : kBroadcastAnswerGapMs) * 1000000;
-                outputs.push_back({t, answers[i].toLatin1() + '\r'});
-            }
-        } else {
-            if (answer.addressed && forcedCount > 0) {
-                --forcedCount;
-                replies = QStringList{QString::number(address) + QLatin1String(",HS,") + forcedStatus};
-                answer.newBaud = 0;
-            }
-            lock.unlock();
-            t += delayNs;
-            QByteArray bytes;
-            for (const QString& r : replies)
-                bytes += r.toLatin1() + '\r';
-            outputs.push_back({t, bytes, answer.newBaud});
+        for (const Piece& piece : pieces) {
+            t += piece.afterNs;
+            outputs.push_back({t, piece.bytes, piece.baudAfter});
         }
         outputCursorNs = t;
         ServeOutputs();
@@ -315,33 +345,24 @@ public:
         while (!outputs.empty() && outputs.front().dueNs <= now) {
             Output out = std::move(outputs.front());
             outputs.pop_front();
-            Transmit(out.bytes);
-            if (out.baudAfter > 0)
-                SwitchBaudAfterTx(out.baudAfter);
+            Transmit(out.bytes, out.baudAfter);
         }
         if (!outputs.empty())
             StartTimer(outTimer, outputs.front().dueNs - now);
     }
 
-    // A baud change ordered by a command takes effect once its reply has left the line.
+    // A line speed change ordered by a command: it takes effect with the last byte of its reply.
     int pendingBaud = 0;
-    void SwitchBaudAfterTx(int baud)
-    {
-        if (txQueue.isEmpty()) {
-            QMutexLocker lock(&mutex);
-            if (pacingBaud > 0)
-                pacingBaud = baud;
-        } else {
-            pendingBaud = baud;
-        }
-    }
 
-    void Transmit(const QByteArray& bytes)
+    void Transmit(const QByteArray& bytes, int baudAfter = 0)
     {
+        if (baudAfter > 0)
+            pendingBaud = baudAfter;
         if (bytes.isEmpty())
             return;
         const qint64 byteNs = ByteNs();
         if (byteNs <= 0 && txQueue.isEmpty()) {
+            pendingBaud = 0; // no pacing: no speed to change
             Write(bytes);
             return;
         }
@@ -362,18 +383,19 @@ public:
             txLastDoneNs = txNextDueNs;
             txNextDueNs += byteNs;
         }
-        if (due > 0) {
-            Write(txQueue.left(due));
-            txQueue.remove(0, due);
-        }
-        if (!txQueue.isEmpty()) {
-            StartTimer(txTimer, txNextDueNs - now);
-        } else if (pendingBaud > 0) {
+        if (due == txQueue.size() && pendingBaud > 0) {
+            // The new speed counts from the moment the reply is complete on the line.
             QMutexLocker lock(&mutex);
             if (pacingBaud > 0)
                 pacingBaud = pendingBaud;
             pendingBaud = 0;
         }
+        if (due > 0) {
+            Write(txQueue.left(due));
+            txQueue.remove(0, due);
+        }
+        if (!txQueue.isEmpty())
+            StartTimer(txTimer, txNextDueNs - now);
     }
 
     void Write(const QByteArray& bytes)
@@ -421,6 +443,7 @@ VirtualEcu::~VirtualEcu()
 bool VirtualEcu::Start(QString* error)
 {
     Stop();
+    QMutexLocker life(&d_->lifecycle);
     if (!d_->OpenPty(error))
         return false;
     d_->anchor = new QObject;
@@ -435,6 +458,7 @@ bool VirtualEcu::Start(QString* error)
 
 void VirtualEcu::Stop()
 {
+    QMutexLocker life(&d_->lifecycle);
     {
         QMutexLocker lock(&d_->mutex);
         if (!d_->running)
@@ -542,6 +566,12 @@ int VirtualEcu::PacingBaud() const
     return d_->pacingBaud;
 }
 
+void VirtualEcu::SetStrictBaud(bool strict)
+{
+    QMutexLocker lock(&d_->mutex);
+    d_->strictBaud = strict;
+}
+
 void VirtualEcu::SetSilent(bool silent)
 {
     QMutexLocker lock(&d_->mutex);
@@ -563,6 +593,7 @@ void VirtualEcu::CorruptNextEchoes(int count)
 void VirtualEcu::SendGarbage(const QByteArray& bytes)
 {
     VirtualEcuPrivate* d = d_.get();
+    QMutexLocker life(&d->lifecycle);
     {
         QMutexLocker lock(&d->mutex);
         if (!d->running)
@@ -587,6 +618,7 @@ void VirtualEcu::SetBroadcastAnswers(int count)
 void VirtualEcu::HangUp()
 {
     VirtualEcuPrivate* d = d_.get();
+    QMutexLocker life(&d->lifecycle);
     {
         QMutexLocker lock(&d->mutex);
         if (!d->running)
@@ -661,8 +693,10 @@ double VirtualEcu::ParameterValue(int menu, int parameter) const
 void VirtualEcu::SetParameterValue(int menu, int parameter, double value)
 {
     Locked(d_.get(), [=](EcuResponder& r) {
-        if (EcuParameter* p = r.Menus().Parameter(menu, parameter))
+        if (EcuParameter* p = r.Menus().Parameter(menu, parameter)) {
             p->value = value;
+            r.ApplyMenusToEngine();
+        }
         return 0;
     });
 }
@@ -674,6 +708,16 @@ bool VirtualEcu::FindParameter(const QString& fragment1, const QString& fragment
 
 int VirtualEcu::FlightLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.FlightLogLines().size()); }); }
 int VirtualEcu::ShutdownLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.ShutdownLogLines().size()); }); }
+void VirtualEcu::SetFlightLogLines(const QStringList& lines)
+{
+    Locked(d_.get(), [&](EcuResponder& r) { r.SetFlightLogLines(lines); return 0; });
+}
+
+void VirtualEcu::SetShutdownLogLines(const QStringList& lines)
+{
+    Locked(d_.get(), [&](EcuResponder& r) { r.SetShutdownLogLines(lines); return 0; });
+}
+
 int VirtualEcu::EepromWrites() const { return Locked(d_.get(), [](EcuResponder& r) { return r.EepromWrites(); }); }
 int VirtualEcu::LastServiceNumber() const { return Locked(d_.get(), [](EcuResponder& r) { return r.LastServiceNumber(); }); }
 

@@ -39,9 +39,12 @@ int main(int argc, char** argv)
         QStringLiteral("0"));
     const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("Engine type string, TM01 to TM30."),
         QStringLiteral("TMnn"), QStringLiteral("TM12"));
-    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Unit address on the line (1 to 9)."),
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Unit address on the line, 1 to 9 (the probe answer is read by position)."),
         QStringLiteral("A"), QStringLiteral("1"));
+    const QCommandLineOption strictOption(QStringLiteral("strict-baud"),
+        QStringLiteral("With --baud: ignore lines sent while the port is set to another speed."));
     parser.addOption(baudOption);
+    parser.addOption(strictOption);
     parser.addOption(typeOption);
     parser.addOption(addressOption);
     parser.process(app);
@@ -54,7 +57,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int address = parser.value(addressOption).toInt(&ok);
-    if (!ok || address < 1 || address > 99) {
+    if (!ok || address < 1 || address > 9) {
         err << "corvane-sim: invalid address: " << parser.value(addressOption) << '\n';
         return 2;
     }
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
     ecu.SetTypeString(type);
     ecu.SetAddress(address);
     ecu.SetPacingBaud(baud);
+    ecu.SetStrictBaud(parser.isSet(strictOption));
     QString error;
     if (!ecu.Start(&error)) {
         err << "corvane-sim: " << error << '\n';

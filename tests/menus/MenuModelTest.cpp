@@ -7,6 +7,7 @@
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
+#include "menus/SameTable.h"
 #include "support/Printers.h"
 
 #include <QLocale>
@@ -204,23 +205,8 @@ TEST(MenuCache, WrittenAndReadBackEqual)
 
     MenuTable read;
     LoadMenuCache(store, read);
-    ASSERT_EQ(read.AnzMenus, 8);
-    for (int m = 0; m <= 8; ++m) {
-        ASSERT_EQ(read[m].MenName, written[m].MenName);
-        ASSERT_EQ(read[m].AnzMenPar, written[m].AnzMenPar) << m;
-        for (int p = 0; p < read[m].AnzMenPar; ++p) {
-            const MenuParameter& a = read.Par(m, p);
-            const MenuParameter& b = written.Par(m, p);
-            EXPECT_EQ(a.NAM, b.NAM);
-            EXPECT_EQ(a.VAL.toDouble(), b.VAL.toDouble()) << m << "/" << p;
-            EXPECT_EQ(a.MIN, b.MIN);
-            EXPECT_EQ(a.MAX, b.MAX);
-            EXPECT_EQ(a.CHEN, b.CHEN) << m << "/" << p;
-            EXPECT_EQ(a.ITSEL, b.ITSEL);
-            for (int i = 0; b.ITSEL && i <= b.LastItem(); ++i)
-                EXPECT_EQ(a.ITNAM[i], b.ITNAM[i]) << m << "/" << p << "/" << i;
-        }
-    }
+    EXPECT_EQ(read.AnzMenus, 8);
+    test::ExpectSameTable(read, written);
 }
 
 TEST(MenuCache, MissingKeysGiveDefaultsAndCountsAreClamped)
@@ -235,7 +221,7 @@ TEST(MenuCache, MissingKeysGiveDefaultsAndCountsAreClamped)
     MenuTable table;
     InstallMenuNames(table);
     LoadMenuCache(store, table);
-    EXPECT_EQ(table.LastMenu(), 11);
+    EXPECT_EQ(table.AnzMenus, 11);
     EXPECT_EQ(table[2].AnzMenPar, 101);
     EXPECT_EQ(table[2].MenName, "MinMax");
     EXPECT_EQ(table.Par(2, 0).NAM, "--");

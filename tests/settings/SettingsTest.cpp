@@ -53,6 +53,8 @@ TEST_F(SettingsFixture, StoredValuesAreUsedAndDamagedOnesFallBackToTheDefault)
     store.WriteText("Modes", "MasterMode", " 3");
     store.WriteText("RS232", "Baudrate", " 38400");
     store.WriteText("RS232", "ComPort", "COM5");
+    store.WriteText("RS232", "ForceComPort", " 11");
+    store.WriteText("RS232", "TorqueComPort", " 0");
     InstrumentPorts ports;
     LoadModeSettings(store, channel, modes);
     LoadPortSettings(store, channel, ports);
@@ -62,6 +64,8 @@ TEST_F(SettingsFixture, StoredValuesAreUsedAndDamagedOnesFallBackToTheDefault)
     EXPECT_TRUE(modes.TestModeOn());
     EXPECT_EQ(channel.Baudrate, 38400);
     EXPECT_EQ(channel.ComPort, 1);
+    EXPECT_EQ(ports.ForceComPort, 2);
+    EXPECT_EQ(ports.TorqueComPort, 4);
     // The write-back repairs the damaged keys.
     EXPECT_EQ(store.ReadText("Modes", "MultiModeAdr", ""), " 1");
     EXPECT_EQ(store.ReadText("RS232", "ComPort", ""), " 1");

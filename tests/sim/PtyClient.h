@@ -30,6 +30,15 @@ public:
         return true;
     }
 
+    void SetSpeed(speed_t speed)
+    {
+        termios tio {};
+        tcgetattr(fd_, &tio);
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+        tcsetattr(fd_, TCSANOW, &tio);
+    }
+
     void Close()
     {
         if (fd_ >= 0)

@@ -5,6 +5,8 @@
 #include "PtyClient.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using corvane::sim::VirtualEcu;
 using corvane::sim::testing::PtyClient;
@@ -95,6 +97,7 @@ TEST_F(EcuLine, ErrorStatuses)
         {"1,WPA" + tank + ",50", "PR"},
         {"1,WPA" + tank + ",", "PR"},
         {"1,WPA, 0, 0,500", "NA"},       // EGT is read-only
+        {"1,WPA, 0, 2,1", "NA"},         // so is the last off condition
         {"1,RPL, 0, 99", "PA"},
         {"1,RMI, 12", "PA"},
         {"1,RPS, 0, 2, 9", "PA"},        // OFF-Cond has items 0 to 5
@@ -121,7 +124,14 @@ TEST_F(EcuLine, ParameterWriteReadBackInLeadingBlankForm)
     ASSERT_TRUE(ecu.FindParameter("Uacc1", "", &menu, &par));
     EXPECT_EQ(client.Exchange(QString("1,WPA, %1, %2,1.5").arg(menu).arg(par))[1], "1,HS,OK");
     EXPECT_EQ(client.Fields(QString("1,RPA, %1, %2").arg(menu).arg(par)).value(3), "1.50");
-    EXPECT_EQ(client.Exchange("1,WPA, 0, 2,3")[1], "1,HS,OK");
+    EXPECT_EQ(client.Exchange(QString("1,WPA, %1, %2,0.456").arg(menu).arg(par))[1], "1,HS,OK");
+    EXPECT_DOUBLE_EQ(ecu.ParameterValue(menu, par), 0.46); // kept at the parameter's resolution
+    ASSERT_TRUE(ecu.FindParameter("Throttle-Curve", "", &menu, &par));
+    const QString curve = QString(", %1, %2").arg(menu).arg(par);
+    EXPECT_EQ(client.Exchange("1,WPA" + curve + ",2")[1], "1,HS,OK");
+    EXPECT_EQ(client.Fields("1,RPA" + curve).value(3), "2");
+    EXPECT_EQ(client.Fields("1,RPS" + curve + ", 2").value(3), "Expo2");
+    EXPECT_EQ(client.Exchange("1,WPA" + curve + ",3")[1], "1,HS,PR");
     EXPECT_EQ(client.Fields("1,RPS, 0, 2, 3").value(3), "LOTEMP");
     EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
     EXPECT_EQ(ecu.EepromWrites(), 1);
@@ -234,6 +244,46 @@ TEST_F(EcuLine, PacedLineKeepsContentAndOrder)
     EXPECT_EQ(client.ReadLine(3000), "1,HS,DF");
     ecu.SendGarbage("abc");
     EXPECT_EQ(client.Collect(300), "abc");
+}
+
+TEST_F(EcuLine, StrictBaudAnswersOnlyAtItsOwnSpeed)
+{
+    ecu.SetPacingBaud(19200);
+    ecu.SetStrictBaud(true);
+    client.SetSpeed(B9600);
+    client.Send("\r");
+    client.SendLine("1,RTY,1");
+    EXPECT_TRUE(client.Collect(300).isEmpty());
+    client.SetSpeed(B19200);
+    client.Send("\r");
+    EXPECT_EQ(client.ReadLine(), "1,HS,DF");
+    EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList({"", "1,WEE,2"}));
+}
+
+TEST_F(EcuLine, PublicMembersServeOtherThreadsDuringTraffic)
+{
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (int i = 0; !stop; ++i) {
+            ecu.SetPilotName(QString("P%1").arg(i));
+            ecu.SetRunTimes(i, i);
+            (void)ecu.ReceivedLines().size();
+            (void)ecu.CoreRpm();
+            ecu.AdvanceTime(0.01);
+            (void)ecu.ParameterValue(0, 1);
+        }
+    });
+    int good = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString command = i % 2 ? QStringLiteral("1,RSN,1") : QStringLiteral("1,RPA, 0, 1");
+        const QStringList ex = client.Exchange(command);
+        good += ex[0] == command && ex[1].startsWith("1,HS,OK,");
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(good, 300);
+    EXPECT_EQ(ecu.ReceivedLines().size(), 300);
 }
 
 TEST(VirtualEcuLifecycle, RestartGivesAFreshDevice)

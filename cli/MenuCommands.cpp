@@ -1,0 +1,174 @@
+// corvane-cli: menus, get, set.
+#include "cli/CliCommand.h"
+#include "cli/EcuSession.h"
+#include "common/Modes.h"
+#include "common/NumberText.h"
+#include "link/CommandChannel.h"
+#include "menus/MenuCache.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+#include "shell/AppContext.h"
+
+namespace corvane::cli {
+
+namespace {
+
+// The value as the editor shows it: the number, and for a choice the item name.
+QString ValueShown(const MenuParameter& par)
+{
+    bool ok = false;
+    const double number = ParameterNumber(par.VAL, &ok);
+    if (!ok)
+        return par.VAL.toString();
+    QString text = GeneralNumber(number);
+    if (par.ITSEL) {
+        const long long item = RoundEven(number);
+        if (item >= 0 && item <= par.LastItem())
+            text += QStringLiteral(" (") + par.ITNAM[item] + u')';
+    }
+    return text;
+}
+
+QString ParameterLine(const MenuTable& table, int m, int p)
+{
+    const MenuParameter& par = table.Par(m, p);
+    QString line = QStringLiteral("%1 %2 %3 %4").arg(m, 2).arg(p, 3).arg(par.NAM, -20).arg(ValueShown(par), -16);
+    if (par.ITSEL) {
+        QStringList items;
+        for (int i = 0; i <= par.LastItem(); ++i)
+            items << par.ITNAM[i];
+        line += QStringLiteral(" items: ") + items.join(QStringLiteral(" | "));
+    } else {
+        line += QStringLiteral(" range ") + GeneralNumber(par.MIN) + QStringLiteral(" .. ") + GeneralNumber(par.MAX);
+    }
+    if (!par.CHEN)
+        line += QStringLiteral("  [read-only]");
+    return line;
+}
+
+void PrintTable(const MenuTable& table)
+{
+    for (int m = 0; m <= table.LastMenu(); ++m) {
+        const Menu& menu = table[m];
+        Out(QStringLiteral("Menu %1 %2 (%3 parameters)").arg(m).arg(menu.MenName).arg(menu.ParameterCount()));
+        for (int p = 0; p < menu.ParameterCount(); ++p)
+            Out(QStringLiteral("  ") + ParameterLine(table, m, p));
+    }
+}
+
+int Menus(AppContext& context, const QStringList& args)
+{
+    if (args.size() > 1 || (args.size() == 1 && args.first() != QLatin1String("--cache"))) {
+        Err(QStringLiteral("usage: menus [--cache]"));
+        return kUsage;
+    }
+    InstallMenuNames(context.menus);
+    LoadMenuCache(context.settings, context.menus);
+    if (args.isEmpty()) {
+        if (const int failed = RequireEcu(context))
+            return failed;
+        ReadAllMenus(context.channel, context.menus, context.modes, {nullptr, ShowProgress, nullptr});
+        ShowProgress(-1);
+    }
+    PrintTable(context.menus);
+    return kOk;
+}
+
+// Finds the parameter; prints why not and returns false when nothing matches.
+bool Find(AppContext& context, const QString& first, const QString& second, ParameterRef& ref)
+{
+    ref = FindParameter(context.menus, first, second);
+    if (ref.found)
+        return true;
+    Err(QStringLiteral("No parameter name contains \"%1\"%2.")
+            .arg(first, second.isEmpty() ? QString() : QStringLiteral(" and \"%1\"").arg(second)));
+    return false;
+}
+
+int Get(AppContext& context, const QStringList& args)
+{
+    if (args.isEmpty() || args.size() > 2) {
+        Err(QStringLiteral("usage: get FRAGMENT [FRAGMENT2]"));
+        return kUsage;
+    }
+    if (const int failed = RequireEcu(context))
+        return failed;
+    LoadMenusForEcu(context);
+    ParameterRef ref;
+    if (!Find(context, args.value(0), args.value(1), ref))
+        return kUsage;
+    if (!ReadParameter(context.channel, context.menus, ref.menu, ref.parameter))
+        Err(QStringLiteral("The ECU did not answer the read; the value shown is the cached one."));
+    Out(ParameterLine(context.menus, ref.menu, ref.parameter));
+    return context.channel.ComFailed ? kTimeout : kOk;
+}
+
+int Set(AppContext& context, const QStringList& arguments)
+{
+    QStringList args = arguments;
+    const bool store = args.removeAll(QStringLiteral("--store")) > 0;
+    if (args.size() != 2) {
+        Err(QStringLiteral("usage: set FRAGMENT VALUE [--store]"));
+        return kUsage;
+    }
+    if (const int failed = RequireEcu(context))
+        return failed;
+    LoadMenusForEcu(context);
+    ParameterRef ref;
+    if (!Find(context, args.at(0), QString(), ref))
+        return kUsage;
+    MenuTable& table = context.menus;
+    if (!ReadParameter(context.channel, table, ref.menu, ref.parameter)) {
+        Err(QStringLiteral("The ECU did not answer the parameter read."));
+        return context.channel.ComFailed ? kTimeout : kEcuError;
+    }
+    MenuParameter& par = table.Par(ref.menu, ref.parameter);
+    if (!par.CHEN && !context.modes.MayWriteLockedParameters()) {
+        Err(QStringLiteral("%1 may not be changed.").arg(par.NAM));
+        return kEcuError;
+    }
+    bool ok = false;
+    double value = ParameterNumber(QVariant(args.at(1)), &ok);
+    if (!ok && par.ITSEL) {
+        for (int i = 0; i <= par.LastItem() && !ok; ++i)
+            if (par.ITNAM[i].trimmed().compare(args.at(1).trimmed(), Qt::CaseInsensitive) == 0) {
+                value = i;
+                ok = true;
+            }
+    }
+    if (!ok) {
+        Err(QStringLiteral("\"%1\" is not a value for %2.").arg(args.at(1), par.NAM));
+        return kUsage;
+    }
+    if (value < par.MIN || value > par.MAX) {
+        Err(QStringLiteral("Refused: %1 is outside the range %2 .. %3 of %4.")
+                .arg(GeneralNumber(value), GeneralNumber(par.MIN), GeneralNumber(par.MAX), par.NAM));
+        return kEcuError;
+    }
+    par.VAL = value;
+    WriteParameterValue(context.channel, table, ref.menu, ref.parameter);
+    if (context.channel.ComFailed) {
+        Err(QStringLiteral("The ECU did not answer the write."));
+        return kTimeout;
+    }
+    if (context.channel.InfoText() == QLatin1String("RS232 Error: Parameter range")) {
+        Err(QStringLiteral("Refused by the ECU: parameter range."));
+        return kEcuError;
+    }
+    if (store)
+        context.channel.SendCommand(QStringLiteral("1,WEE,2"));
+    ReadParameterValue(context.channel, table, ref.menu, ref.parameter);
+    Out(ParameterLine(table, ref.menu, ref.parameter));
+    return kOk;
+}
+
+Registrar menusCommand{{QStringLiteral("menus"), QStringLiteral("menus [--cache]"),
+                        QStringLiteral("Read all menus from the ECU (--cache: the cached table) and print them."), Menus}};
+Registrar getCommand{{QStringLiteral("get"), QStringLiteral("get FRAGMENT [FRAGMENT2]"),
+                      QStringLiteral("Read the first parameter whose name contains the fragments."), Get}};
+Registrar setCommand{{QStringLiteral("set"), QStringLiteral("set FRAGMENT VALUE [--store]"),
+                      QStringLiteral("Write a parameter, range checked; --store keeps it in the ECU."), Set}};
+
+} // namespace
+
+} // namespace corvane::cli

@@ -1,0 +1,71 @@
+// corvane-cli's parameter commands against its in-process virtual ECU, as a script would use them.
+#include "support/Printers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QString trace;
+};
+
+class MenuCommands : public ::testing::Test {
+protected:
+    CliRun Cli(const QStringList& args)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
+        const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
+        QFile::remove(tracePath);
+        QProcess process;
+        process.start(program, QStringList{QStringLiteral("--simulate"), QStringLiteral("--settings"),
+                                           dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"), tracePath}
+                                   + args);
+        CliRun run;
+        if (!process.waitForFinished(60000))
+            return run;
+        run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        QFile trace(tracePath);
+        if (trace.open(QIODevice::ReadOnly))
+            run.trace = QString::fromUtf8(trace.readAll());
+        return run;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MenuCommands, SetWritesAValueInsideTheRange)
+{
+    const CliRun run = Cli({"set", "TANK-SIZE", "3000"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.trace.contains("1,WPA, 0, 6,3000")) << run.trace.toStdString();
+    EXPECT_TRUE(run.out.contains("Tank-Size(ml)")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(" 3000 ")) << run.out.toStdString(); // read back from the ECU
+}
+
+TEST_F(MenuCommands, SetRefusesAValueOutsideTheRangeAndSendsNothing)
+{
+    const CliRun run = Cli({"set", "tank-size", "99999"});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.err.contains("outside the range 100 .. 9999")) << run.err.toStdString();
+    EXPECT_FALSE(run.trace.contains("1,WPA,"));
+}
+
+TEST_F(MenuCommands, GetFindsByFragmentsOrSaysThereIsNoMatch)
+{
+    const CliRun found = Cli({"get", "size", "tank"});
+    ASSERT_EQ(found.exitCode, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains("Tank-Size(ml)"));
+    const CliRun missing = Cli({"get", "no-such-name"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains("No parameter name contains \"no-such-name\""));
+}

@@ -1,0 +1,124 @@
+// The menu model against the virtual ECU through a real serial port on its pseudo-terminal.
+#include "common/Modes.h"
+#include "common/Notifier.h"
+#include "common/NumberText.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+#include "link/PortMap.h"
+#include "link/QtSerialPort.h"
+#include "menus/MenuCache.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+#include "sim/VirtualEcu.h"
+#include "menus/SameTable.h"
+#include "support/Printers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+int Count(const QStringList& lines, const QString& prefix)
+{
+    int count = 0;
+    for (const QString& line : lines)
+        count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+class EcuMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        portMap.SetOverride(1, ecu.DevicePath());
+        channel.ComPort = 1;
+        channel.Baudrate = 9600;
+        InstallMenuNames(menus);
+    }
+    // Reads all menus once for the whole suite's tests that need a filled table.
+    void ReadAll() { ReadAllMenus(channel, menus, modes); }
+
+    sim::VirtualEcu ecu;
+    QTemporaryDir dir;
+    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
+    PortMap portMap{&settings};
+    QtSerialPort serial{portMap};
+    RecordingNotifier notifier;
+    CommandChannel channel{serial, notifier};
+    MenuTable menus;
+    Modes modes;
+};
+
+} // namespace
+
+TEST_F(EcuMenus, FullReadCachesAndReadsBackEqual)
+{
+    ReadAll();
+    int parameters = 0;
+    int choices = 0;
+    for (int m = 0; m <= menus.LastMenu(); ++m) {
+        parameters += menus[m].AnzMenPar;
+        for (int p = 0; p < menus[m].AnzMenPar; ++p)
+            choices += menus.Par(m, p).ITSEL ? 1 : 0;
+    }
+    ASSERT_GT(parameters, 0);
+    ASSERT_GT(choices, 0);
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPL,"), parameters);
+
+    SaveMenuCache(settings, menus, QStringLiteral("77"));
+    SettingsStore reopened(settings.FilePath());
+    MenuTable read;
+    LoadMenuCache(reopened, read);
+    test::ExpectSameTable(read, menus);
+    int falseFlags = 0;
+    for (int m = 0; m <= menus.LastMenu(); ++m)
+        for (int p = 0; p < menus[m].AnzMenPar; ++p)
+            falseFlags += menus.Par(m, p).CHEN ? 0 : 1;
+    EXPECT_GT(falseFlags, 0); // the round trip covered read-only parameters
+}
+
+TEST_F(EcuMenus, ChoiceParameterReadsEveryItem)
+{
+    ReadAll();
+    ParameterRef choice;
+    for (int m = 0; m <= menus.LastMenu() && !choice.found; ++m)
+        for (int p = 0; p < menus[m].AnzMenPar && !choice.found; ++p)
+            if (menus.Par(m, p).ITSEL && menus.Par(m, p).MAX == 3)
+                choice = {m, p, true};
+    ASSERT_TRUE(choice.found) << "the virtual ECU has no choice parameter with MAX 3";
+    for (QString& name : menus.Par(choice.menu, choice.parameter).ITNAM)
+        name.clear();
+    ecu.ClearReceived();
+    ASSERT_TRUE(ReadParameter(channel, menus, choice.menu, choice.parameter));
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPS,"), 4);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_FALSE(menus.Par(choice.menu, choice.parameter).ITNAM[i].isEmpty()) << i;
+}
+
+TEST_F(EcuMenus, ExtendedCountWithTheAccessCode)
+{
+    // What the ECU reports for each menu: field 3 the normal count, field 5 the extended one.
+    int extendedMenu = -1;
+    int normal = 0;
+    int extended = 0;
+    for (int m = 0; m <= menus.LastMenu() && extendedMenu < 0; ++m) {
+        const ParsedReply reply = SplitReply(channel.SendCommand(QStringLiteral("1,RMI,") + NumText(m)));
+        if (reply.value[5] != reply.value[3]) {
+            extendedMenu = m;
+            normal = int(reply.value[3]);
+            extended = int(reply.value[5]);
+        }
+    }
+    ASSERT_GE(extendedMenu, 0) << "the virtual ECU reports no menu with an extended parameter set";
+    ReadMenuInfo(channel, menus, modes, extendedMenu);
+    EXPECT_EQ(menus[extendedMenu].AnzMenPar, normal);
+    modes.AccessCode = 5274;
+    ecu.ClearReceived();
+    ReadMenuInfo(channel, menus, modes, extendedMenu);
+    EXPECT_EQ(menus[extendedMenu].AnzMenPar, extended);
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPL,"), extended);
+}
