@@ -15,12 +15,7 @@ bool WorkingWindowHost::TakeOver(QObject* window)
     StopConnectionCheck();
     if (holder_ == window)
         return true;
-    holder_ = window;
-    window->installEventFilter(this);
-    destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
-        holder_ = nullptr;
-        Release();
-    });
+    Watch(window);
     Q_EMIT ButtonsEnabledChanged(false);
     return true;
 }
@@ -29,10 +24,34 @@ void WorkingWindowHost::GiveBack(QObject* window)
 {
     if (!holder_ || holder_ != window)
         return;
+    Unwatch(window);
+    Release();
+}
+
+bool WorkingWindowHost::Handover(QObject* from, QObject* to)
+{
+    if (!holder_ || holder_ != from || !to)
+        return false;
+    Unwatch(from);
+    Watch(to);
+    return true;
+}
+
+void WorkingWindowHost::Watch(QObject* window)
+{
+    holder_ = window;
+    window->installEventFilter(this);
+    destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
+        holder_ = nullptr;
+        Release();
+    });
+}
+
+void WorkingWindowHost::Unwatch(QObject* window)
+{
     window->removeEventFilter(this);
     disconnect(destroyedConnection_);
     holder_ = nullptr;
-    Release();
 }
 
 void WorkingWindowHost::Release()

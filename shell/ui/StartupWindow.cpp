@@ -337,36 +337,41 @@ QWidget* StartupWindow::WorkingWindow(const QString& buttonName) const
 QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
 {
     const ButtonInfo* info = FindButton(buttonName);
-    if (!info)
+    QPushButton* button = buttons_.value(buttonName);
+    if (!info || !button)
         return nullptr;
-    WorkingEntry& entry = working_[buttonName];
-    if (!entry.window) {
-        if (entry.create) {
-            entry.window = entry.create(this);
-        } else {
-            entry.window = new PlaceholderWindow(QString::fromLatin1(info->windowName),
-                                                 QString::fromLatin1(info->windowCaption),
-                                                 QString::fromLatin1(info->capability), this);
-        }
-    }
-    QPointer<QWidget> window = entry.window;
-    if (!runtime_.Host().TakeOver(window))
+    // The button takes the line at once (check stopped, buttons locked); the window is created
+    // and shown once a check that may still be on the line has finished, since a window may
+    // talk to the ECU as it loads.
+    if (!runtime_.Host().TakeOver(button))
         return nullptr;
-    // The buttons are locked and the check stopped now; the window opens once a check that may
-    // still be on the line has finished.
-    runtime_.Host().WhenLineFree([this, window, buttonName] {
-        if (!window)
+    // Filled when the window opens; it opens at once unless a check is running.
+    auto opened = std::make_shared<QPointer<QWidget>>();
+    runtime_.Host().WhenLineFree([this, buttonName, button, info, opened, alive = QPointer<QWidget>(this)] {
+        if (!alive)
             return;
+        WorkingEntry& entry = working_[buttonName];
+        if (!entry.window) {
+            entry.window = entry.create ? entry.create(this)
+                                        : new PlaceholderWindow(QString::fromLatin1(info->windowName),
+                                                                QString::fromLatin1(info->windowCaption),
+                                                                QString::fromLatin1(info->capability), this);
+        }
+        QPointer<QWidget> window = entry.window;
+        if (!window || !runtime_.Host().Handover(button, window)) {
+            runtime_.Host().GiveBack(button);
+            return;
+        }
+        *opened = window;
         if (buttonName == QLatin1String("Command1") && rs232Info_)
             rs232Info_->close();
         window->show();
         window->raise();
         window->activateWindow();
-        const WorkingEntry& current = working_[buttonName];
-        if (current.afterOpen)
-            current.afterOpen(window);
+        if (entry.afterOpen)
+            entry.afterOpen(window);
     });
-    return window;
+    return *opened;
 }
 
 void StartupWindow::SetConnectionTexts(const QString& found, const QString& info, const QString& pilot)

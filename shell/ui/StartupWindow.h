@@ -35,6 +35,8 @@ public:
     using AfterOpen = std::function<void(QWidget* window)>;
     void RegisterWorkingWindow(const QString& buttonName, WindowFactory create, AfterOpen afterOpen = {});
     // Opens the window of one of the six buttons as the button does: take-over, show, extra step.
+    // Returns the window when it opened at once; null when the line is held by another window,
+    // or when a running connection check defers the opening until it has finished.
     QWidget* OpenWorkingWindow(const QString& buttonName);
     QWidget* WorkingWindow(const QString& buttonName) const;
 

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QAction>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QProcess>
@@ -132,15 +133,21 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     ASSERT_TRUE(checked.wait(5000));
 }
 
-TEST_F(ShellFixture, RegisteredWindowReplacesThePlaceholderAndRunsItsStepAfterOpening)
+TEST_F(ShellFixture, RegisteredWindowIsCreatedAfterTheTakeOverAndRunsItsStepAfterOpening)
 {
     Build();
+    int created = 0;
     int steps = 0;
     Main().RegisterWorkingWindow(
         "Test",
-        [](QWidget* owner) {
+        [&](QWidget* owner) {
+            // A window may talk to the ECU as it loads: the check is stopped by now.
+            EXPECT_FALSE(runtime_->Timer1().isActive());
+            EXPECT_FALSE(Find("Test")->isEnabled());
+            ++created;
             auto* window = new QWidget(owner, Qt::Window);
             window->setObjectName("IstWerte");
+            window->setAttribute(Qt::WA_DeleteOnClose); // unloads for real
             return window;
         },
         [&steps](QWidget* window) {
@@ -148,13 +155,17 @@ TEST_F(ShellFixture, RegisteredWindowReplacesThePlaceholderAndRunsItsStepAfterOp
             ++steps;
         });
     Start({0, QStringLiteral("/nonexistent/corvane-tty")});
-    QWidget* window = Main().OpenWorkingWindow("Test");
+    QPointer<QWidget> window = Main().OpenWorkingWindow("Test");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(steps, 1);
     window->close();
     QTest::qWait(0);
-    // One instance: opening again shows the same window.
-    EXPECT_EQ(Main().OpenWorkingWindow("Test"), window);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    EXPECT_TRUE(Find("Test")->isEnabled());
+
+    ASSERT_NE(Main().OpenWorkingWindow("Test"), nullptr);
+    EXPECT_EQ(created, 2);
     EXPECT_EQ(steps, 2);
 }
 
@@ -162,14 +173,24 @@ TEST_F(ShellFixture, ButtonPressedDuringACheckOpensItsWindowWhenTheCheckIsDone)
 {
     Preset("Settings", "SerNo", "2417");
     Start();
-    QWidget* window = nullptr;
-    QTimer::singleShot(300, &Main(), [&] { window = Main().OpenWorkingWindow("Command3"); });
-    ASSERT_TRUE(runtime_->Startup().Check()); // the click arrives while this check waits
-    ASSERT_NE(window, nullptr);
+    QTimer::singleShot(300, &Main(), [&] {
+        // The click arrives while the check waits: the line is taken at once, the window waits.
+        EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
+        EXPECT_FALSE(runtime_->Timer1().isActive());
+        EXPECT_FALSE(Find("Command3")->isEnabled());
+        EXPECT_EQ(Main().findChild<QWidget*>("Statistic"), nullptr);
+    });
+    ASSERT_TRUE(runtime_->Startup().Check());
     QTest::qWait(0);
+    QWidget* window = Main().findChild<QWidget*>("Statistic");
+    ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(runtime_->Timer1().isActive());
     EXPECT_FALSE(Find("Command3")->isEnabled());
+    window->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(Find("Command3")->isEnabled());
+    EXPECT_TRUE(runtime_->Timer1().isActive());
 }
 
 TEST_F(ShellFixture, LosingAndRegainingTheEcuUpdatesTextsPicturesAndStatusLine)
