@@ -94,8 +94,21 @@ void WorkingWindowHost::WhenLineFree(std::function<void()> action)
         action();
 }
 
-void WorkingWindowHost::StopConnectionCheck() { timer1_.stop(); }
-void WorkingWindowHost::StartConnectionCheck() { timer1_.start(); }
+void WorkingWindowHost::StopConnectionCheck()
+{
+    const bool was = timer1_.isActive();
+    timer1_.stop();
+    if (was)
+        Q_EMIT ConnectionCheckRunningChanged(false);
+}
+
+void WorkingWindowHost::StartConnectionCheck()
+{
+    const bool was = timer1_.isActive();
+    timer1_.start();
+    if (!was)
+        Q_EMIT ConnectionCheckRunningChanged(true);
+}
 bool WorkingWindowHost::ConnectionCheckRunning() const { return timer1_.isActive(); }
 
 } // namespace corvane

@@ -54,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void ButtonsEnabledChanged(bool enabled);
+    void ConnectionCheckRunningChanged(bool running);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

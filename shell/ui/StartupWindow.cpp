@@ -117,6 +117,8 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     rs232Info_ = new RS232InfoWindow(channel, this);
     connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, this, &StartupWindow::SetButtonsEnabled);
     connect(&runtime_.Status(), &LinkStatus::Changed, this, &StartupWindow::RefreshStatusLine);
+    connect(&runtime_.Host(), &WorkingWindowHost::ConnectionCheckRunningChanged, this,
+            &StartupWindow::RefreshStatusLine);
     RefreshStatusLine();
 }
 
@@ -261,6 +263,8 @@ void StartupWindow::BuildCentre()
     mono.setPointSizeF(font().pointSizeF() * 0.9);
     sentLabel_->setFont(mono);
     receivedLabel_->setFont(mono);
+    for (QLabel* label : {infoLabel_, sentLabel_, receivedLabel_})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // long lines never widen the window
     channelRow->addWidget(infoLabel_, 0, 0);
     channelRow->addWidget(sentLabel_, 0, 1);
     channelRow->addWidget(receivedLabel_, 0, 2);
@@ -297,6 +301,11 @@ void StartupWindow::BuildStatusLine()
     statusPort_ = add(QStringLiteral("StatusPort"), 0);
     statusBaud_ = add(QStringLiteral("StatusBaud"), 0);
     statusError_ = add(QStringLiteral("StatusError"), 1);
+    statusError_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusCheck_ = new QLabel(bar);
+    statusCheck_->setObjectName(QStringLiteral("StatusCheck"));
+    statusCheck_->setContentsMargins(8, 2, 16, 2);
+    bar->addPermanentWidget(statusCheck_);
 }
 
 void StartupWindow::RefreshStatusLine()
@@ -311,8 +320,16 @@ void StartupWindow::RefreshStatusLine()
     else if (status.CurrentState() == LinkStatus::State::NotFound
              || status.CurrentState() == LinkStatus::State::DeviceLost)
         colour = QStringLiteral("#b02a2a");
-    statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 8px 0 8px;").arg(colour));
     statusError_->setText(status.ErrorText());
+    statusError_->setToolTip(status.ErrorText());
+    const bool checking = runtime_.Host().ConnectionCheckRunning();
+    statusCheck_->setText(checking ? QStringLiteral("Check every 2 s") : QStringLiteral("Check paused"));
+    statusCheck_->setStyleSheet(checking ? QStringLiteral("color: #6b7680; padding: 0 14px 0 8px;")
+                                         : QStringLiteral("color: #b07a10; padding: 0 14px 0 8px;"));
+    statusCheck_->setToolTip(checking ? QStringLiteral("The connection to the ECU is checked every 2 seconds")
+                                      : QStringLiteral("The connection check is paused while a window uses the "
+                                                       "line; the port settings or a working window resume it"));
 }
 
 void StartupWindow::SetButtonsEnabled(bool enabled)

@@ -102,6 +102,7 @@ private:
     QLabel* statusBaud_ = nullptr;
     QLabel* statusState_ = nullptr;
     QLabel* statusError_ = nullptr;
+    QLabel* statusCheck_ = nullptr;
     QPointer<QWidget> about_;
     QPointer<QWidget> selector_;
     QPointer<QWidget> portSetup_;

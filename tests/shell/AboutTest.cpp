@@ -112,6 +112,7 @@ TEST_F(AboutFixture, OpeningStopsTheConnectionCheckAndShowsTheSerialNumber)
     EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "Version 1.0.129");
     about->close();
     EXPECT_FALSE(runtime_->Timer1().isActive()); // not restarted by the About window
+    EXPECT_EQ(Find<QLabel>("StatusCheck")->text(), "Check paused");
 }
 
 TEST_F(AboutFixture, ClosingSetsTheProtocolDisplayFromTheShowComBox)
