@@ -41,7 +41,11 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
     Wire();
 }
 
-ShellUi::~ShellUi() = default;
+ShellUi::~ShellUi()
+{
+    // The windows go first: they refer to the sessions below.
+    main_.reset();
+}
 
 ReadProgress ShellUi::ProgressWindow()
 {
