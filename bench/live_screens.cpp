@@ -1,0 +1,65 @@
+// Makes the live window pictures of the documentation: the engine of the virtual ECU started
+// and flown through a few throttle steps under PC control, then the live window and the core
+// speed chart grabbed as PNG. Usage: bench_live_screens [OUTPUT_DIR] (default docs/screenshots).
+#include "bench/live_rig.h"
+#include "live/LiveCycle.h"
+#include "live/ui/IstWerte.h"
+#include "live/ui/RpmGraphic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+using namespace corvane;
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(outDir);
+
+    LiveRig rig(115200);
+    if (!rig.ok)
+        return 1;
+    sim::VirtualEcu& ecu = rig.ecu;
+    rig.modes.MasterMode = 1;
+    rig.ecu.SetSerial(QStringLiteral("4711"));
+    AppContext& context = rig.context;
+    GpsAltitudeStats& gpsStats = rig.gpsStats;
+
+    IstWerte window(context, gpsStats);
+    window.show();
+    LiveCycle& cycle = window.Cycle();
+
+    // The operator's script, by seconds since the loop started.
+    struct Step {
+        int ms;
+        std::function<void()> action;
+    };
+    const QList<Step> script = {
+        {500, [&] { cycle.SetAlternateControl(false); cycle.SetRemoteControl(true); }},
+        {1500, [&] { cycle.ClickStart(); }},
+        {17000, [&] { cycle.SetThrottleLever(55); }},
+        {23000, [&] { cycle.SetThrottleLever(100); }},
+        {29000, [&] { cycle.SetThrottleLever(30); }},
+        {33000, [&] { cycle.SetTrimLever(100); cycle.SetThrottleLever(64); }},
+        {38000, [&] {
+             window.RpmChart()->show();
+             window.RpmChart()->resize(640, 340);
+             QApplication::processEvents();
+             const bool ok = window.grab().save(outDir + QStringLiteral("/live-window.png"))
+                 && window.RpmChart()->grab().save(outDir + QStringLiteral("/live-chart.png"));
+             std::printf("engine state %d at %.0f rpm; pictures %s in %s\n", ecu.TurbineState(), ecu.CoreRpm(),
+                         ok ? "written" : "NOT written", qPrintable(outDir));
+             cycle.RequestClose();
+         }},
+    };
+    for (const Step& step : script)
+        QTimer::singleShot(step.ms, Qt::PreciseTimer, &window, step.action);
+    window.Do_IstWerte();
+    return 0;
+}

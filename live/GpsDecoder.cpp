@@ -1,0 +1,81 @@
+#include "live/GpsDecoder.h"
+
+#include "common/NumberText.h"
+#include "link/CommandChannel.h"
+
+namespace corvane {
+
+QString GpsTimeText(double t)
+{
+    const double h = WholePart(t / 10000.0);
+    const double r = t - h * 10000.0;
+    const double m = WholePart(r / 100.0);
+    const double s = WholePart(r - m * 100.0);
+    return NumText(h) + QLatin1Char(':') + NumText(m) + QLatin1Char(':') + NumText(s);
+}
+
+double OneDecimal(double value) { return WholePart(value * 10.0) / 10.0; }
+double TwoDecimals(double value) { return WholePart(value * 100.0) / 100.0; }
+
+void GpsDecoder::Reset()
+{
+    latLetter_.clear();
+    lonLetter_.clear();
+    prevFix_.clear();
+}
+
+void GpsDecoder::DecodeRg2(const ParsedReply& reply, GpsDisplay& display)
+{
+    const QString letters = reply.field[3];
+    latLetter_ = letters.left(1);
+    lonLetter_ = letters.right(1);
+    display.fix = GeneralNumber(reply.value[4]);
+    display.satellites = GeneralNumber(reply.value[5]);
+}
+
+void GpsDecoder::DecodeRg1(const ParsedReply& reply, GpsDisplay& display)
+{
+    display.latitude = reply.field[3] + latLetter_;
+    display.longitude = reply.field[4] + lonLetter_;
+    display.altitude = WholePart(reply.value[5]);
+    display.groundSpeed = OneDecimal(reply.value[6]);
+    display.course = OneDecimal(reply.value[7]);
+    display.time = GpsTimeText(reply.value[8]);
+
+    const QString fixNow = display.fix;
+    if (LeadingNumber(fixNow) == 1.0 && !prevFix_.isEmpty() && LeadingNumber(prevFix_) == 1.0) {
+        const double altitude = reply.value[5];
+        if (altitude < stats_.GpsAltMin)
+            stats_.GpsAltMin = altitude;
+        if (altitude > stats_.GpsAltMax)
+            stats_.GpsAltMax = altitude;
+        stats_.GpsAltDelta = stats_.GpsAltMax - stats_.GpsAltMin;
+    }
+    prevFix_ = fixNow;
+    ShowStats(display);
+}
+
+void GpsDecoder::DecodeRg3(const ParsedReply& reply, GpsDisplay& display)
+{
+    display.distance = OneDecimal(reply.value[3]);
+    display.maxRadius = WholePart(reply.value[4]);
+    display.gForce = OneDecimal(reply.value[5]);
+    display.maxG = GeneralNumber(TwoDecimals(reply.value[6]));
+}
+
+void GpsDecoder::ResetAltitude(GpsDisplay& display)
+{
+    stats_.GpsAltMin = display.altitude;
+    stats_.GpsAltMax = display.altitude;
+    stats_.GpsAltDelta = 0;
+    ShowStats(display);
+}
+
+void GpsDecoder::ShowStats(GpsDisplay& display) const
+{
+    display.altMin = GeneralNumber(WholePart(stats_.GpsAltMin));
+    display.altMax = GeneralNumber(WholePart(stats_.GpsAltMax));
+    display.altDelta = GeneralNumber(WholePart(stats_.GpsAltDelta));
+}
+
+} // namespace corvane

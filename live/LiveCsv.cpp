@@ -1,0 +1,98 @@
+#include "live/LiveCsv.h"
+
+#include "common/NumberText.h"
+#include "link/CommandChannel.h"
+#include "live/LiveFormat.h"
+
+#include <QElapsedTimer>
+
+namespace corvane {
+
+namespace {
+
+QString CsvText(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QString LiveCsvSampler::Header() const
+{
+    QStringList columns = {QStringLiteral("time"), QStringLiteral("rpm"), QStringLiteral("egt"), QStringLiteral("pump"),
+                           QStringLiteral("state"), QStringLiteral("state_name"), QStringLiteral("throttle")};
+    if (acs_)
+        columns << QStringLiteral("air_speed") << QStringLiteral("air_speed_set") << QStringLiteral("distance")
+                << QStringLiteral("fuel_flow") << QStringLiteral("fuel_rest") << QStringLiteral("set_rpm")
+                << QStringLiteral("battery") << QStringLiteral("run_time");
+    else
+        columns << QStringLiteral("air_speed") << QStringLiteral("battery");
+    return columns.join(u',');
+}
+
+bool LiveCsvSampler::Read(const QString& command, QStringList& columns, const QList<int>& fields)
+{
+    const QString reply = channel_.SendCommand(command);
+    channel_.ParseReply(reply);
+    const ParsedReply parsed = SplitReply(reply);
+    const bool ok = !reply.isEmpty() && parsed.error == 0;
+    for (int field : fields)
+        columns << (ok ? GeneralNumber(parsed.value[field]) : QString());
+    return ok;
+}
+
+QString LiveCsvSampler::Sample(double seconds)
+{
+    const QString reply = channel_.SendCommand(QStringLiteral("1,RAC,1"));
+    channel_.ParseReply(reply);
+    const ParsedReply rac = SplitReply(reply);
+    if (reply.isEmpty() || rac.error != 0)
+        return QString();
+    QStringList columns = {FormatPattern(seconds, QStringLiteral("0.000")), GeneralNumber(rac.value[3]),
+                           GeneralNumber(rac.value[4]), GeneralNumber(rac.value[5]), GeneralNumber(rac.value[6]),
+                           CsvText(StateName(StateIndex(rac.value[6]))), GeneralNumber(rac.value[7])};
+    if (acs_) {
+        Read(QStringLiteral("1,RAI,0"), columns, {3, 4, 5});
+        Read(QStringLiteral("1,RFI,0"), columns, {3, 4, 5, 6, 7});
+    } else {
+        Read(QStringLiteral("1,RSS,0"), columns, {5});
+        const QString rsy = channel_.SendCommand(QStringLiteral("1,RSY,0"));
+        channel_.ParseReply(rsy);
+        const ParsedReply parsed = SplitReply(rsy);
+        columns << (!rsy.isEmpty() && parsed.error == 0 ? GeneralNumber(RsyBatteryVolts(parsed.value[5])) : QString());
+    }
+    return columns.join(u',');
+}
+
+LiveCsvResult RunLiveCsv(CommandChannel& channel, bool acs, int count, int intervalMs,
+                         const std::function<void(const QString& line)>& write, const std::function<bool()>& stop)
+{
+    LiveCsvSampler sampler(channel, acs);
+    LiveCsvResult result;
+    write(sampler.Header());
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; count <= 0 || n < count; ++n) {
+        if (stop && stop())
+            break;
+        // Samples keep their cadence; one that ran late is followed at once by the next.
+        const qint64 due = qint64(n) * intervalMs;
+        const qint64 wait = due - clock.elapsed();
+        if (wait > 0)
+            channel.WaitMs(int(std::min<qint64>(wait, 30000)));
+        const QString row = sampler.Sample(clock.elapsed() / 1000.0);
+        if (row.isEmpty()) {
+            ++result.failed;
+            continue;
+        }
+        ++result.rows;
+        write(row);
+    }
+    return result;
+}
+
+} // namespace corvane

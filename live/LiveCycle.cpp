@@ -1,0 +1,641 @@
+#include "live/LiveCycle.h"
+
+#include "common/NumberText.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "live/LiveFormat.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QtGlobal>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// Thrown when the operator asked to close while a turn was still sending: the rest of the
+// turn is dropped so that a slow or silent ECU does not hold the window open.
+class TurnAbandoned : public LiveFault {
+public:
+    TurnAbandoned() : LiveFault("close requested") {}
+};
+
+constexpr double kSpan = StripSeries::kSpanSeconds;
+
+} // namespace
+
+LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeStats& gpsStats, QObject* parent)
+    : QObject(parent), channel_(channel), ecu_(ecu), gps_(gpsStats)
+{
+    fastTimer_.setInterval(kFastTickMs);
+    slowTimer_.setInterval(kSlowTickMs);
+    gpsTimer_.setInterval(kGpsTickMs);
+    connect(&fastTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(FastTickDue); });
+    connect(&slowTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(SlowTickDue); });
+    connect(&gpsTimer_, &QTimer::timeout, this, [this] { GpsTickDue = true; });
+    trimPulse_ = pulses_.TrimPulse(0);
+    cycleClock_.start();
+}
+
+LiveCycle::~LiveCycle() = default;
+
+// ---- exchanges --------------------------------------------------------------------------
+
+bool LiveCycle::Exchange(const QString& command, ParsedReply* reply)
+{
+    if (inTurn_ && CloseRequested)
+        throw TurnAbandoned();
+    const QString line = channel_.SendCommand(command);
+    channel_.ParseReply(line);
+    const ParsedReply parsed = SplitReply(line);
+    if (reply)
+        *reply = parsed;
+    return !line.isEmpty() && parsed.error == 0;
+}
+
+void LiveCycle::Send(const QString& command) { Exchange(command); }
+
+double LiveCycle::ReRead(ParamLocation location)
+{
+    if (inTurn_ && CloseRequested)
+        throw TurnAbandoned();
+    ecu_.ReadParameterValue(location);
+    return ecu_.ParameterValue(location);
+}
+
+// ---- window load --------------------------------------------------------------------------
+
+void LiveCycle::Load()
+{
+    display_.showGpsVisible = (ecu_.ModeBits() & 1) != 0;
+    ParsedReply rsp;
+    if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
+        pulses_ = PulseConstants::FromReply(&rsp);
+    trimPulse_ = pulses_.TrimPulse(trimPos_);
+    CloseRequested = false;
+    unloaded_ = false;
+    ecu_.ReadIdentity();
+    display_.typeInfo = TypeInfoLine(Id());
+    fastTimer_.setInterval(kFastTickMs);
+    Changed();
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+void LiveCycle::StartUp()
+{
+    StartRequested = false;
+    StopRequested = false;
+    gps_.Reset();
+    lastState_ = 0;
+    goodState_ = 0;
+
+    loc_.fuelRest = ecu_.FindParameter(QStringLiteral("rest"), QStringLiteral("fuel"));
+    loc_.fuelFlow = ecu_.FindParameter(QStringLiteral("ml/min"), QStringLiteral("fuelflow"));
+    loc_.tankSize = ecu_.FindParameter(QStringLiteral("size"), QStringLiteral("tank"));
+    loc_.rpmMin = ecu_.FindParameter(QStringLiteral("RPM"), QStringLiteral("Minimum"));
+    loc_.rpmMax = ecu_.FindParameter(QStringLiteral("RPM"), QStringLiteral("Maximum"));
+    loc_.failSafeCount = ecu_.FindParameter(QStringLiteral("Count"), QStringLiteral("FailSafe"));
+    loc_.failSafeTime = ecu_.FindParameter(QStringLiteral("(s)"), QStringLiteral("FailSafeTime"));
+
+    display_.rotorVisible = false;
+    if (Id().EngineClass != 0)
+        SetUpShaftEngine();
+
+    // Fuel window first, then the air speed, core speed and EGT charts: all cleared.
+    for (StripSeries& series : series_)
+        series.Clear();
+    Q_EMIT ChartsCleared();
+    display_.tankSize = ReRead(loc_.tankSize);
+    rpmMinInt_ = qint32(RoundEven(ReRead(loc_.rpmMin)));
+    rpmMaxInt_ = qint32(RoundEven(ReRead(loc_.rpmMax)));
+
+    if (!Id().AcsFlag) {
+        display_.alternateVisible = false;
+        display_.alternate = false;
+    } else {
+        display_.showAirSpeed = true;
+        display_.showBattery = true;
+        display_.showBatteryVisible = false;
+        display_.alternateVisible = true;
+        display_.alternate = true;
+    }
+
+    LayOutRpmScale(rpmMaxInt_ / 1000.0 + 10.0);
+    if (IsSmallEngine(Id().EcuType))
+        LayOutRpmScale(180.0);
+
+    display_.showGpsVisible = Id().CapFlag2;
+    cycleClock_.restart();
+    elapsedSec_ = 0;
+    Changed();
+}
+
+void LiveCycle::SetUpShaftEngine()
+{
+    display_.airSpeedVisible = false;
+    loc_.turbRatio = ecu_.FindParameter(QStringLiteral("Turb-"), QStringLiteral("Ratio"));
+    turbRatio_ = ReRead(loc_.turbRatio);
+    loc_.gearRatio = ecu_.FindParameter(QStringLiteral("TShaft"), QStringLiteral("GearRatio"));
+    gearRatio_ = ReRead(loc_.gearRatio);
+    loc_.lowLimit = ecu_.FindParameter(QStringLiteral("LowLimit"), QStringLiteral("MaxRPM"));
+    lowLimitRpm_ = ReRead(loc_.lowLimit);
+    loc_.limitRpm = ecu_.FindParameter(QStringLiteral("Limit-RPM"), QStringLiteral("Max."));
+    limitRpm_ = ReRead(loc_.limitRpm);
+    loc_.wheelRpm = ecu_.FindParameter(QStringLiteral("WheelRpm"), QStringLiteral("MaxLim"));
+    wheelRpmMax_ = ReRead(loc_.wheelRpm);
+
+    if (Id().EngineClass == 1)
+        gearRatio_ = 1.0;
+    display_.rotorVisible = true;
+    // A zero ratio in the ECU would make the scale meaningless: the gauge keeps its layout and
+    // the loop leaves its needles alone until the ratios are set.
+    if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
+        return;
+    const double scaleMax = Id().EngineClass == 1 ? limitRpm_ / turbRatio_
+                                                       : wheelRpmMax_ / gearRatio_ / turbRatio_;
+    const double border = (lowLimitRpm_ - 3000.0) / gearRatio_ / turbRatio_;
+    display_.rotorScaleMax = scaleMax;
+    display_.rotorBands[0] = {border, scaleMax};
+    display_.rotorBands[1] = {0.0, border};
+}
+
+void LiveCycle::LayOutRpmScale(double scaleMax)
+{
+    const double low = rpmMinInt_ / 1000.0 - 5.0;
+    display_.rpmScaleMax = scaleMax;
+    display_.rpmBands[0] = {low, scaleMax - 5.0};
+    display_.rpmBands[1] = {scaleMax - 5.0, scaleMax};
+    display_.rpmBands[2] = {0.0, low};
+}
+
+// ---- the loop -------------------------------------------------------------------------------
+
+void LiveCycle::Run()
+{
+    running_ = true;
+    FastTickDue = GpsTickDue = SlowTickDue = false;
+    RemoteToggled = AuxChanged = ThrottleMoved = false;
+    StartUp();
+    fastTimer_.start();
+    slowTimer_.start();
+    for (;;) {
+        inTurn_ = true;
+        try {
+            UpdateElapsed();
+            if (FastTickDue) {
+                FastTickDue = false;
+                FastTick();
+            }
+            if (SlowTickDue) {
+                SlowTickDue = false;
+                SlowTick();
+            }
+        } catch (const TurnAbandoned&) {
+            // The operator closed the window: the rest of the turn is not needed.
+        } catch (const std::exception& fault) {
+            // The rest of this turn is dropped; the loop goes on with the next one.
+            ++abandonedTurns_;
+            qWarning("Corvane live: turn abandoned: %s", fault.what());
+            Changed();
+        }
+        inTurn_ = false;
+        if (CloseRequested)
+            break;
+        WaitForFlag();
+    }
+    Leave();
+    running_ = false;
+}
+
+void LiveCycle::WaitForFlag()
+{
+    if (FastTickDue || SlowTickDue || CloseRequested) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    waitLoop_ = &loop;
+    loop.exec();
+    waitLoop_ = nullptr;
+}
+
+void LiveCycle::RaiseLoopFlag(bool& flag)
+{
+    flag = true;
+    if (waitLoop_)
+        waitLoop_->quit();
+}
+
+double LiveCycle::SinceCycleStart() const { return cycleClock_.nsecsElapsed() / 1e9; }
+
+void LiveCycle::UpdateElapsed() { elapsedSec_ = int(RoundEven(SinceCycleStart())); }
+
+void LiveCycle::AddPoint(LiveSeries series, double x, double y)
+{
+    series_[int(series)].AddPoint(x, y);
+    Q_EMIT PointAdded(series, x, y);
+}
+
+// ---- fast tick ------------------------------------------------------------------------------
+
+void LiveCycle::FastTick()
+{
+    ++fastTicks_;
+    display_.turbAddress = QString::number(channel_.MultiModeAdr);
+    ParsedReply rac;
+    if (Exchange(QStringLiteral("1,RAC,1"), &rac)) {
+        DecodeRac(rac);
+        StateMemory();
+        ThrottleDisplay(rac.value[7]);
+        ShaftSpeed();
+    }
+    if (GpsTickDue) {
+        GpsTickDue = false;
+        GpsReads();
+    }
+    AirSpeedRead();
+    BatteryAndFuelReads();
+    ServeRequests();
+    StartButton();
+    lastState_ = goodState_;
+    Changed();
+}
+
+void LiveCycle::DecodeRac(const ParsedReply& rac)
+{
+    const double rpm = rac.value[3];
+    display_.rpmNeedle = rpm / 1000.0;
+    display_.rpmReadout = RpmReadout(rpm);
+    AddPoint(LiveSeries::Rpm, SinceCycleStart(), display_.rpmReadout);
+
+    display_.egt = rac.value[4];
+    AddPoint(LiveSeries::Egt, SinceCycleStart(), display_.egt);
+
+    display_.pump = rac.value[5];
+
+    display_.actLed = !display_.actLed;
+    display_.pumpLed = display_.pump >= kPumpRunningVolts;
+    goodState_ = StateIndex(rac.value[6]);
+    display_.stateIndex = goodState_;
+    display_.stateName = StateName(goodState_);
+}
+
+void LiveCycle::StateMemory()
+{
+    if (goodState_ != lastState_ && IsOffOrSlowing(goodState_)) {
+        display_.auxPosition = 0;
+        AuxChanged = true;
+    }
+}
+
+void LiveCycle::ThrottleDisplay(double racThrottle)
+{
+    if (display_.remoteOn) {
+        display_.leversEditable = true;
+        throttlePos_ = display_.throttle;
+        trimPos_ = display_.trim;
+        trimPulse_ = pulses_.TrimPulse(trimPos_);
+        throttlePulseValue_ = pulses_.ControlPulse(throttlePos_, trimPulse_);
+        if (!display_.alternate)
+            display_.throttlePulse = PulseText(throttlePulseValue_);
+        else
+            display_.throttlePulse = setpointSent_ ? SetpointText(rpmSetpoint_) : QString();
+        return;
+    }
+    throttlePos_ = racThrottle;
+    throttlePulseValue_ = pulses_.DisplayPulse(throttlePos_);
+    if (throttlePos_ > 100) {
+        throttlePos_ = 100;
+        trimPos_ = 100;
+    }
+    if (throttlePos_ < 0) {
+        throttlePos_ = 0;
+        trimPos_ = pulses_.TrimFromPulse(throttlePulseValue_);
+    }
+    display_.throttle = throttlePos_;
+    display_.throttlePulse = PulseText(throttlePulseValue_);
+    display_.trim = trimPos_;
+    display_.leversEditable = false;
+}
+
+void LiveCycle::ShaftSpeed()
+{
+    // A zero ratio leaves the needles where they are instead of dividing by it.
+    if (turbRatio_ == 0.0 || gearRatio_ == 0.0)
+        return;
+    if (Id().EngineClass == 2) {
+        ParsedReply rs1;
+        if (Exchange(QStringLiteral("1,RS1,1"), &rs1)) {
+            display_.rotorNeedle = rs1.value[5] / turbRatio_;
+            display_.rotorSetNeedle = rs1.value[3] / gearRatio_ / turbRatio_;
+        }
+    } else if (Id().EngineClass == 1) {
+        display_.rotorNeedle = display_.rpmReadout / turbRatio_;
+        display_.rotorSetNeedle = setRpm_ / turbRatio_;
+    }
+}
+
+void LiveCycle::GpsReads()
+{
+    ParsedReply reply;
+    if (Exchange(QStringLiteral("1,RG2,1"), &reply))
+        gps_.DecodeRg2(reply, display_.gps);
+    if (Exchange(QStringLiteral("1,RG1,1"), &reply))
+        gps_.DecodeRg1(reply, display_.gps);
+    if (Exchange(QStringLiteral("1,RG3,1"), &reply))
+        gps_.DecodeRg3(reply, display_.gps);
+}
+
+void LiveCycle::AirSpeedRead()
+{
+    if (display_.showAirSpeed) {
+        ParsedReply reply;
+        if (Id().AcsFlag) {
+            if (Exchange(QStringLiteral("1,RAI,0"), &reply)) {
+                airSpeed_ = reply.value[3];
+                airSpeedSet_ = reply.value[4];
+                flightDistance_ = reply.value[5];
+                maxSpeed_ = reply.value[6];
+                avgSpeed_ = reply.value[7];
+                display_.distanceLine = DistanceLine(flightDistance_, maxSpeed_, avgSpeed_);
+            }
+        } else if (Exchange(QStringLiteral("1,RSS,0"), &reply)) {
+            airSpeed_ = reply.value[5];
+            display_.distanceLine.clear();
+        }
+        display_.airSpeed = airSpeed_;
+        display_.airSpeedSet = airSpeedSet_;
+    } else {
+        display_.airSpeed = 0;
+        display_.airSpeedSet = 0;
+    }
+    AddPoint(LiveSeries::AirSpeed, elapsedSec_, airSpeed_);
+}
+
+void LiveCycle::BatteryAndFuelReads()
+{
+    batteryVolts_ = 0;
+    ParsedReply reply;
+    if (Id().AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
+        fuelFlow_ = reply.value[3];
+        fuelRest_ = reply.value[4];
+        setRpm_ = reply.value[5];
+        batteryVolts_ = reply.value[6];
+        runTimeSec_ = reply.value[7];
+        display_.setRpmNeedle = setRpm_ / 1000.0;
+    }
+    if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply))
+        batteryVolts_ = RsyBatteryVolts(reply.value[5]);
+    display_.battery = batteryVolts_;
+}
+
+// ---- PC control -----------------------------------------------------------------------------
+
+void LiveCycle::ServeRequests()
+{
+    if (RemoteToggled) {
+        RemoteToggled = false;
+        if (!display_.remoteOn) {
+            Send(QStringLiteral("1,WSM,0"));
+            if (Id().AcsFlag)
+                Send(QStringLiteral("1,TCO,2"));
+        } else {
+            // The idle pulse stands for lever 0 with the trim fully up: the trim lever shows
+            // that too, so that the first lever move continues from idle instead of from the
+            // engine-off pulse of a trim left at 0.
+            display_.throttle = 0;
+            display_.trim = 100;
+            trimPos_ = 100;
+            trimPulse_ = pulses_.TrimPulse(trimPos_);
+            Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
+            display_.auxPosition = 1;
+            Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
+            Send(QStringLiteral("1,WSM,1"));
+        }
+    }
+    if (AuxChanged) {
+        AuxChanged = false;
+        Send(QStringLiteral("1,WAU,") + PulseText(double(pulses_.AuxPulse(display_.auxPosition))));
+    }
+    if (ThrottleMoved) {
+        ThrottleMoved = false;
+        throttlePos_ = display_.throttle;
+        if (!display_.alternate) {
+            throttlePulseValue_ = pulses_.ControlPulse(throttlePos_, trimPulse_);
+            display_.throttlePulse = PulseText(throttlePulseValue_);
+            Send(QStringLiteral("1,WTH,") + PulseText(throttlePulseValue_));
+        } else {
+            rpmSetpoint_ = RpmSetpoint(rpmMinInt_, rpmMaxInt_, throttlePos_);
+            setpointSent_ = true;
+            Send(QStringLiteral("1,WRP,") + SetpointText(rpmSetpoint_));
+        }
+    }
+}
+
+void LiveCycle::StartButton()
+{
+    const double rpm = display_.rpmReadout;
+    const double egt = display_.egt;
+    const int state = goodState_;
+    const bool hotOrTurning = rpm > 1000 || egt > 100;
+    display_.turbStartVisible = display_.remoteOn && !(hotOrTurning && IsOffOrSlowing(state));
+    if (display_.remoteOn && !IsOffOrSlowing(state) && (rpm > 5000 || egt > 200) && display_.turbStartOn)
+        display_.turbStartOn = false;
+    if (!IsOffOrSlowing(lastState_) && IsOffOrSlowing(state))
+        display_.turbStartOn = true;
+
+    if (StartRequested) {
+        StartRequested = false;
+        if (display_.remoteOn)
+            StartEngine();
+    }
+    if (StopRequested) {
+        StopRequested = false;
+        if (display_.remoteOn && goodState_ != 0)
+            StopEngine();
+    }
+}
+
+void LiveCycle::StartEngine()
+{
+    if (display_.alternate || goodState_ != 0) {
+        display_.throttle = 0;
+        display_.trim = 100;
+        Changed();
+        Send(QStringLiteral("1,TCO,1"));
+        return;
+    }
+    // The radio start sequence: trim down and auxiliary low, auxiliary to run, idle, full
+    // throttle, back to idle.
+    display_.turbStartOn = false;
+    display_.throttle = 0;
+    display_.trim = 0;
+    display_.auxPosition = 0;
+    Changed();
+    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
+    Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseLow));
+    channel_.WaitMs(800);
+    display_.auxPosition = 1;
+    Changed();
+    Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
+    display_.throttle = 0;
+    display_.trim = 100;
+    Changed();
+    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
+    channel_.WaitMs(600);
+    display_.throttle = 100;
+    Changed();
+    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMax));
+    channel_.WaitMs(1000);
+    display_.throttle = 0;
+    Changed();
+    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
+}
+
+void LiveCycle::StopEngine()
+{
+    if (!display_.alternate) {
+        display_.turbStartOn = true;
+        display_.throttle = 0;
+        display_.trim = 0;
+        display_.auxPosition = 0;
+        Changed();
+        Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
+        Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
+        return;
+    }
+    display_.throttle = 0;
+    display_.trim = 100;
+    display_.auxPosition = 0;
+    Changed();
+    Send(QStringLiteral("1,TCO,0"));
+}
+
+// ---- slow tick ------------------------------------------------------------------------------
+
+void LiveCycle::SlowTick()
+{
+    display_.failSafeTime = GeneralNumber(ReRead(loc_.failSafeTime));
+    const double count = ReRead(loc_.failSafeCount);
+    display_.failSafeCount = GeneralNumber(count);
+    display_.failSafeCountRed = count != 0.0;
+    UpdateElapsed();
+    if (Id().AcsFlag) {
+        display_.runTime = RunTimeText(runTimeSec_);
+        AddFuel(fuelRest_);
+        AddFuelFlow(fuelFlow_);
+    } else {
+        ParsedReply ri1;
+        if (Exchange(QStringLiteral("1,RI1,"), &ri1)) {
+            display_.runTime = RunTimeText(ri1.value[6]);
+            AddFuel(ReRead(loc_.fuelRest));
+            AddFuelFlow(ReRead(loc_.fuelFlow));
+        }
+    }
+    Changed();
+}
+
+void LiveCycle::AddFuel(double rest)
+{
+    AddPoint(LiveSeries::FuelRest, elapsedSec_, rest);
+    display_.tankLevel = rest;
+    display_.tankCaption = TankCaption(rest, display_.tankSize);
+}
+
+void LiveCycle::AddFuelFlow(double flow)
+{
+    AddPoint(LiveSeries::FuelFlow, elapsedSec_, flow);
+    display_.flowText = FlowText(flow);
+}
+
+// ---- leaving --------------------------------------------------------------------------------
+
+void LiveCycle::Leave()
+{
+    Send(QStringLiteral("1,SER,18,0,6083"));
+    fastTimer_.stop();
+    CloseRequested = false;
+    Unload();
+}
+
+void LiveCycle::Unload()
+{
+    fastTimer_.stop();
+    slowTimer_.stop();
+    gpsTimer_.stop();
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    channel_.SendLine(QStringLiteral("0,WSM,0"));
+    if (Id().AcsFlag)
+        channel_.SendLine(QStringLiteral("0,TCO,2"));
+    QCoreApplication::processEvents();
+    Q_EMIT Unloaded();
+}
+
+// ---- operator actions -----------------------------------------------------------------------
+
+void LiveCycle::SetRemoteControl(bool on)
+{
+    display_.remoteOn = on;
+    RemoteToggled = true;
+}
+
+void LiveCycle::SetThrottleLever(double percent)
+{
+    display_.throttle = percent;
+    ThrottleMoved = true;
+}
+
+void LiveCycle::SetTrimLever(double percent)
+{
+    display_.trim = percent;
+    ThrottleMoved = true;
+}
+
+void LiveCycle::SetAuxPosition(int position)
+{
+    display_.auxPosition = position;
+    AuxChanged = true;
+}
+
+void LiveCycle::ClickStart()
+{
+    display_.turbStartOn = !display_.turbStartOn;
+    if (display_.turbStartOn)
+        StopRequested = true;
+    else
+        StartRequested = true;
+    Changed();
+}
+
+void LiveCycle::SetAlternateControl(bool on)
+{
+    display_.alternate = on;
+    Changed();
+}
+
+void LiveCycle::SetShowAirSpeed(bool on) { display_.showAirSpeed = on; }
+void LiveCycle::SetShowBattery(bool on) { display_.showBattery = on; }
+
+void LiveCycle::RequestClose()
+{
+    if (!running_) {
+        Unload();
+        return;
+    }
+    RaiseLoopFlag(CloseRequested);
+}
+
+void LiveCycle::OpenGps() { gpsTimer_.start(); }
+void LiveCycle::CloseGps() { gpsTimer_.stop(); }
+
+void LiveCycle::ResetGpsAltitude()
+{
+    gps_.ResetAltitude(display_.gps);
+    Changed();
+}
+
+} // namespace corvane

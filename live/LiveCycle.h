@@ -1,0 +1,227 @@
+#pragma once
+// The live values poll cycle behind the IstWerte window (Do_IstWerte): start-up, the loop that
+// waits in the event loop for its next flag, the fast tick (4 per second) and slow tick (every
+// 2 s) with their reads and decoding, the state memory, PC control of the engine, the start
+// sequence, the chart series and the GPS reads. Everything shown is published in LiveDisplay
+// and through signals; the window only binds widgets to it, and tests drive it without widgets.
+#include "live/GpsDecoder.h"
+#include "live/LiveEcuAccess.h"
+#include "live/PulseControl.h"
+#include "live/StripSeries.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+
+class QEventLoop;
+
+namespace corvane {
+
+class CommandChannel;
+class EcuIdentity;
+struct ParsedReply;
+
+// A coloured band of an analog gauge, from start to end on its scale.
+struct GaugeBand {
+    double start = 0;
+    double end = 0;
+};
+
+enum class LiveSeries { Rpm, Egt, AirSpeed, FuelRest, FuelFlow };
+constexpr int kLiveSeriesCount = 5;
+
+struct LiveDisplay {
+    // Core speed gauge Rpm_Ana (thousand rpm) and read-out Rpm_Dig (rpm).
+    double rpmNeedle = 0;
+    double setRpmNeedle = 0;
+    double rpmReadout = 0;
+    double rpmScaleMax = 130;
+    std::array<GaugeBand, 3> rpmBands{};
+    // EGT_Ana / EGT_Dig, Pump_Ana, BattGauge.
+    double egt = 0;
+    double pump = 0;
+    double battery = 0;
+    // AirSpeedGauge (hidden with ShowAirSpeed on shaft-power engines).
+    double airSpeed = 0;
+    double airSpeedSet = 0;
+    bool airSpeedVisible = true;
+    // Rpm_Rotor, shaft-power engines only.
+    bool rotorVisible = false;
+    double rotorNeedle = 0;
+    double rotorSetNeedle = 0;
+    double rotorScaleMax = 0;
+    std::array<GaugeBand, 2> rotorBands{};
+    // Status corner.
+    int stateIndex = 0;
+    QString stateName;
+    bool actLed = false;
+    bool pumpLed = false;
+    QString failSafeTime;
+    QString failSafeCount;
+    bool failSafeCountRed = false;
+    QString turbAddress;
+    QString typeInfo = QStringLiteral("Type Info");
+    // Turbine control.
+    bool remoteOn = false;
+    double throttle = 0;     // ThrottleGauge, percent
+    double trim = 0;         // TrimmGauge, percent
+    int auxPosition = 0;     // AuxSwitch 0..2
+    bool leversEditable = false; // input mode 2 (true) or 0
+    bool turbStartOn = true;     // on: the next click asks to start
+    bool turbStartVisible = false;
+    QString throttlePulse = QStringLiteral("TPulse");
+    bool alternate = false;      // AlternateCheck1: speed set-point mode
+    bool alternateVisible = true;
+    bool showAirSpeed = false;
+    bool showBattery = false;
+    bool showBatteryVisible = true;
+    bool showGpsVisible = true;
+    // Chart windows.
+    QString distanceLine;   // AirSpeedGr Label1
+    QString runTime = QStringLiteral("0 Min 0 Sec"); // Fuel LastRunTime
+    double tankSize = 0;
+    double tankLevel = 0;
+    QString tankCaption;    // slider caption line 1
+    QString flowText;       // slider caption line 3
+    GpsDisplay gps;
+};
+
+class LiveCycle : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFastTickMs = 250;
+    static constexpr int kSlowTickMs = 2000;
+    static constexpr int kGpsTickMs = 1000;
+
+    LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeStats& gpsStats, QObject* parent = nullptr);
+    ~LiveCycle() override;
+
+    // Window load: pulse constants (RSP), identity and its line, GPS button by mode.
+    void Load();
+    // Do_IstWerte: start-up, then the loop until a close request; then the leave and unload
+    // steps. Returns when the window is unloaded.
+    void Run();
+    bool Running() const { return running_; }
+
+    // Pieces of Run, for callers that drive the cycle themselves.
+    void StartUp();
+    void FastTick();
+    void SlowTick();
+    // The unload: broadcasts that no ECU stays under PC control; happens once per run.
+    void Unload();
+
+    // Operator actions: they change what the controls show and raise the request flags only.
+    void SetRemoteControl(bool on);
+    void SetThrottleLever(double percent);
+    void SetTrimLever(double percent);
+    void SetAuxPosition(int position);
+    void ClickStart();
+    void SetAlternateControl(bool on);
+    void SetShowAirSpeed(bool on);
+    void SetShowBattery(bool on);
+    void RequestClose();
+    void OpenGps();   // starts the GPS tick
+    void CloseGps();  // stops it
+    void ResetGpsAltitude();
+
+    const LiveDisplay& Display() const { return display_; }
+    const StripSeries& Series(LiveSeries series) const { return series_[int(series)]; }
+    const PulseConstants& Pulses() const { return pulses_; }
+    qint32 RpmMinInt() const { return rpmMinInt_; }
+    qint32 RpmMaxInt() const { return rpmMaxInt_; }
+    int LastState() const { return lastState_; }
+    int ElapsedSec() const { return elapsedSec_; }
+    int AbandonedTurns() const { return abandonedTurns_; }
+    int FastTicks() const { return fastTicks_; }
+
+    // Request flags, all false when the loop starts.
+    bool FastTickDue = false;
+    bool GpsTickDue = false;
+    bool SlowTickDue = false;
+    bool RemoteToggled = false;
+    bool AuxChanged = false;
+    bool ThrottleMoved = false;
+    bool StartRequested = false;
+    bool StopRequested = false;
+    bool CloseRequested = false;
+
+Q_SIGNALS:
+    void DisplayChanged();
+    void ChartsCleared();
+    void PointAdded(corvane::LiveSeries series, double x, double y);
+    void Unloaded();
+
+private:
+    struct Locations {
+        ParamLocation fuelRest, fuelFlow, tankSize, rpmMin, rpmMax, failSafeCount, failSafeTime;
+        ParamLocation turbRatio, gearRatio, lowLimit, limitRpm, wheelRpm;
+    };
+
+    // One exchange; true with `reply` filled when the reply came and carries no error.
+    bool Exchange(const QString& command, ParsedReply* reply = nullptr);
+    void Send(const QString& command);
+    double ReRead(ParamLocation location);
+    void WaitForFlag();
+    void RaiseLoopFlag(bool& flag);
+    void UpdateElapsed();
+    double SinceCycleStart() const;
+    void AddPoint(LiveSeries series, double x, double y);
+    void Changed() { Q_EMIT DisplayChanged(); }
+    const EcuIdentity& Id() const { return ecu_.Identity(); }
+
+    void SetUpShaftEngine();
+    void LayOutRpmScale(double scaleMax);
+    void DecodeRac(const ParsedReply& rac);
+    void StateMemory();
+    void ThrottleDisplay(double racThrottle);
+    void ShaftSpeed();
+    void GpsReads();
+    void AirSpeedRead();
+    void BatteryAndFuelReads();
+    void ServeRequests();
+    void StartButton();
+    void StartEngine();
+    void StopEngine();
+    void AddFuel(double rest);
+    void AddFuelFlow(double flow);
+    void Leave();
+
+    CommandChannel& channel_;
+    LiveEcuAccess& ecu_;
+    GpsDecoder gps_;
+    PulseConstants pulses_;
+    LiveDisplay display_;
+    std::array<StripSeries, kLiveSeriesCount> series_;
+    Locations loc_;
+
+    QTimer fastTimer_;
+    QTimer slowTimer_;
+    QTimer gpsTimer_;
+    QEventLoop* waitLoop_ = nullptr;
+    QElapsedTimer cycleClock_; // CycleStart: monotonic, so midnight does not matter
+    int elapsedSec_ = 0;
+    bool running_ = false;
+    bool inTurn_ = false;
+    bool unloaded_ = false;
+    int abandonedTurns_ = 0;
+    int fastTicks_ = 0;
+
+    // Values decoded by the loop.
+    double airSpeed_ = 0;
+    double airSpeedSet_ = 0;
+    double flightDistance_ = 0, maxSpeed_ = 0, avgSpeed_ = 0;
+    double fuelFlow_ = 0, fuelRest_ = 0, setRpm_ = 0, batteryVolts_ = 0;
+    double runTimeSec_ = 0;
+    int lastState_ = 0;
+    int goodState_ = 0; // state index of the last successful RAC decode
+    qint32 rpmMinInt_ = 0;
+    qint32 rpmMaxInt_ = 0;
+    double turbRatio_ = 0, gearRatio_ = 0, lowLimitRpm_ = 0, limitRpm_ = 0, wheelRpmMax_ = 0;
+    double throttlePos_ = 0, trimPos_ = 0, trimPulse_ = 0, throttlePulseValue_ = 0;
+    bool setpointSent_ = false;
+    double rpmSetpoint_ = 0;
+};
+
+} // namespace corvane

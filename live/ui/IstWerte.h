@@ -1,0 +1,108 @@
+#pragma once
+// "Corvane ECU Real Time Data Display": the live values window. It binds the instruments and
+// controls to the live poll cycle (LiveCycle), which does every read, decoding and command;
+// the window shows what the cycle publishes and hands operator actions to it. The chart and GPS
+// windows live exactly as long as this window: created hidden with it, shown on demand.
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+struct AppContext;
+class AirSpeedGr;
+class AnalogGauge;
+class CommandChannel;
+class EGTGr;
+class Fuel;
+class GPSData;
+class Led;
+class LinearGauge;
+class LiveCycle;
+class LiveEcuAccess;
+class NumLed;
+class RpmGraphic;
+class Selector;
+class ToggleSwitch;
+struct GpsAltitudeStats;
+enum class LiveSeries;
+
+class IstWerte : public QWidget {
+    Q_OBJECT
+public:
+    // The window load runs here (pulse constants, identity); it talks to the ECU.
+    IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
+    IstWerte(CommandChannel& channel, LiveEcuAccess& access, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
+    ~IstWerte() override;
+
+    // Runs the live poll loop until the window closes; returns after the unload.
+    void Do_IstWerte();
+
+    LiveCycle& Cycle() const { return *cycle_; }
+    RpmGraphic* RpmChart() const { return rpmChart_; }
+    EGTGr* EgtChart() const { return egtChart_; }
+    AirSpeedGr* AirSpeedChart() const { return airChart_; }
+    Fuel* FuelWindow() const { return fuel_; }
+    GPSData* GpsWindow() const { return gps_; }
+
+Q_SIGNALS:
+    // The window has unloaded (and closed): the main window takes the line back (buttons,
+    // connection check).
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build();
+    void Bind();
+    void Refresh();
+    void OnPoint(LiveSeries series, double x, double y);
+    void OnChartsCleared();
+    void OnUnloaded();
+
+    std::unique_ptr<LiveEcuAccess> ownedAccess_;
+    LiveCycle* cycle_ = nullptr;
+    bool unloaded_ = false;
+
+    AnalogGauge* rpmAna_ = nullptr;
+    NumLed* rpmDig_ = nullptr;
+    AnalogGauge* egtAna_ = nullptr;
+    NumLed* egtDig_ = nullptr;
+    AnalogGauge* pumpAna_ = nullptr;
+    AnalogGauge* battGauge_ = nullptr;
+    AnalogGauge* airSpeedGauge_ = nullptr;
+    AnalogGauge* rpmRotor_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
+    Led* actLed_ = nullptr;
+    Led* pumpLed_ = nullptr;
+    QLabel* failSafeTime_ = nullptr;
+    QLabel* failSafeCount_ = nullptr;
+    QLabel* turbAddress_ = nullptr;
+    QLabel* typeInfo_ = nullptr;
+    ToggleSwitch* remote_ = nullptr;
+    LinearGauge* throttle_ = nullptr;
+    LinearGauge* trim_ = nullptr;
+    QLabel* trimLabel_ = nullptr;
+    Selector* aux_ = nullptr;
+    ToggleSwitch* turbStart_ = nullptr;
+    QLabel* throttlePulse_ = nullptr;
+    QCheckBox* alternate_ = nullptr;
+    QCheckBox* showAirSpeed_ = nullptr;
+    QCheckBox* showBattery_ = nullptr;
+    QPushButton* showGps_ = nullptr;
+    QPushButton* showFuel_ = nullptr;
+    QPushButton* close_ = nullptr;
+
+    RpmGraphic* rpmChart_ = nullptr;
+    EGTGr* egtChart_ = nullptr;
+    AirSpeedGr* airChart_ = nullptr;
+    Fuel* fuel_ = nullptr;
+    GPSData* gps_ = nullptr;
+};
+
+} // namespace corvane
