@@ -7,6 +7,8 @@
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
 #include "link/ui/RS232SetupWindow.h"
+#include "live/GpsDecoder.h"
+#include "live/ui/IstWerte.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
 #include "shell/LinkStatus.h"
@@ -36,7 +38,8 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       about_(std::make_unique<AboutSession>(runtime.Context())),
       pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), runtime.Notify(),
                                                 &runtime.Host())),
-      portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup()))
+      portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup())),
+      gpsStats_(std::make_unique<GpsAltitudeStats>())
 {
     Wire();
 }
@@ -85,6 +88,17 @@ void ShellUi::Wire()
     connect(&identity, &EcuIdentity::VisiblePicturesChanged, &main, &StartupWindow::ShowEnginePictures);
     showTexts();
     main.ShowEnginePictures(identity.VisiblePictures());
+
+    // "Show Real Values": a live window per opening (it unloads for real when it closes), its
+    // poll loop running until then; the GPS altitude statistics outlast it.
+    main.RegisterWorkingWindow(
+        QStringLiteral("Test"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new IstWerte(runtime_.Context(), *gpsStats_, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };

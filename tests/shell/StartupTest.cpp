@@ -106,16 +106,16 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     Start();
     const QStringList buttons = StartupWindow::ButtonNames();
 
-    QWidget* live = Main().OpenWorkingWindow("Test");
+    QWidget* live = Main().OpenWorkingWindow("Command2");
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->isVisible());
-    EXPECT_EQ(live->objectName(), "IstWerte");
+    EXPECT_EQ(live->objectName(), "MenuEdit");
     EXPECT_FALSE(runtime_->Timer1().isActive());
     for (const QString& name : buttons)
         EXPECT_FALSE(Find(name)->isEnabled()) << name.toStdString();
     EXPECT_FALSE(Main().findChild<QAction*>("COM_Einstellungen")->isEnabled());
     // A second working window cannot take the line while the first holds it.
-    EXPECT_EQ(Main().OpenWorkingWindow("Command2"), nullptr);
+    EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
 
     // No connection check runs while the window is open.
     ecu_.ClearReceived();
@@ -131,6 +131,26 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     // The check resumes.
     QSignalSpy checked(&runtime_->Startup(), &StartupSequence::CheckFinished);
     ASSERT_TRUE(checked.wait(5000));
+}
+
+TEST_F(ShellFixture, ShowRealValuesRunsTheLiveWindowAndTheCheckResumesWhenItCloses)
+{
+    Preset("Settings", "SerNo", ecu_.Serial());
+    Start();
+    bool lockedWhileOpen = false;
+    QTimer::singleShot(1500, &Main(), [&] {
+        QWidget* live = Main().findChild<QWidget*>("IstWerte");
+        ASSERT_NE(live, nullptr);
+        lockedWhileOpen = live->isVisible() && !runtime_->Timer1().isActive() && !Find("Test")->isEnabled();
+        live->close(); // the loop leaves on its next turn and unloads the window
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RAC,1"));
+    QTest::qWait(0);
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    for (const QString& name : StartupWindow::ButtonNames())
+        EXPECT_TRUE(Find(name)->isEnabled()) << name.toStdString();
 }
 
 TEST_F(ShellFixture, RegisteredWindowIsCreatedAfterTheTakeOverAndRunsItsStepAfterOpening)
