@@ -1,6 +1,7 @@
 #include "shell/ui/StartupWindow.h"
 
 #include "link/CommandChannel.h"
+#include "link/EngineTypes.h"
 #include "shell/LinkStatus.h"
 #include "shell/ShellRuntime.h"
 #include "shell/WorkingWindowHost.h"
@@ -82,18 +83,7 @@ const QStringList& StartupWindow::ButtonNames()
     return names;
 }
 
-const QStringList& StartupWindow::PictureNames()
-{
-    static const QStringList names = {
-        QStringLiteral("TM02_PIC"), QStringLiteral("TM01_Pic"), QStringLiteral("TM06_Pic"), QStringLiteral("TM03_PIC"),
-        QStringLiteral("TM04_PIC"), QStringLiteral("TM07_PIC"), QStringLiteral("TM10_PIC"), QStringLiteral("TM12_PIC"),
-        QStringLiteral("TM11_PIC"), QStringLiteral("TM13_PIC"), QStringLiteral("TM14_Pic"), QStringLiteral("TM05_Pic"),
-        QStringLiteral("TM15_Pic"), QStringLiteral("TM18_PIC"), QStringLiteral("TM20_PIC"), QStringLiteral("TM21_PIC"),
-        QStringLiteral("TM23_Pic"), QStringLiteral("TM29_Pic"), QStringLiteral("TM25_Pic"), QStringLiteral("TM27_PIC"),
-        QStringLiteral("TM17_PIC"), QStringLiteral("TM30_PIC"), QStringLiteral("TM28_PIC"), QStringLiteral("TM19_PIC"),
-    };
-    return names;
-}
+const QStringList& StartupWindow::PictureNames() { return EnginePictureNames(); }
 
 StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWindow(parent), runtime_(runtime)
 {

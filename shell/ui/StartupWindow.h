@@ -22,7 +22,7 @@ class StartupWindow : public QMainWindow {
 public:
     // The six buttons by object name, in their order on the window.
     static const QStringList& ButtonNames();
-    // The engine pictures by object name (one resource each).
+    // The engine pictures by object name (one resource each), in the type table's order.
     static const QStringList& PictureNames();
 
     explicit StartupWindow(ShellRuntime& runtime, QWidget* parent = nullptr);
