@@ -113,7 +113,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     auto* flash = new QPushButton(QStringLiteral("Command1"), this);
     flash->setObjectName(QStringLiteral("Command1"));
     flash->setToolTip(QStringLiteral("Start the firmware flashing tool romwriter"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     ok->setMinimumWidth(96);
@@ -134,6 +134,7 @@ void AboutWindow::SetSerial(const QString& serial) { serial_->setText(QStringLit
 QString AboutWindow::CodeText() const { return code_->text(); }
 QString AboutWindow::NumberText() const { return number_->text(); }
 bool AboutWindow::ShowComTicked() const { return showCom_->isChecked(); }
+void AboutWindow::SetReading(bool reading) { ok_->setEnabled(!reading); }
 
 void AboutWindow::showEvent(QShowEvent* event)
 {

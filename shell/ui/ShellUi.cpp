@@ -113,7 +113,14 @@ void ShellUi::Wire()
         auto* window = new AboutWindow(owner);
         connect(window, &AboutWindow::Opened, window, [this, window] {
             runtime_.Host().StopConnectionCheck();
-            runtime_.Host().WhenLineFree([this, window] { window->SetSerial(about_->Open()); });
+            window->SetReading(true);
+            runtime_.Host().WhenLineFree([this, window = QPointer<AboutWindow>(window)] {
+                const QString serial = about_->Open();
+                if (!window)
+                    return;
+                window->SetSerial(serial);
+                window->SetReading(false);
+            });
         });
         connect(window, &AboutWindow::OkClicked, window, [this, window](const QString& code, const QString& number) {
             about_->Ok(code, number);
@@ -153,10 +160,19 @@ void ShellUi::Wire()
         auto* window = new PilotFormWindow(owner);
         connect(window, &PilotFormWindow::Opened, window, [this, window] {
             pilot_->Pause();
-            runtime_.Host().WhenLineFree([this, window] { window->SetName(pilot_->Open()); });
+            window->SetBusy(true);
+            runtime_.Host().WhenLineFree([this, window = QPointer<PilotFormWindow>(window)] {
+                const QString name = pilot_->Open();
+                if (!window)
+                    return;
+                window->SetName(name);
+                window->SetBusy(false);
+            });
         });
         connect(window, &PilotFormWindow::OkClicked, window, [this, window](const QString& name) {
+            window->SetBusy(true);
             const PilotNameCheck check = pilot_->Confirm(name);
+            window->SetBusy(false);
             window->SetName(check.text);
             if (check.outcome == PilotNameCheck::Accepted)
                 window->close();

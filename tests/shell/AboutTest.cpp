@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace corvane {
 
@@ -113,6 +114,19 @@ TEST_F(AboutFixture, OpeningStopsTheConnectionCheckAndShowsTheSerialNumber)
     about->close();
     EXPECT_FALSE(runtime_->Timer1().isActive()); // not restarted by the About window
     EXPECT_EQ(Find<QLabel>("StatusCheck")->text(), "Check paused");
+}
+
+TEST_F(AboutFixture, OkWaitsWhileTheWindowReadsTheEcu)
+{
+    ecu_.SetReplyDelayMs(300);
+    bool okEnabledDuringRead = true;
+    QTimer::singleShot(200, &Main(), [&] {
+        auto* about = Main().findChild<QWidget*>("frmAbout");
+        okEnabledDuringRead = about && about->findChild<QPushButton*>("cmdOK")->isEnabled();
+    });
+    AboutWindow* about = Open(); // returns once the identity read is done
+    EXPECT_FALSE(okEnabledDuringRead);
+    EXPECT_TRUE(about->findChild<QPushButton*>("cmdOK")->isEnabled());
 }
 
 TEST_F(AboutFixture, ClosingSetsTheProtocolDisplayFromTheShowComBox)
