@@ -3,10 +3,13 @@
 #include "ShellFixture.h"
 
 #include "common/Modes.h"
+#include "menus/MenuTable.h"
 #include "shell/LinkStatus.h"
 
 #include <QTest>
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QCloseEvent>
 #include <QFile>
@@ -324,6 +327,64 @@ TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenAC
     ASSERT_EQ(enabled.size(), 2);
     EXPECT_FALSE(enabled.at(0).at(0).toBool());
     EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+TEST_F(ShellFixture, MenuEntriesOpenTheirWindows)
+{
+    Preset("Settings", "SerNo", ecu_.Serial());
+    Start();
+    QString dialogName;
+    QTimer::singleShot(300, &Main(), [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialogName = dialog->objectName();
+        dialog->close();
+    });
+    Main().findChild<QAction*>("Drucken")->trigger(); // the printer set-up dialog
+    EXPECT_EQ(dialogName, "CMDialog");
+
+    struct Entry {
+        const char* action;
+        const char* window;
+    };
+    for (const Entry& entry : {Entry{"COM_Einstellungen", "RS232Setup"}, Entry{"Pilot_Name", "PilotForm"},
+                               Entry{"SetWirelessAdress", "SetWireless"}, Entry{"About", "frmAbout"}}) {
+        Main().findChild<QAction*>(entry.action)->trigger();
+        QWidget* window = Main().findChild<QWidget*>(entry.window);
+        ASSERT_NE(window, nullptr) << entry.window;
+        EXPECT_TRUE(window->isVisible()) << entry.window;
+        window->close();
+    }
+    EXPECT_EQ(Main().findChild<QMenu*>("Datei")->title(), "File");
+    EXPECT_EQ(Main().findChild<QMenu*>("Einstellungen")->title(), "Settings");
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+TEST_F(ShellFixture, StartupSequenceRunsWithoutWindowsInItsOrder)
+{
+    Preset("Modes", "MultiMode", " 1");
+    Preset("Modes", "MasterMode", " 2");
+    Preset("Settings", "SerNo", ecu_.Serial());
+    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath());
+    StartupSequence& startup = runtime_->Startup();
+    QStringList steps;
+    startup.showAddressSelector = [&] { steps << "selector:" + QString::number(ecu_.ReceivedLines().size()); };
+    startup.applyModeVisibility = [&](int masterMode) { steps << "modes:" + QString::number(masterMode); };
+    startup.Run({0, ecu_.DevicePath()});
+    // Selector and mode buttons come before anything goes out on the line.
+    EXPECT_EQ(steps, (QStringList{"selector:0", "modes:2"}));
+    EXPECT_EQ(runtime_->Identity().EcuFoundText(), "ECU connected on COM 1 --> OK");
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    // The shared tables are in place: menu names and the placeholder parameters.
+    EXPECT_EQ(runtime_->Menus()[0].MenName, "Run");
+    EXPECT_EQ(Channel().ShowProtocol, false);
 }
 
 } // namespace corvane
