@@ -384,6 +384,12 @@ QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
 void StartupWindow::SetConnectionTexts(const QString& found, const QString& info, const QString& pilot)
 {
     ecuFound_->setText(found);
+    QString colour;
+    if (found.startsWith(QLatin1String("ECU con")))
+        colour = QStringLiteral("#1d7a34");
+    else if (found.startsWith(QLatin1String("ECU not")))
+        colour = QStringLiteral("#b02a2a");
+    ecuFound_->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
     ecuInfo_->setText(info);
     pilotName_->setText(pilot);
 }
