@@ -4,6 +4,10 @@
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "shell/ExternalTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include "shell/AppContext.h"
 #include "shell/WorkingWindowHost.h"
 
@@ -37,5 +41,30 @@ ModeCodeResult AboutSession::Ok(const QString& codeText, const QString& numberTe
 }
 
 void AboutSession::Close(bool showCom) { context_.channel.ShowProtocol = showCom; }
+
+bool AboutSession::StartSystemInfo()
+{
+    if (StartDetached(FindSystemInfoTool()))
+        return true;
+    context_.notifier.Message(QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
+    return false;
+}
+
+bool AboutSession::StartFlashTool(const QString& folder)
+{
+    const QString where = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    const QString tool = FindFlashTool(where);
+    if (tool.isEmpty()) {
+        context_.notifier.Message(
+            QStringLiteral("The flashing tool romwriter was not found in %1.").arg(QDir::toNativeSeparators(where)));
+        return false;
+    }
+    if (!StartDetached(tool)) {
+        context_.notifier.Message(
+            QStringLiteral("The flashing tool %1 could not be started.").arg(QDir::toNativeSeparators(tool)));
+        return false;
+    }
+    return true;
+}
 
 } // namespace corvane

@@ -31,6 +31,11 @@ public:
     // Any way of closing.
     void Close(bool showCom);
 
+    // "&Systeminfo...": starts the platform's system information viewer, or says it is missing.
+    bool StartSystemInfo();
+    // Command1: starts the flashing tool from the program's folder, or says why it did not.
+    bool StartFlashTool(const QString& folder = QString());
+
 private:
     AppContext& context_;
 };

@@ -1,5 +1,6 @@
 #include "shell/PilotName.h"
 
+#include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "shell/WorkingWindowHost.h"
@@ -20,8 +21,9 @@ QString PilotNameCommand(const QString& serial, const QString& name)
     return QStringLiteral("1,WSN,") + serial + QLatin1Char(',') + name;
 }
 
-PilotNameSession::PilotNameSession(CommandChannel& channel, EcuIdentity& identity, WorkingWindowHost* host)
-    : channel_(channel), identity_(identity), host_(host)
+PilotNameSession::PilotNameSession(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier,
+                                   WorkingWindowHost* host)
+    : channel_(channel), identity_(identity), notifier_(notifier), host_(host)
 {
 }
 
@@ -46,8 +48,10 @@ QString PilotNameSession::Open()
 PilotNameCheck PilotNameSession::Confirm(const QString& text)
 {
     const PilotNameCheck check = CheckPilotName(text);
-    if (check.outcome != PilotNameCheck::Accepted)
+    if (check.outcome != PilotNameCheck::Accepted) {
+        notifier_.Beep();
         return check;
+    }
     identity_.PilotNameText = check.text;
     channel_.SendCommand(PilotNameCommand(identity_.EcuSerial, identity_.PilotNameText));
     channel_.SendCommand(QStringLiteral("1,WEE,2"));

@@ -8,6 +8,7 @@ namespace corvane {
 
 class CommandChannel;
 class EcuIdentity;
+class Notifier;
 class WorkingWindowHost;
 
 struct PilotNameCheck {
@@ -32,20 +33,23 @@ QString PilotNameCommand(const QString& serial, const QString& name);
 // working window holds the line by then).
 class PilotNameSession {
 public:
-    PilotNameSession(CommandChannel& channel, EcuIdentity& identity, WorkingWindowHost* host = nullptr);
+    PilotNameSession(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier,
+                     WorkingWindowHost* host = nullptr);
 
     // The window is coming up: the connection check stops (and will resume on Close if it ran).
     void Pause();
     // Opening (pauses first if that has not happened): reads hardware text and, on firmware that keeps one, the pilot name; returns the
     // name to show (the last one held when the firmware has none).
     QString Open();
-    // OK: an accepted name is written with the serial number and stored in the ECU.
+    // OK: an accepted name is written with the serial number and stored in the ECU; a refused
+    // or cut one beeps and writes nothing.
     PilotNameCheck Confirm(const QString& text);
     void Close();
 
 private:
     CommandChannel& channel_;
     EcuIdentity& identity_;
+    Notifier& notifier_;
     WorkingWindowHost* host_;
     bool resumeCheck_ = false;
     bool paused_ = false;

@@ -15,12 +15,7 @@ bool WorkingWindowHost::TakeOver(QObject* window)
     StopConnectionCheck();
     if (holder_ == window)
         return true;
-    holder_ = window;
-    window->installEventFilter(this);
-    destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
-        holder_ = nullptr;
-        Release();
-    });
+    Watch(window);
     Q_EMIT ButtonsEnabledChanged(false);
     return true;
 }
@@ -29,10 +24,34 @@ void WorkingWindowHost::GiveBack(QObject* window)
 {
     if (!holder_ || holder_ != window)
         return;
+    Unwatch(window);
+    Release();
+}
+
+bool WorkingWindowHost::Handover(QObject* from, QObject* to)
+{
+    if (!holder_ || holder_ != from || !to)
+        return false;
+    Unwatch(from);
+    Watch(to);
+    return true;
+}
+
+void WorkingWindowHost::Watch(QObject* window)
+{
+    holder_ = window;
+    window->installEventFilter(this);
+    destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
+        holder_ = nullptr;
+        Release();
+    });
+}
+
+void WorkingWindowHost::Unwatch(QObject* window)
+{
     window->removeEventFilter(this);
     disconnect(destroyedConnection_);
     holder_ = nullptr;
-    Release();
 }
 
 void WorkingWindowHost::Release()
@@ -75,8 +94,21 @@ void WorkingWindowHost::WhenLineFree(std::function<void()> action)
         action();
 }
 
-void WorkingWindowHost::StopConnectionCheck() { timer1_.stop(); }
-void WorkingWindowHost::StartConnectionCheck() { timer1_.start(); }
+void WorkingWindowHost::StopConnectionCheck()
+{
+    const bool was = timer1_.isActive();
+    timer1_.stop();
+    if (was)
+        Q_EMIT ConnectionCheckRunningChanged(false);
+}
+
+void WorkingWindowHost::StartConnectionCheck()
+{
+    const bool was = timer1_.isActive();
+    timer1_.start();
+    if (!was)
+        Q_EMIT ConnectionCheckRunningChanged(true);
+}
 bool WorkingWindowHost::ConnectionCheckRunning() const { return timer1_.isActive(); }
 
 } // namespace corvane

@@ -30,6 +30,10 @@ public:
     bool TakeOver(QObject* window);
     // Re-enables the buttons and restarts Timer1 (the window's unload step).
     void GiveBack(QObject* window);
+    // Passes the line from one holder to another without giving it back in between (a button
+    // takes the line at once and hands it to the window it then creates). False when `from`
+    // does not hold it.
+    bool Handover(QObject* from, QObject* to);
 
     bool IsTakenOver() const { return holder_ != nullptr; }
     QObject* Holder() const { return holder_; }
@@ -50,11 +54,14 @@ public:
 
 Q_SIGNALS:
     void ButtonsEnabledChanged(bool enabled);
+    void ConnectionCheckRunningChanged(bool running);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Watch(QObject* window);
+    void Unwatch(QObject* window);
     void Release();
 
     QTimer& timer1_;

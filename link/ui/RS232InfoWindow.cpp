@@ -53,8 +53,14 @@ RS232InfoWindow::RS232InfoWindow(CommandChannel& channel, QWidget* parent) : QWi
     };
     showCounts(channel.BytesSent(), channel.BytesReceived());
     connect(&channel, &CommandChannel::ByteCountsChanged, this, showCounts);
-    connect(&channel, &CommandChannel::LastSentLine, sent_, &QLineEdit::setText);
-    connect(&channel, &CommandChannel::LastReceivedLine, received_, &QLineEdit::setText);
+    // Lines longer than the box show from their start.
+    auto show = [](QLineEdit* box, const QString& line) {
+        box->setText(line);
+        box->setCursorPosition(0);
+    };
+    connect(&channel, &CommandChannel::LastSentLine, sent_, [this, show](const QString& line) { show(sent_, line); });
+    connect(&channel, &CommandChannel::LastReceivedLine, received_,
+            [this, show](const QString& line) { show(received_, line); });
 }
 
 } // namespace corvane

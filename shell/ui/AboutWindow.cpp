@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,67 +36,74 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     setWindowModality(Qt::NonModal);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 18, 20, 14);
+    outer->setContentsMargins(0, 0, 0, 14);
     outer->setSpacing(12);
 
-    // Head: the emblem and the program's names.
-    auto* head = new QHBoxLayout;
-    head->setSpacing(16);
-    auto* logo = new PictureBox(QStringLiteral(":/shell/logo.svg"), this);
+    // Head on a light panel: the emblem and the program's names.
+    auto* headPanel = new QFrame(this);
+    headPanel->setObjectName(QStringLiteral("AboutHead"));
+    headPanel->setStyleSheet(QStringLiteral("#AboutHead { background: #ffffff; border-bottom: 1px solid #d5dbe1; }"));
+    auto* head = new QHBoxLayout(headPanel);
+    head->setContentsMargins(22, 18, 22, 16);
+    head->setSpacing(18);
+    auto* logo = new PictureBox(QStringLiteral(":/shell/emblem.svg"), headPanel);
     logo->setObjectName(QStringLiteral("picIcon"));
-    logo->setFixedSize(216, 60);
+    logo->setFixedSize(72, 72);
     head->addWidget(logo, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto* lblTitle = Named(new QLabel(title, this), "lblTitle");
+    names->setSpacing(3);
+    auto* lblTitle = Named(new QLabel(title, headPanel), "lblTitle");
     QFont titleFont = lblTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.7);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
+    lblTitle->setStyleSheet(QStringLiteral("color: #123a66;"));
     const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(CORVANE_VERSION));
     auto* lblVersion = Named(new QLabel(QStringLiteral("Version %1.%2.%3")
                                             .arg(version.majorVersion())
                                             .arg(version.minorVersion())
                                             .arg(version.microVersion()),
-                                        this),
+                                        headPanel),
                              "lblVersion");
-    auto* lblDescription = Named(new QLabel(QStringLiteral("Corvane  ECU  Control"), this), "lblDescription");
+    auto* lblDescription = Named(new QLabel(QStringLiteral("Corvane  ECU  Control"), headPanel), "lblDescription");
     lblDescription->setStyleSheet(QStringLiteral("color: #4a5a6a;"));
-    serial_ = Named(new QLabel(QStringLiteral("SN:"), this), "Label1");
+    serial_ = Named(new QLabel(QStringLiteral("SN:"), headPanel), "Label1");
     serial_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont serialFont(QStringLiteral("DejaVu Sans Mono"));
+    serialFont.setStyleHint(QFont::Monospace);
+    serial_->setFont(serialFont);
     names->addWidget(lblTitle);
     names->addWidget(lblVersion);
     names->addWidget(lblDescription);
-    names->addSpacing(6);
+    names->addSpacing(4);
     names->addWidget(serial_);
-    names->addStretch();
     head->addLayout(names, 1);
-    outer->addLayout(head);
-
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(rule);
+    outer->addWidget(headPanel);
 
     // Code and number fields, protocol display switch.
-    auto* form = new QFormLayout;
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(22, 0, 22, 0);
+    body->setSpacing(12);
+    auto* access = new QGroupBox(QStringLiteral("Modes and access"), this);
+    auto* form = new QFormLayout(access);
+    form->setContentsMargins(12, 10, 12, 10);
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(8);
-    code_ = new QLineEdit(this);
+    code_ = new QLineEdit(access);
     code_->setObjectName(QStringLiteral("Text1"));
     code_->setEchoMode(QLineEdit::Password);
-    code_->setMaximumWidth(200);
-    number_ = new QLineEdit(this);
+    code_->setPlaceholderText(QStringLiteral("mode code"));
+    number_ = new QLineEdit(access);
     number_->setObjectName(QStringLiteral("Text2"));
     number_->setEchoMode(QLineEdit::Password);
-    number_->setMaximumWidth(200);
-    showCom_ = new QCheckBox(QStringLiteral("ShowCom"), this);
+    number_->setPlaceholderText(QStringLiteral("access number"));
+    showCom_ = new QCheckBox(QStringLiteral("ShowCom"), access);
     showCom_->setObjectName(QStringLiteral("ShowCom"));
     showCom_->setToolTip(QStringLiteral("Show every line sent to and received from the ECU in the main window"));
     form->addRow(QStringLiteral("Code:"), code_);
     form->addRow(QStringLiteral("Number:"), number_);
     form->addRow(QString(), showCom_);
-    outer->addLayout(form);
+    body->addWidget(access);
 
     // Buttons: tools on the left, OK on the right.
     auto* buttons = new QHBoxLayout;
@@ -105,7 +113,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     auto* flash = new QPushButton(QStringLiteral("Command1"), this);
     flash->setObjectName(QStringLiteral("Command1"));
     flash->setToolTip(QStringLiteral("Start the firmware flashing tool romwriter"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     ok->setMinimumWidth(96);
@@ -113,18 +121,20 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     buttons->addWidget(flash);
     buttons->addStretch();
     buttons->addWidget(ok);
-    outer->addLayout(buttons);
+    body->addLayout(buttons);
+    outer->addLayout(body);
 
     connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT OkClicked(code_->text(), number_->text()); });
     connect(sysInfo, &QPushButton::clicked, this, &AboutWindow::SystemInfoClicked);
     connect(flash, &QPushButton::clicked, this, &AboutWindow::FlashToolClicked);
-    setMinimumWidth(500);
+    setMinimumWidth(460);
 }
 
 void AboutWindow::SetSerial(const QString& serial) { serial_->setText(QStringLiteral("SN:") + serial); }
 QString AboutWindow::CodeText() const { return code_->text(); }
 QString AboutWindow::NumberText() const { return number_->text(); }
 bool AboutWindow::ShowComTicked() const { return showCom_->isChecked(); }
+void AboutWindow::SetReading(bool reading) { ok_->setEnabled(!reading); }
 
 void AboutWindow::showEvent(QShowEvent* event)
 {

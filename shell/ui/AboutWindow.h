@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace corvane {
 
@@ -20,6 +21,8 @@ public:
     QString CodeText() const;
     QString NumberText() const;
     bool ShowComTicked() const;
+    // While the window reads from the ECU its OK button waits.
+    void SetReading(bool reading);
 
 Q_SIGNALS:
     void Opened();                                         // each time the window is shown
@@ -37,6 +40,7 @@ private:
     QLineEdit* code_;
     QLineEdit* number_;
     QCheckBox* showCom_;
+    QPushButton* ok_ = nullptr;
 };
 
 } // namespace corvane

@@ -30,7 +30,7 @@ PilotFormWindow::PilotFormWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -47,6 +47,7 @@ PilotFormWindow::PilotFormWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
 
 void PilotFormWindow::SetName(const QString& name) { name_->setText(name); }
 QString PilotFormWindow::Name() const { return name_->text(); }
+void PilotFormWindow::SetBusy(bool busy) { ok_->setEnabled(!busy); }
 
 void PilotFormWindow::showEvent(QShowEvent* event)
 {

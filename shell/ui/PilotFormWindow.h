@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QPushButton;
 
 namespace corvane {
 
@@ -13,6 +14,8 @@ public:
     explicit PilotFormWindow(QWidget* parent = nullptr);
     void SetName(const QString& name);
     QString Name() const;
+    // While the window reads from or writes to the ECU its OK button waits.
+    void SetBusy(bool busy);
 
 Q_SIGNALS:
     void Opened();
@@ -25,6 +28,7 @@ protected:
 
 private:
     QLineEdit* name_;
+    QPushButton* ok_ = nullptr;
 };
 
 } // namespace corvane

@@ -7,9 +7,10 @@
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
 #include "link/ui/RS232SetupWindow.h"
+#include "live/GpsDecoder.h"
+#include "live/ui/IstWerte.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
-#include "shell/ExternalTools.h"
 #include "shell/LinkStatus.h"
 #include "shell/PilotName.h"
 #include "shell/PortSetup.h"
@@ -35,13 +36,19 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       runtime_(runtime),
       main_(std::make_unique<StartupWindow>(runtime)),
       about_(std::make_unique<AboutSession>(runtime.Context())),
-      pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), &runtime.Host())),
-      portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup()))
+      pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), runtime.Notify(),
+                                                &runtime.Host())),
+      portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup())),
+      gpsStats_(std::make_unique<GpsAltitudeStats>())
 {
     Wire();
 }
 
-ShellUi::~ShellUi() = default;
+ShellUi::~ShellUi()
+{
+    // The windows go first: they refer to the sessions below.
+    main_.reset();
+}
 
 ReadProgress ShellUi::ProgressWindow()
 {
@@ -82,6 +89,17 @@ void ShellUi::Wire()
     showTexts();
     main.ShowEnginePictures(identity.VisiblePictures());
 
+    // "Show Real Values": a live window per opening (it unloads for real when it closes), its
+    // poll loop running until then; the GPS altitude statistics outlast it.
+    main.RegisterWorkingWindow(
+        QStringLiteral("Test"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new IstWerte(runtime_.Context(), *gpsStats_, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
+
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };
     startup.menuReadProgress = ProgressWindow();
@@ -95,25 +113,22 @@ void ShellUi::Wire()
         auto* window = new AboutWindow(owner);
         connect(window, &AboutWindow::Opened, window, [this, window] {
             runtime_.Host().StopConnectionCheck();
-            runtime_.Host().WhenLineFree([this, window] { window->SetSerial(about_->Open()); });
+            window->SetReading(true);
+            runtime_.Host().WhenLineFree([this, window = QPointer<AboutWindow>(window)] {
+                const QString serial = about_->Open();
+                if (!window)
+                    return;
+                window->SetSerial(serial);
+                window->SetReading(false);
+            });
         });
         connect(window, &AboutWindow::OkClicked, window, [this, window](const QString& code, const QString& number) {
             about_->Ok(code, number);
             window->close();
         });
         connect(window, &AboutWindow::Closed, window, [this](bool showCom) { about_->Close(showCom); });
-        connect(window, &AboutWindow::SystemInfoClicked, window, [this] {
-            if (!StartDetached(FindSystemInfoTool()))
-                runtime_.Notify().Message(QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
-        });
-        connect(window, &AboutWindow::FlashToolClicked, window, [this] {
-            const QString tool = FindFlashTool();
-            if (tool.isEmpty())
-                runtime_.Notify().Message(QStringLiteral("The flashing tool romwriter was not found in %1.")
-                                              .arg(QCoreApplication::applicationDirPath()));
-            else if (!StartDetached(tool))
-                runtime_.Notify().Message(QStringLiteral("The flashing tool %1 could not be started.").arg(tool));
-        });
+        connect(window, &AboutWindow::SystemInfoClicked, window, [this] { about_->StartSystemInfo(); });
+        connect(window, &AboutWindow::FlashToolClicked, window, [this] { about_->StartFlashTool(); });
         return window;
     };
 
@@ -145,16 +160,22 @@ void ShellUi::Wire()
         auto* window = new PilotFormWindow(owner);
         connect(window, &PilotFormWindow::Opened, window, [this, window] {
             pilot_->Pause();
-            runtime_.Host().WhenLineFree([this, window] { window->SetName(pilot_->Open()); });
+            window->SetBusy(true);
+            runtime_.Host().WhenLineFree([this, window = QPointer<PilotFormWindow>(window)] {
+                const QString name = pilot_->Open();
+                if (!window)
+                    return;
+                window->SetName(name);
+                window->SetBusy(false);
+            });
         });
         connect(window, &PilotFormWindow::OkClicked, window, [this, window](const QString& name) {
+            window->SetBusy(true);
             const PilotNameCheck check = pilot_->Confirm(name);
+            window->SetBusy(false);
             window->SetName(check.text);
-            if (check.outcome == PilotNameCheck::Accepted) {
+            if (check.outcome == PilotNameCheck::Accepted)
                 window->close();
-            } else {
-                runtime_.Notify().Beep();
-            }
         });
         connect(window, &PilotFormWindow::Closed, window, [this] { pilot_->Close(); });
         return window;
@@ -181,6 +202,7 @@ QWidget* ShellUi::ShowForceSetup()
 
 void ShellUi::Start(const StartupSequence::RunOptions& options)
 {
+    main_->resize(main_->sizeHint().expandedTo(QSize(900, 540)));
     main_->move(0, 0);
     main_->show();
     runtime_.Startup().Run(options);
@@ -271,7 +293,6 @@ int RunShell(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
 
     std::unique_ptr<sim::VirtualEcu> virtualEcu;
     if (parser.isSet(simulate)) {

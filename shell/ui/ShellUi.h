@@ -10,6 +10,7 @@
 namespace corvane {
 
 class AboutSession;
+struct GpsAltitudeStats;
 class MenuReadProgressWindow;
 class PilotNameSession;
 class PortSetup;
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<AboutSession> about_;
     std::unique_ptr<PilotNameSession> pilot_;
     std::unique_ptr<PortSetup> portSetup_;
+    std::unique_ptr<GpsAltitudeStats> gpsStats_;
     QPointer<MenuReadProgressWindow> progress_;
     QPointer<QWidget> forceSetup_;
 };

@@ -1,6 +1,7 @@
 #include "shell/ui/StartupWindow.h"
 
 #include "link/CommandChannel.h"
+#include "link/EngineTypes.h"
 #include "shell/LinkStatus.h"
 #include "shell/ShellRuntime.h"
 #include "shell/WorkingWindowHost.h"
@@ -82,25 +83,14 @@ const QStringList& StartupWindow::ButtonNames()
     return names;
 }
 
-const QStringList& StartupWindow::PictureNames()
-{
-    static const QStringList names = {
-        QStringLiteral("TM02_PIC"), QStringLiteral("TM01_Pic"), QStringLiteral("TM06_Pic"), QStringLiteral("TM03_PIC"),
-        QStringLiteral("TM04_PIC"), QStringLiteral("TM07_PIC"), QStringLiteral("TM10_PIC"), QStringLiteral("TM12_PIC"),
-        QStringLiteral("TM11_PIC"), QStringLiteral("TM13_PIC"), QStringLiteral("TM14_Pic"), QStringLiteral("TM05_Pic"),
-        QStringLiteral("TM15_Pic"), QStringLiteral("TM18_PIC"), QStringLiteral("TM20_PIC"), QStringLiteral("TM21_PIC"),
-        QStringLiteral("TM23_Pic"), QStringLiteral("TM29_Pic"), QStringLiteral("TM25_Pic"), QStringLiteral("TM27_PIC"),
-        QStringLiteral("TM17_PIC"), QStringLiteral("TM30_PIC"), QStringLiteral("TM28_PIC"), QStringLiteral("TM19_PIC"),
-    };
-    return names;
-}
+const QStringList& StartupWindow::PictureNames() { return EnginePictureNames(); }
 
 StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWindow(parent), runtime_(runtime)
 {
     InitShellResources();
     setObjectName(QStringLiteral("Startup"));
     setWindowTitle(QStringLiteral("Corvane for Windows"));
-    setWindowIcon(QIcon(QStringLiteral(":/shell/logo.svg")));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/emblem.svg")));
     BuildMenus();
     BuildCentre();
     BuildStatusLine();
@@ -113,8 +103,12 @@ StartupWindow::StartupWindow(ShellRuntime& runtime, QWidget* parent) : QMainWind
     connect(&channel, &CommandChannel::SentTextChanged, sentLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::ReceivedTextChanged, receivedLabel_, &QLabel::setText);
     connect(&channel, &CommandChannel::BlockStarted, this, [this] { ShowRS232Info(); });
+    // Loaded hidden from the start, so that it has the counts and last lines when shown.
+    rs232Info_ = new RS232InfoWindow(channel, this);
     connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, this, &StartupWindow::SetButtonsEnabled);
     connect(&runtime_.Status(), &LinkStatus::Changed, this, &StartupWindow::RefreshStatusLine);
+    connect(&runtime_.Host(), &WorkingWindowHost::ConnectionCheckRunningChanged, this,
+            &StartupWindow::RefreshStatusLine);
     RefreshStatusLine();
 }
 
@@ -142,6 +136,8 @@ void StartupWindow::BuildMenus()
     settings->setObjectName(QStringLiteral("Einstellungen"));
     QAction* com = settings->addAction(QStringLiteral("COM-Settings"), this, [this] { ShowPortSetup(); });
     com->setObjectName(QStringLiteral("COM_Einstellungen"));
+    // Changing or searching the port under a working window would pull the line from under it.
+    connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, com, &QAction::setEnabled);
     QAction* pilot = settings->addAction(QStringLiteral("Set Pilot name"), this, [this] { ShowPilotForm(); });
     pilot->setObjectName(QStringLiteral("Pilot_Name"));
     QAction* wireless = settings->addAction(QStringLiteral("Set Skyrelay adress"), this, [this] {
@@ -257,6 +253,8 @@ void StartupWindow::BuildCentre()
     mono.setPointSizeF(font().pointSizeF() * 0.9);
     sentLabel_->setFont(mono);
     receivedLabel_->setFont(mono);
+    for (QLabel* label : {infoLabel_, sentLabel_, receivedLabel_})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // long lines never widen the window
     channelRow->addWidget(infoLabel_, 0, 0);
     channelRow->addWidget(sentLabel_, 0, 1);
     channelRow->addWidget(receivedLabel_, 0, 2);
@@ -293,6 +291,11 @@ void StartupWindow::BuildStatusLine()
     statusPort_ = add(QStringLiteral("StatusPort"), 0);
     statusBaud_ = add(QStringLiteral("StatusBaud"), 0);
     statusError_ = add(QStringLiteral("StatusError"), 1);
+    statusError_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusCheck_ = new QLabel(bar);
+    statusCheck_->setObjectName(QStringLiteral("StatusCheck"));
+    statusCheck_->setContentsMargins(8, 2, 16, 2);
+    bar->addPermanentWidget(statusCheck_);
 }
 
 void StartupWindow::RefreshStatusLine()
@@ -307,8 +310,16 @@ void StartupWindow::RefreshStatusLine()
     else if (status.CurrentState() == LinkStatus::State::NotFound
              || status.CurrentState() == LinkStatus::State::DeviceLost)
         colour = QStringLiteral("#b02a2a");
-    statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 8px 0 8px;").arg(colour));
     statusError_->setText(status.ErrorText());
+    statusError_->setToolTip(status.ErrorText());
+    const bool checking = runtime_.Host().ConnectionCheckRunning();
+    statusCheck_->setText(checking ? QStringLiteral("Check every 2 s") : QStringLiteral("Check paused"));
+    statusCheck_->setStyleSheet(checking ? QStringLiteral("color: #6b7680; padding: 0 14px 0 8px;")
+                                         : QStringLiteral("color: #b07a10; padding: 0 14px 0 8px;"));
+    statusCheck_->setToolTip(checking ? QStringLiteral("The connection to the ECU is checked every 2 seconds")
+                                      : QStringLiteral("The connection check is paused while a window uses the "
+                                                       "line; the port settings or a working window resume it"));
 }
 
 void StartupWindow::SetButtonsEnabled(bool enabled)
@@ -333,41 +344,52 @@ QWidget* StartupWindow::WorkingWindow(const QString& buttonName) const
 QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
 {
     const ButtonInfo* info = FindButton(buttonName);
-    if (!info)
+    QPushButton* button = buttons_.value(buttonName);
+    if (!info || !button)
         return nullptr;
-    WorkingEntry& entry = working_[buttonName];
-    if (!entry.window) {
-        if (entry.create) {
-            entry.window = entry.create(this);
-        } else {
-            entry.window = new PlaceholderWindow(QString::fromLatin1(info->windowName),
-                                                 QString::fromLatin1(info->windowCaption),
-                                                 QString::fromLatin1(info->capability), this);
-        }
-    }
-    QPointer<QWidget> window = entry.window;
-    if (!runtime_.Host().TakeOver(window))
+    // The button takes the line at once (check stopped, buttons locked); the window is created
+    // and shown once a check that may still be on the line has finished, since a window may
+    // talk to the ECU as it loads.
+    if (!runtime_.Host().TakeOver(button))
         return nullptr;
-    // The buttons are locked and the check stopped now; the window opens once a check that may
-    // still be on the line has finished.
-    runtime_.Host().WhenLineFree([this, window, buttonName] {
-        if (!window)
+    // Filled when the window opens; it opens at once unless a check is running.
+    auto opened = std::make_shared<QPointer<QWidget>>();
+    runtime_.Host().WhenLineFree([this, buttonName, button, info, opened, alive = QPointer<QWidget>(this)] {
+        if (!alive)
             return;
+        WorkingEntry& entry = working_[buttonName];
+        if (!entry.window) {
+            entry.window = entry.create ? entry.create(this)
+                                        : new PlaceholderWindow(QString::fromLatin1(info->windowName),
+                                                                QString::fromLatin1(info->windowCaption),
+                                                                QString::fromLatin1(info->capability), this);
+        }
+        QPointer<QWidget> window = entry.window;
+        if (!window || !runtime_.Host().Handover(button, window)) {
+            runtime_.Host().GiveBack(button);
+            return;
+        }
+        *opened = window;
         if (buttonName == QLatin1String("Command1") && rs232Info_)
             rs232Info_->close();
         window->show();
         window->raise();
         window->activateWindow();
-        const WorkingEntry& current = working_[buttonName];
-        if (current.afterOpen)
-            current.afterOpen(window);
+        if (entry.afterOpen)
+            entry.afterOpen(window);
     });
-    return window;
+    return *opened;
 }
 
 void StartupWindow::SetConnectionTexts(const QString& found, const QString& info, const QString& pilot)
 {
     ecuFound_->setText(found);
+    QString colour;
+    if (found.startsWith(QLatin1String("ECU con")))
+        colour = QStringLiteral("#1d7a34");
+    else if (found.startsWith(QLatin1String("ECU not")))
+        colour = QStringLiteral("#b02a2a");
+    ecuFound_->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
     ecuInfo_->setText(info);
     pilotName_->setText(pilot);
 }

@@ -22,7 +22,7 @@ class StartupWindow : public QMainWindow {
 public:
     // The six buttons by object name, in their order on the window.
     static const QStringList& ButtonNames();
-    // The engine pictures by object name (one resource each).
+    // The engine pictures by object name (one resource each), in the type table's order.
     static const QStringList& PictureNames();
 
     explicit StartupWindow(ShellRuntime& runtime, QWidget* parent = nullptr);
@@ -35,6 +35,8 @@ public:
     using AfterOpen = std::function<void(QWidget* window)>;
     void RegisterWorkingWindow(const QString& buttonName, WindowFactory create, AfterOpen afterOpen = {});
     // Opens the window of one of the six buttons as the button does: take-over, show, extra step.
+    // Returns the window when it opened at once; null when the line is held by another window,
+    // or when a running connection check defers the opening until it has finished.
     QWidget* OpenWorkingWindow(const QString& buttonName);
     QWidget* WorkingWindow(const QString& buttonName) const;
 
@@ -100,6 +102,7 @@ private:
     QLabel* statusBaud_ = nullptr;
     QLabel* statusState_ = nullptr;
     QLabel* statusError_ = nullptr;
+    QLabel* statusCheck_ = nullptr;
     QPointer<QWidget> about_;
     QPointer<QWidget> selector_;
     QPointer<QWidget> portSetup_;

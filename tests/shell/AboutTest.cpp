@@ -3,6 +3,7 @@
 
 #include "common/Modes.h"
 #include "menus/ui/MenuReadProgressWindow.h"
+#include "shell/AboutSession.h"
 #include "shell/ExternalTools.h"
 #include "shell/ui/AboutWindow.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace corvane {
 
@@ -111,6 +113,20 @@ TEST_F(AboutFixture, OpeningStopsTheConnectionCheckAndShowsTheSerialNumber)
     EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "Version 1.0.129");
     about->close();
     EXPECT_FALSE(runtime_->Timer1().isActive()); // not restarted by the About window
+    EXPECT_EQ(Find<QLabel>("StatusCheck")->text(), "Check paused");
+}
+
+TEST_F(AboutFixture, OkWaitsWhileTheWindowReadsTheEcu)
+{
+    ecu_.SetReplyDelayMs(300);
+    bool okEnabledDuringRead = true;
+    QTimer::singleShot(200, &Main(), [&] {
+        auto* about = Main().findChild<QWidget*>("frmAbout");
+        okEnabledDuringRead = about && about->findChild<QPushButton*>("cmdOK")->isEnabled();
+    });
+    AboutWindow* about = Open(); // returns once the identity read is done
+    EXPECT_FALSE(okEnabledDuringRead);
+    EXPECT_TRUE(about->findChild<QPushButton*>("cmdOK")->isEnabled());
 }
 
 TEST_F(AboutFixture, ClosingSetsTheProtocolDisplayFromTheShowComBox)
@@ -168,6 +184,30 @@ TEST_F(AboutFixture, SystemInfoAndFlashToolReportWhenTheyAreMissing)
         ASSERT_EQ(notifier_.messages.size(), 1);
         EXPECT_TRUE(notifier_.messages[0].contains("romwriter"));
     }
+}
+
+TEST_F(AboutFixture, LogoOpensTheAboutWindowAndTheFlashToolStartsFromItsFolder)
+{
+    QTest::mouseClick(Find("Image1"), Qt::LeftButton);
+    QWidget* about = Main().findChild<QWidget*>("frmAbout");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+
+    QTemporaryDir folder;
+    AboutSession session(runtime_->Context());
+    EXPECT_FALSE(session.StartFlashTool(folder.path()));
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains("romwriter"));
+
+    QFile tool(folder.filePath("romwriter"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\ntouch started\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    EXPECT_TRUE(session.StartFlashTool(folder.path()));
+    // It runs in its own folder, detached from the program.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.filePath("started")); }, 5000));
+    EXPECT_EQ(notifier_.messages.size(), 1);
 }
 
 TEST(ExternalToolsTest, FindsTheFlashToolOnlyWhenItIsAnExecutableInTheFolder)

@@ -23,7 +23,6 @@ TEST_F(ShellFixture, WindowPicturesForTheDocumentation)
     Start();
     runtime_->Startup().Check(); // the identity of the first read shows now
     runtime_->Timer1().stop();
-    Main().resize(900, 540);
     QTest::qWait(50);
     ASSERT_TRUE(Main().grab().save(QDir(folder).filePath("main-window.png")));
 
@@ -33,13 +32,6 @@ TEST_F(ShellFixture, WindowPicturesForTheDocumentation)
     about->adjustSize();
     ASSERT_TRUE(about->grab().save(QDir(folder).filePath("about-window.png")));
 
-    QWidget* setup = Main().ShowPortSetup();
-    QTest::qWait(3000);
-    setup->adjustSize();
-    setup->grab().save(QDir(folder).filePath("port-setup.png"));
-    QWidget* info = Main().ShowRS232Info();
-    info->adjustSize();
-    info->grab().save(QDir(folder).filePath("rs232-info.png"));
 }
 
 } // namespace corvane

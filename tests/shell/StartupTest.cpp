@@ -3,10 +3,17 @@
 #include "ShellFixture.h"
 
 #include "common/Modes.h"
+#include "menus/MenuTable.h"
 #include "shell/LinkStatus.h"
 
 #include <QTest>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QCloseEvent>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 namespace corvane {
@@ -102,15 +109,16 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     Start();
     const QStringList buttons = StartupWindow::ButtonNames();
 
-    QWidget* live = Main().OpenWorkingWindow("Test");
+    QWidget* live = Main().OpenWorkingWindow("Command2");
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->isVisible());
-    EXPECT_EQ(live->objectName(), "IstWerte");
+    EXPECT_EQ(live->objectName(), "MenuEdit");
     EXPECT_FALSE(runtime_->Timer1().isActive());
     for (const QString& name : buttons)
         EXPECT_FALSE(Find(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(Main().findChild<QAction*>("COM_Einstellungen")->isEnabled());
     // A second working window cannot take the line while the first holds it.
-    EXPECT_EQ(Main().OpenWorkingWindow("Command2"), nullptr);
+    EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
 
     // No connection check runs while the window is open.
     ecu_.ClearReceived();
@@ -120,6 +128,7 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     live->close();
     QTest::qWait(0);
     EXPECT_TRUE(runtime_->Timer1().isActive());
+    EXPECT_TRUE(Main().findChild<QAction*>("COM_Einstellungen")->isEnabled());
     for (const QString& name : buttons)
         EXPECT_TRUE(Find(name)->isEnabled()) << name.toStdString();
     // The check resumes.
@@ -127,15 +136,41 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     ASSERT_TRUE(checked.wait(5000));
 }
 
-TEST_F(ShellFixture, RegisteredWindowReplacesThePlaceholderAndRunsItsStepAfterOpening)
+TEST_F(ShellFixture, ShowRealValuesRunsTheLiveWindowAndTheCheckResumesWhenItCloses)
+{
+    Preset("Settings", "SerNo", ecu_.Serial());
+    Start();
+    bool lockedWhileOpen = false;
+    QTimer::singleShot(1500, &Main(), [&] {
+        QWidget* live = Main().findChild<QWidget*>("IstWerte");
+        ASSERT_NE(live, nullptr);
+        lockedWhileOpen = live->isVisible() && !runtime_->Timer1().isActive() && !Find("Test")->isEnabled();
+        live->close(); // the loop leaves on its next turn and unloads the window
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RAC,1"));
+    QTest::qWait(0);
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    for (const QString& name : StartupWindow::ButtonNames())
+        EXPECT_TRUE(Find(name)->isEnabled()) << name.toStdString();
+}
+
+TEST_F(ShellFixture, RegisteredWindowIsCreatedAfterTheTakeOverAndRunsItsStepAfterOpening)
 {
     Build();
+    int created = 0;
     int steps = 0;
     Main().RegisterWorkingWindow(
         "Test",
-        [](QWidget* owner) {
+        [&](QWidget* owner) {
+            // A window may talk to the ECU as it loads: the check is stopped by now.
+            EXPECT_FALSE(runtime_->Timer1().isActive());
+            EXPECT_FALSE(Find("Test")->isEnabled());
+            ++created;
             auto* window = new QWidget(owner, Qt::Window);
             window->setObjectName("IstWerte");
+            window->setAttribute(Qt::WA_DeleteOnClose); // unloads for real
             return window;
         },
         [&steps](QWidget* window) {
@@ -143,13 +178,17 @@ TEST_F(ShellFixture, RegisteredWindowReplacesThePlaceholderAndRunsItsStepAfterOp
             ++steps;
         });
     Start({0, QStringLiteral("/nonexistent/corvane-tty")});
-    QWidget* window = Main().OpenWorkingWindow("Test");
+    QPointer<QWidget> window = Main().OpenWorkingWindow("Test");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(steps, 1);
     window->close();
     QTest::qWait(0);
-    // One instance: opening again shows the same window.
-    EXPECT_EQ(Main().OpenWorkingWindow("Test"), window);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    EXPECT_TRUE(Find("Test")->isEnabled());
+
+    ASSERT_NE(Main().OpenWorkingWindow("Test"), nullptr);
+    EXPECT_EQ(created, 2);
     EXPECT_EQ(steps, 2);
 }
 
@@ -157,14 +196,24 @@ TEST_F(ShellFixture, ButtonPressedDuringACheckOpensItsWindowWhenTheCheckIsDone)
 {
     Preset("Settings", "SerNo", "2417");
     Start();
-    QWidget* window = nullptr;
-    QTimer::singleShot(300, &Main(), [&] { window = Main().OpenWorkingWindow("Command3"); });
-    ASSERT_TRUE(runtime_->Startup().Check()); // the click arrives while this check waits
-    ASSERT_NE(window, nullptr);
+    QTimer::singleShot(300, &Main(), [&] {
+        // The click arrives while the check waits: the line is taken at once, the window waits.
+        EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
+        EXPECT_FALSE(runtime_->Timer1().isActive());
+        EXPECT_FALSE(Find("Command3")->isEnabled());
+        EXPECT_EQ(Main().findChild<QWidget*>("Statistic"), nullptr);
+    });
+    ASSERT_TRUE(runtime_->Startup().Check());
     QTest::qWait(0);
+    QWidget* window = Main().findChild<QWidget*>("Statistic");
+    ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(runtime_->Timer1().isActive());
     EXPECT_FALSE(Find("Command3")->isEnabled());
+    window->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(Find("Command3")->isEnabled());
+    EXPECT_TRUE(runtime_->Timer1().isActive());
 }
 
 TEST_F(ShellFixture, LosingAndRegainingTheEcuUpdatesTextsPicturesAndStatusLine)
@@ -220,6 +269,37 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
 }
 
+TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)
+{
+    Preset("RS232", "ComPort", " 2");
+    Start({4, ecu_.DevicePath()});
+    EXPECT_EQ(Channel().ComPort, 4);
+    EXPECT_EQ(Text("ECU_Found"), "ECU connected on COM 4 --> OK");
+    EXPECT_EQ(Stored("RS232", "ComPort"), " 2");
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysSoAndFailsInsteadOfAborting)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../corvane";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "corvane not built";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(program, {"--simulate"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("no display")) << "stderr";
+
+    process.start(program, {"--version"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), "corvane 1.0.129\n");
+}
+
 TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenACloseIsRefused)
 {
     QTimer timer1;
@@ -247,6 +327,64 @@ TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenAC
     ASSERT_EQ(enabled.size(), 2);
     EXPECT_FALSE(enabled.at(0).at(0).toBool());
     EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+TEST_F(ShellFixture, MenuEntriesOpenTheirWindows)
+{
+    Preset("Settings", "SerNo", ecu_.Serial());
+    Start();
+    QString dialogName;
+    QTimer::singleShot(300, &Main(), [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialogName = dialog->objectName();
+        dialog->close();
+    });
+    Main().findChild<QAction*>("Drucken")->trigger(); // the printer set-up dialog
+    EXPECT_EQ(dialogName, "CMDialog");
+
+    struct Entry {
+        const char* action;
+        const char* window;
+    };
+    for (const Entry& entry : {Entry{"COM_Einstellungen", "RS232Setup"}, Entry{"Pilot_Name", "PilotForm"},
+                               Entry{"SetWirelessAdress", "SetWireless"}, Entry{"About", "frmAbout"}}) {
+        Main().findChild<QAction*>(entry.action)->trigger();
+        QWidget* window = Main().findChild<QWidget*>(entry.window);
+        ASSERT_NE(window, nullptr) << entry.window;
+        EXPECT_TRUE(window->isVisible()) << entry.window;
+        window->close();
+    }
+    EXPECT_EQ(Main().findChild<QMenu*>("Datei")->title(), "File");
+    EXPECT_EQ(Main().findChild<QMenu*>("Einstellungen")->title(), "Settings");
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+TEST_F(ShellFixture, StartupSequenceRunsWithoutWindowsInItsOrder)
+{
+    Preset("Modes", "MultiMode", " 1");
+    Preset("Modes", "MasterMode", " 2");
+    Preset("Settings", "SerNo", ecu_.Serial());
+    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath());
+    StartupSequence& startup = runtime_->Startup();
+    QStringList steps;
+    startup.showAddressSelector = [&] { steps << "selector:" + QString::number(ecu_.ReceivedLines().size()); };
+    startup.applyModeVisibility = [&](int masterMode) { steps << "modes:" + QString::number(masterMode); };
+    startup.Run({0, ecu_.DevicePath()});
+    // Selector and mode buttons come before anything goes out on the line.
+    EXPECT_EQ(steps, (QStringList{"selector:0", "modes:2"}));
+    EXPECT_EQ(runtime_->Identity().EcuFoundText(), "ECU connected on COM 1 --> OK");
+    EXPECT_TRUE(runtime_->Timer1().isActive());
+    // The shared tables are in place: menu names and the placeholder parameters.
+    EXPECT_EQ(runtime_->Menus()[0].MenName, "Run");
+    EXPECT_EQ(Channel().ShowProtocol, false);
 }
 
 } // namespace corvane

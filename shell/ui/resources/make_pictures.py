@@ -19,9 +19,9 @@ PICTURES = [
     ("TM05_Pic", "TM05", "starter", 0.80, 0.78),
     ("TM06_Pic", "TM06", "jet", 0.90, 0.86),
     ("TM07_PIC", "TM07", "starter", 0.88, 0.86),
-    ("TM10_PIC", "TM10", "starter", 0.92, 0.90),
+    ("TM10_PIC", "TM10 / TM16", "starter", 0.92, 0.90),
     ("TM11_PIC", "TM11", "jet", 0.95, 0.90),
-    ("TM12_PIC", "TM12", "starter", 0.96, 0.94),
+    ("TM12_PIC", "TM09 / TM12", "starter", 0.96, 0.94),
     ("TM13_PIC", "TM13", "starter", 1.00, 0.96),
     ("TM14_Pic", "TM14", "jet", 1.00, 1.00),
     ("TM15_Pic", "TM15", "starter", 1.00, 1.00),
@@ -29,9 +29,9 @@ PICTURES = [
     ("TM18_PIC", "TM18", "prop", 0.92, 0.86),
     ("TM19_PIC", "TM19", "prop", 0.98, 0.92),
     ("TM20_PIC", "TM20", "prop", 1.00, 0.96),
-    ("TM21_PIC", "TM21", "bypass", 0.90, 0.92),
-    ("TM23_Pic", "TM23", "bypass", 0.96, 0.96),
-    ("TM25_Pic", "TM25", "bypass", 1.00, 1.00),
+    ("TM21_PIC", "TM21 / TM22", "bypass", 0.90, 0.92),
+    ("TM23_Pic", "TM23 / TM24", "bypass", 0.96, 0.96),
+    ("TM25_Pic", "TM25 / TM26", "bypass", 1.00, 1.00),
     ("TM27_PIC", "TM27", "shaft", 0.90, 0.86),
     ("TM28_PIC", "TM28", "shaft", 0.94, 0.90),
     ("TM29_Pic", "TM29", "shaft", 0.98, 0.94),
@@ -41,7 +41,7 @@ PICTURES = [
 FAMILY_TEXT = {
     "jet": "turbojet",
     "starter": "turbojet, electric start",
-    "bypass": "turbojet, bypass fan",
+    "bypass": "jet and shaft versions",
     "prop": "turboprop",
     "shaft": "turboshaft",
 }
@@ -170,13 +170,23 @@ def logo():
     return LOGO.replace("{blades}", "\n".join(blades))
 
 
+def emblem():
+    """The logo's fan disc alone, for window icons and the About window."""
+    text = logo()
+    body = text[text.index("<defs>"):text.index("<text")]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">\n'
+            '  <title>Corvane</title>\n  ' + body + '</svg>\n')
+
+
 def main():
     names = []
     for entry in PICTURES:
         (HERE / f"{entry[0]}.svg").write_text(picture(*entry))
         names.append(f"{entry[0]}.svg")
     (HERE / "logo.svg").write_text(logo())
-    names.append("logo.svg")
+    (HERE / "emblem.svg").write_text(emblem())
+    names += ["logo.svg", "emblem.svg"]
     qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '  <qresource prefix="/shell">']
     qrc += [f'    <file alias="{n}">resources/{n}</file>' for n in names]
     qrc += ['  </qresource>', '</RCC>', '']
