@@ -17,7 +17,6 @@
 #include "live/ui/ToggleSwitch.h"
 #include "common/Modes.h"
 #include "shell/AppContext.h"
-#include "shell/ui/StartupWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +27,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -573,24 +571,6 @@ void IstWerte::closeEvent(QCloseEvent* event)
     cycle_->Unload();
     inCloseEvent_ = false;
     event->accept();
-}
-
-void RegisterLiveWindow(StartupWindow& main, AppContext& context)
-{
-    // The GPS altitude figures outlive every live window of the run.
-    auto gpsStats = std::make_shared<GpsAltitudeStats>();
-    main.RegisterWorkingWindow(
-        QStringLiteral("Test"),
-        [&context, gpsStats](QWidget* owner) -> QWidget* {
-            auto* window = new IstWerte(context, *gpsStats, owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        },
-        [](QWidget* window) {
-            // The loop runs from the event loop, so that opening the window returns at once.
-            if (auto* live = qobject_cast<IstWerte*>(window))
-                QTimer::singleShot(0, live, [live] { live->Do_IstWerte(); });
-        });
 }
 
 } // namespace corvane

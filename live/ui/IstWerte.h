@@ -27,7 +27,6 @@ class LiveEcuAccess;
 class NumLed;
 class RpmGraphic;
 class Selector;
-class StartupWindow;
 class ToggleSwitch;
 struct GpsAltitudeStats;
 enum class LiveSeries;
@@ -109,9 +108,5 @@ private:
     Fuel* fuel_ = nullptr;
     GPSData* gps_ = nullptr;
 };
-
-// Makes the main window's "Show Real Values" button open the live window (one at a time,
-// deleted when it closes) and run its loop.
-void RegisterLiveWindow(StartupWindow& main, AppContext& context);
 
 } // namespace corvane
