@@ -122,19 +122,18 @@ bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    bool timedOut = false;
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    bool dataArrived = false;
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&port_, &SerialPort::DataArrived, &loop, [&] {
+        dataArrived = true;
         loop.quit();
     });
-    connect(&port_, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
-    connect(&port_, &SerialPort::DeviceLost, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
+    connect(&port_, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
     timer.start(int(remaining));
     loop.exec();
-    return !timedOut;
+    // Anything but new data ends the wait: the time-out, a lost line, or the application
+    // quitting (every event loop then returns at once, and waiting on would only spin).
+    return dataArrived;
 }
 
 QString CommandChannel::ReadLine(int timeoutMs)
