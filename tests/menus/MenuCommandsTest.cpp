@@ -69,3 +69,12 @@ TEST_F(MenuCommands, GetFindsByFragmentsOrSaysThereIsNoMatch)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains("No parameter name contains \"no-such-name\""));
 }
+
+TEST_F(MenuCommands, FullReadIntoAPipeReportsProgressInAFewLinesWithoutBarRedraws)
+{
+    const CliRun run = Cli({"get", "tank", "size"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("reading all menus")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u'\r')) << run.err.toStdString();
+    EXPECT_LT(run.err.split(u'\n', Qt::SkipEmptyParts).size(), 5) << run.err.toStdString();
+}
