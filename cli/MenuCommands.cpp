@@ -97,10 +97,16 @@ int Get(AppContext& context, const QStringList& args)
     ParameterRef ref;
     if (!Find(context, args.value(0), args.value(1), ref))
         return kUsage;
-    if (!ReadParameter(context.channel, context.menus, ref.menu, ref.parameter))
-        Err(QStringLiteral("The ECU did not answer the read; the value shown is the cached one."));
+    if (ReadParameter(context.channel, context.menus, ref.menu, ref.parameter)) {
+        Out(ParameterLine(context.menus, ref.menu, ref.parameter));
+        return kOk;
+    }
+    const bool timedOut = context.channel.ComFailed;
+    Err(timedOut ? QStringLiteral("The ECU did not answer the read; the value shown is the cached one.")
+                 : QStringLiteral("The ECU refused the read (status %1); the value shown is the cached one.")
+                       .arg(context.channel.RecField[2]));
     Out(ParameterLine(context.menus, ref.menu, ref.parameter));
-    return context.channel.ComFailed ? kTimeout : kOk;
+    return timedOut ? kTimeout : kEcuError;
 }
 
 int Set(AppContext& context, const QStringList& arguments)
@@ -119,7 +125,9 @@ int Set(AppContext& context, const QStringList& arguments)
         return kUsage;
     MenuTable& table = context.menus;
     if (!ReadParameter(context.channel, table, ref.menu, ref.parameter)) {
-        Err(QStringLiteral("The ECU did not answer the parameter read."));
+        Err(context.channel.ComFailed ? QStringLiteral("The ECU did not answer the parameter read.")
+                                      : QStringLiteral("The ECU refused the parameter read (status %1).")
+                                            .arg(context.channel.RecField[2]));
         return context.channel.ComFailed ? kTimeout : kEcuError;
     }
     MenuParameter& par = table.Par(ref.menu, ref.parameter);
