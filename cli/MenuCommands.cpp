@@ -154,13 +154,17 @@ int Set(AppContext& context, const QStringList& arguments)
         return kEcuError;
     }
     par.VAL = value;
-    WriteParameterValue(context.channel, table, ref.menu, ref.parameter);
+    QString reply;
+    WriteParameterValue(context.channel, table, ref.menu, ref.parameter, &reply);
     if (context.channel.ComFailed) {
         Err(QStringLiteral("The ECU did not answer the write."));
         return kTimeout;
     }
-    if (context.channel.InfoText() == QLatin1String("RS232 Error: Parameter range")) {
-        Err(QStringLiteral("Refused by the ECU: parameter range."));
+    context.channel.ParseReply(reply);
+    if (context.channel.RecError != 0) {
+        Err(context.channel.RecError == 9
+                ? QStringLiteral("Refused by the ECU: parameter range.")
+                : QStringLiteral("Refused by the ECU (status %1).").arg(context.channel.RecField[2]));
         return kEcuError;
     }
     if (store)
