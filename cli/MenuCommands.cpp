@@ -3,6 +3,7 @@
 #include "cli/EcuSession.h"
 #include "common/Modes.h"
 #include "common/NumberText.h"
+#include "link/EcuIdentity.h"
 #include "link/CommandChannel.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
@@ -64,6 +65,8 @@ int Menus(AppContext& context, const QStringList& args)
     }
     InstallMenuNames(context.menus);
     LoadMenuCache(context.settings, context.menus);
+    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---"))
+        Err(QStringLiteral("No menu cache is stored yet: the program keeps one once it has read an ECU's menus."));
     if (args.isEmpty()) {
         if (const int failed = RequireEcu(context))
             return failed;
