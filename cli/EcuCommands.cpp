@@ -57,7 +57,14 @@ int Identify(AppContext& context, const QStringList& args)
     if (const int failed = RequireEcu(context))
         return failed;
     EcuIdentity& identity = context.identity;
-    ReadEcuIdentity(context.channel, identity);
+    if (!ReadEcuIdentity(context.channel, identity)) {
+        CommandChannel& channel = context.channel;
+        Err(identity.EcuFoundText());
+        Err(channel.ComFailed ? QStringLiteral("The ECU answers the probe but not the identity read (%1).")
+                                    .arg(channel.InfoText())
+                              : QStringLiteral("The ECU refused the identity read (status %1).").arg(channel.RecField[2]));
+        return channel.ComFailed ? kTimeout : kEcuError;
+    }
     ReadEcuVersionAndPilot(context.channel, identity);
     identity.ApplyEngineType();
     Out(identity.EcuFoundText());
@@ -74,7 +81,9 @@ int Identify(AppContext& context, const QStringList& args)
         Out(QStringLiteral("Pilot:         ") + identity.PilotNameText);
     const QString stored = StoredSerial(context.settings);
     Out(QStringLiteral("Menu cache:    ")
-        + (stored == identity.EcuSerial ? QStringLiteral("this ECU's") : QStringLiteral("another ECU's (SerNo ") + stored + u')'));
+        + (stored == identity.EcuSerial          ? QStringLiteral("this ECU's")
+               : stored == QLatin1String("---") ? QStringLiteral("none stored")
+                                                : QStringLiteral("another ECU's (SerNo ") + stored + u')'));
     Out(QStringLiteral("Info:          ") + IdentityLine(identity));
     return kOk;
 }

@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace corvane::cli {
 
@@ -27,10 +28,16 @@ void Err(const QString& line)
 
 void ShowProgress(double percent)
 {
+    // A redrawn bar only makes sense on a terminal; into a pipe or a log file it would leave a
+    // hundred carriage-return fragments, so there only the end is reported.
+    static const bool terminal = isatty(fileno(stderr)) != 0;
     static int lastShown = -1;
     QTextStream err(stderr);
     if (percent < 0) {
-        err << '\n';
+        if (terminal)
+            err << '\n';
+        else if (lastShown >= 0)
+            err << "Reading ECU Environment: done\n";
         lastShown = -1;
         return;
     }
@@ -39,6 +46,8 @@ void ShowProgress(double percent)
     if (int(shown) == lastShown)
         return;
     lastShown = int(shown);
+    if (!terminal)
+        return;
     const int filled = int(shown * width / 100);
     err << "\rReading ECU Environment [" << QString(filled, u'#') << QString(width - filled, u' ') << "] "
         << QString::number(int(shown)).rightJustified(3) << '%';

@@ -19,7 +19,8 @@ int RequireEcu(AppContext& context);
 // the ECU's, else a full read (with a progress bar on stderr). Nothing is written to the ECU.
 void LoadMenusForEcu(AppContext& context);
 
-// A progress bar on stderr for percent values; call with a negative value to end the line.
+// Progress in percent on stderr: a bar on a terminal, only an end line otherwise; call with a
+// negative value when the read is over.
 void ShowProgress(double percent);
 
 // Writes to stdout / stderr with a line feed.

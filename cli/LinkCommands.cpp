@@ -26,6 +26,11 @@ int Send(AppContext& context, const QStringList& args)
                             << channel.InfoText() << ")" << Qt::endl;
         return kTimeout;
     }
+    if (command.startsWith(u'0')) {
+        // A broadcast: the answers are collected and dropped, there is no reply to print.
+        QTextStream(stderr) << "broadcast sent; answers are not returned" << Qt::endl;
+        return kOk;
+    }
     QTextStream(stdout) << reply << Qt::endl;
     channel.ParseReply(reply);
     if (channel.RecError != 0) {

@@ -1,5 +1,6 @@
 // corvane-cli live [--count N] [--interval MS]: the live values as CSV on stdout.
 #include "cli/CliCommand.h"
+#include "cli/EcuSession.h"
 
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
@@ -34,6 +35,8 @@ int RunLive(AppContext& context, const QStringList& args)
             return kUsage;
         }
     }
+    if (const int failed = OpenEcuPort(context))
+        return failed;
     ReadEcuIdentity(context.channel, context.identity);
     if (context.channel.ComFailed) {
         err << "live: no answer from the ECU" << Qt::endl;
@@ -49,7 +52,7 @@ int RunLive(AppContext& context, const QStringList& args)
 }
 
 const Registrar reg{{QStringLiteral("live"), QStringLiteral("live [--count N] [--interval MS]"),
-                     QStringLiteral("stream the live engine values as CSV (time, rpm, egt, pump, state, ...)"), RunLive}};
+                     QStringLiteral("Stream the live engine values as CSV (time, rpm, egt, pump, state, ...)."), RunLive}};
 
 } // namespace
 } // namespace corvane::cli

@@ -3,6 +3,7 @@
 #include "cli/EcuSession.h"
 #include "common/Modes.h"
 #include "common/NumberText.h"
+#include "link/EcuIdentity.h"
 #include "link/CommandChannel.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
@@ -64,6 +65,8 @@ int Menus(AppContext& context, const QStringList& args)
     }
     InstallMenuNames(context.menus);
     LoadMenuCache(context.settings, context.menus);
+    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---"))
+        Err(QStringLiteral("No menu cache is stored yet: the program keeps one once it has read an ECU's menus."));
     if (args.isEmpty()) {
         if (const int failed = RequireEcu(context))
             return failed;
@@ -97,10 +100,16 @@ int Get(AppContext& context, const QStringList& args)
     ParameterRef ref;
     if (!Find(context, args.value(0), args.value(1), ref))
         return kUsage;
-    if (!ReadParameter(context.channel, context.menus, ref.menu, ref.parameter))
-        Err(QStringLiteral("The ECU did not answer the read; the value shown is the cached one."));
+    if (ReadParameter(context.channel, context.menus, ref.menu, ref.parameter)) {
+        Out(ParameterLine(context.menus, ref.menu, ref.parameter));
+        return kOk;
+    }
+    const bool timedOut = context.channel.ComFailed;
+    Err(timedOut ? QStringLiteral("The ECU did not answer the read; the value shown is the cached one.")
+                 : QStringLiteral("The ECU refused the read (status %1); the value shown is the cached one.")
+                       .arg(context.channel.RecField[2]));
     Out(ParameterLine(context.menus, ref.menu, ref.parameter));
-    return context.channel.ComFailed ? kTimeout : kOk;
+    return timedOut ? kTimeout : kEcuError;
 }
 
 int Set(AppContext& context, const QStringList& arguments)
@@ -119,7 +128,9 @@ int Set(AppContext& context, const QStringList& arguments)
         return kUsage;
     MenuTable& table = context.menus;
     if (!ReadParameter(context.channel, table, ref.menu, ref.parameter)) {
-        Err(QStringLiteral("The ECU did not answer the parameter read."));
+        Err(context.channel.ComFailed ? QStringLiteral("The ECU did not answer the parameter read.")
+                                      : QStringLiteral("The ECU refused the parameter read (status %1).")
+                                            .arg(context.channel.RecField[2]));
         return context.channel.ComFailed ? kTimeout : kEcuError;
     }
     MenuParameter& par = table.Par(ref.menu, ref.parameter);
@@ -146,13 +157,17 @@ int Set(AppContext& context, const QStringList& arguments)
         return kEcuError;
     }
     par.VAL = value;
-    WriteParameterValue(context.channel, table, ref.menu, ref.parameter);
+    QString reply;
+    WriteParameterValue(context.channel, table, ref.menu, ref.parameter, &reply);
     if (context.channel.ComFailed) {
         Err(QStringLiteral("The ECU did not answer the write."));
         return kTimeout;
     }
-    if (context.channel.InfoText() == QLatin1String("RS232 Error: Parameter range")) {
-        Err(QStringLiteral("Refused by the ECU: parameter range."));
+    context.channel.ParseReply(reply);
+    if (context.channel.RecError != 0) {
+        Err(context.channel.RecError == 9
+                ? QStringLiteral("Refused by the ECU: parameter range.")
+                : QStringLiteral("Refused by the ECU (status %1).").arg(context.channel.RecField[2]));
         return kEcuError;
     }
     if (store)

@@ -44,7 +44,7 @@ QString CommandHelp()
     std::sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QString text = QStringLiteral("\nCommands:\n");
     for (const auto& entry : registry)
-        text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, -34).arg(entry.summary);
+        text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, entry.summary);
     text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
                            "4 ECU error status or refused value.\n");
     return text;

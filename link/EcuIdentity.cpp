@@ -97,11 +97,12 @@ bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifi
     return found;
 }
 
-void ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
+bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
 {
     identity.AcsFlag = false;
     identity.CapFlag2 = false;
-    if (const auto reply = ExchangeFields(channel, kReadType)) {
+    const auto typeReply = ExchangeFields(channel, kReadType);
+    if (const auto& reply = typeReply) {
         identity.EcuHardware = reply->field[3];
         identity.EcuVersion = reply->value[4];
         identity.LastRunTime = reply->value[5];
@@ -114,6 +115,7 @@ void ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
     identity.CapFlag3 = true;
     if (const auto reply = ExchangeFields(channel, kReadSerial))
         identity.EcuSerial = reply->field[3];
+    return typeReply.has_value();
 }
 
 QString StoredSerial(const SettingsStore& store)

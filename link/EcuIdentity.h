@@ -72,8 +72,9 @@ QString IdentityLine(const EcuIdentity& identity);
 // EcuConnected. While another exchange is in flight nothing is probed and nothing changes.
 bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier);
 
-// Reads "1,RTY,1" and "1,RSN,1" into the identity and sets the capability flags.
-void ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity);
+// Reads "1,RTY,1" and "1,RSN,1" into the identity and sets the capability flags. True when the
+// RTY reply was taken over (false: time-out or error status, the identity kept as it was).
+bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity);
 
 // Stored serial number of the cached menus (section "Settings", key "SerNo").
 QString StoredSerial(const SettingsStore& store);

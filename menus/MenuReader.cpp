@@ -90,13 +90,15 @@ QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool
     return number ? GeneralNumber(value).replace(u',', u'.') : QString();
 }
 
-bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)
+bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter, QString* reply)
 {
     bool ok = false;
     const QString text = ParameterValueText(table, menu, parameter, &ok);
     if (!ok)
         return false;
-    channel.SendCommand(QStringLiteral("1,WPA,") + Indices(menu, parameter) + QLatin1Char(',') + text);
+    const QString answer = channel.SendCommand(QStringLiteral("1,WPA,") + Indices(menu, parameter) + QLatin1Char(',') + text);
+    if (reply)
+        *reply = answer;
     return true;
 }
 

@@ -29,8 +29,9 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
 bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter);
 // "1,WPA," menu, parameter, value in general number form with "." as separator. False, and
 // nothing sent, when VAL is no number. The reply is not examined (the channel reports a range
-// error itself).
-bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter);
+// error itself); a caller that wants to can have it in `reply`.
+bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter,
+                         QString* reply = nullptr);
 // The value text WriteParameterValue sends.
 QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool* ok = nullptr);
 

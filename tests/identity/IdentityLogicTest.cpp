@@ -156,7 +156,7 @@ TEST_F(IdentityFixture, AutoDetectSearchesEverythingBeforeGivingUp)
 TEST_F(IdentityFixture, IdentityReadAndTheIdentityLine)
 {
     SetIdentityReplies("JX IV-q1", "1,HS,OK,4711,Pilot");
-    ReadEcuIdentity(channel, identity);
+    EXPECT_TRUE(ReadEcuIdentity(channel, identity));
     EXPECT_EQ(identity.EcuHardware, "JX IV-q1");
     EXPECT_EQ(identity.EcuVersion, 5.5);
     EXPECT_EQ(identity.TotalOpTime, 3600.5);
@@ -170,7 +170,7 @@ TEST_F(IdentityFixture, IdentityReadAndTheIdentityLine)
     port.replies["1,RTY,1"] = "1,HS,NA";
     port.replies["1,RSN,1"] = "1,HS,UC";
     identity.AcsFlag = false;
-    ReadEcuIdentity(channel, identity);
+    EXPECT_FALSE(ReadEcuIdentity(channel, identity));
     EXPECT_EQ(identity.EcuHardware, "JX IV-q1");
     EXPECT_EQ(identity.EcuSerial, "4711");
     EXPECT_TRUE(identity.AcsFlag);

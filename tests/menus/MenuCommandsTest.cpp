@@ -18,14 +18,17 @@ struct CliRun {
 
 class MenuCommands : public ::testing::Test {
 protected:
-    CliRun Cli(const QStringList& args)
+    // Runs corvane-cli against its in-process virtual ECU, or with `line` on the given device.
+    CliRun Cli(const QStringList& args, const QString& device = QString())
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
         const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
         QFile::remove(tracePath);
         QProcess process;
-        process.start(program, QStringList{QStringLiteral("--simulate"), QStringLiteral("--settings"),
-                                           dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"), tracePath}
+        const QStringList line = device.isEmpty() ? QStringList{QStringLiteral("--simulate")}
+                                                  : QStringList{QStringLiteral("--port"), device};
+        process.start(program, line + QStringList{QStringLiteral("--settings"), dir.filePath(QStringLiteral("s.ini")),
+                                                  QStringLiteral("--trace"), tracePath}
                                    + args);
         CliRun run;
         if (!process.waitForFinished(60000))
@@ -68,4 +71,27 @@ TEST_F(MenuCommands, GetFindsByFragmentsOrSaysThereIsNoMatch)
     const CliRun missing = Cli({"get", "no-such-name"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains("No parameter name contains \"no-such-name\""));
+}
+
+TEST_F(MenuCommands, FullReadIntoAPipeReportsProgressInAFewLinesWithoutBarRedraws)
+{
+    const CliRun run = Cli({"get", "tank", "size"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("reading all menus")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u'\r')) << run.err.toStdString();
+    EXPECT_LT(run.err.split(u'\n', Qt::SkipEmptyParts).size(), 5) << run.err.toStdString();
+}
+
+TEST_F(MenuCommands, EveryEcuCommandReportsAPortThatCannotBeOpenedAsAPortError)
+{
+    const QStringList commands[] = {
+        {"identify"}, {"probe"}, {"send", "1,RTY,1"}, {"block", "1,XLO,1"}, {"menus"},
+        {"get", "tank"}, {"set", "tank", "3000"}, {"live", "--count", "1"},
+    };
+    for (const QStringList& command : commands) {
+        const CliRun run = Cli(command, QStringLiteral("/dev/corvane-no-such-device"));
+        EXPECT_EQ(run.exitCode, 2) << command.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("cannot open COM1")) << command.join(' ').toStdString() << ": "
+                                                          << run.err.toStdString();
+    }
 }

@@ -123,8 +123,10 @@ TEST_F(MenuFixture, ValueReadAndWrite)
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     table.Par(1, 4).VAL = QStringLiteral("12,5"); // a comma is never taken as a group separator
-    WriteParameterValue(channel, table, 1, 4);
+    QString reply;
+    WriteParameterValue(channel, table, 1, 4, &reply);
     EXPECT_EQ(port.received.last(), "1,WPA, 1, 4,12.5");
+    EXPECT_EQ(reply, "1,HS,OK");
     QLocale::setDefault(saved);
 
     const int before = port.received.size();
