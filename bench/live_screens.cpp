@@ -1,13 +1,17 @@
 // Makes the live window pictures of the documentation: the engine of the virtual ECU started
 // and flown through a few throttle steps under PC control, then the live window and the core
-// speed chart grabbed as PNG. Usage: bench_live_screens [OUTPUT_DIR] (default docs/screenshots).
+// speed chart grabbed as PNG. Usage: bench_live_screens [OUTPUT_DIR] [--all] (default
+// docs/screenshots); with --all the fuel and GPS windows are grabbed too.
 #include "bench/live_rig.h"
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
+#include "live/ui/Fuel.h"
+#include "live/ui/GPSData.h"
 #include "live/ui/RpmGraphic.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -20,6 +24,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    const bool all = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--all");
     QDir().mkpath(outDir);
 
     LiveRig rig(115200);
@@ -43,6 +48,12 @@ int main(int argc, char** argv)
     const QList<Step> script = {
         {500, [&] { cycle.SetAlternateControl(false); cycle.SetRemoteControl(true); }},
         {1500, [&] { cycle.ClickStart(); }},
+        {2000, [&] {
+             if (!all)
+                 return;
+             window.findChild<QPushButton*>(QStringLiteral("ShowGPS"))->click();
+             window.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+         }},
         {17000, [&] { cycle.SetThrottleLever(55); }},
         {23000, [&] { cycle.SetThrottleLever(100); }},
         {29000, [&] { cycle.SetThrottleLever(30); }},
@@ -51,8 +62,11 @@ int main(int argc, char** argv)
              window.RpmChart()->show();
              window.RpmChart()->resize(640, 340);
              QApplication::processEvents();
-             const bool ok = window.grab().save(outDir + QStringLiteral("/live-window.png"))
+             bool ok = window.grab().save(outDir + QStringLiteral("/live-window.png"))
                  && window.RpmChart()->grab().save(outDir + QStringLiteral("/live-chart.png"));
+             if (all)
+                 ok = ok && window.FuelWindow()->grab().save(outDir + QStringLiteral("/live-fuel.png"))
+                     && window.GpsWindow()->grab().save(outDir + QStringLiteral("/live-gps.png"));
              std::printf("engine state %d at %.0f rpm; pictures %s in %s\n", ecu.TurbineState(), ecu.CoreRpm(),
                          ok ? "written" : "NOT written", qPrintable(outDir));
              cycle.RequestClose();

@@ -68,6 +68,10 @@ double LiveCycle::ReRead(ParamLocation location)
 
 void LiveCycle::Load()
 {
+    // The window is on screen while it loads: what the operator does meanwhile (the exchanges
+    // below wait in the event loop) is kept for the run, a close included.
+    loading_ = true;
+    CloseRequested = false;
     // Every run starts as a freshly loaded window: PC control off, nothing decoded yet.
     display_ = LiveDisplay{};
     run_ = RunValues{};
@@ -81,11 +85,11 @@ void LiveCycle::Load()
     if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
         pulses_ = PulseConstants::FromReply(&rsp);
     run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
-    CloseRequested = false;
     unloaded_ = false;
     ecu_.ReadIdentity();
     display_.typeInfo = TypeInfoLine(Id());
     fastTimer_.setInterval(kFastTickMs);
+    loading_ = false;
     Changed();
 }
 
@@ -184,11 +188,13 @@ void LiveCycle::Run()
 {
     running_ = true;
     FastTickDue = GpsTickDue = SlowTickDue = false;
-    RemoteToggled = AuxChanged = ThrottleMoved = false;
-    StartUp();
-    fastTimer_.start();
-    slowTimer_.start();
-    for (;;) {
+    // A close asked for while the window loaded ends the run before it polls.
+    if (!CloseRequested) {
+        StartUp();
+        fastTimer_.start();
+        slowTimer_.start();
+    }
+    while (!CloseRequested) {
         inTurn_ = true;
         try {
             UpdateElapsed();
@@ -637,7 +643,7 @@ void LiveCycle::SetShowBattery(bool on) { display_.showBattery = on; }
 
 void LiveCycle::RequestClose()
 {
-    if (!running_) {
+    if (!Running()) {
         Unload();
         return;
     }

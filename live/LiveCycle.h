@@ -103,7 +103,8 @@ public:
     // Do_IstWerte: start-up, then the loop until a close request; then the leave and unload
     // steps. Returns when the window is unloaded.
     void Run();
-    bool Running() const { return running_; }
+    // From the window load until the unload at the end of the run.
+    bool Running() const { return running_ || loading_; }
 
     // Pieces of Run, for callers that drive the cycle themselves.
     void StartUp();
@@ -203,6 +204,7 @@ private:
     QElapsedTimer cycleClock_; // CycleStart: monotonic, so midnight does not matter
     int elapsedSec_ = 0;
     bool running_ = false;
+    bool loading_ = false;
     bool inTurn_ = false;
     bool unloaded_ = false;
     bool quitting_ = false;

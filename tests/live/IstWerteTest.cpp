@@ -172,14 +172,23 @@ TEST_F(IstWerteTest, OperatorControlsBecomeCommands)
 
 TEST_F(IstWerteTest, ClosingTheFrameLeavesThroughTheLoop)
 {
-    Open();
-    QSignalSpy unloaded(window.get(), &IstWerte::Unloaded);
-    QTimer::singleShot(600, window.get(), [this] { window->close(); });
-    window->Do_IstWerte();
-    EXPECT_EQ(unloaded.count(), 1);
-    EXPECT_TRUE(window->isHidden());
-    const QStringList lines = port.Received();
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
+    // Closed while the window loads (the pulse constants are being read) and while it polls.
+    for (const int closeAtMs : {0, 600}) {
+        SCOPED_TRACE(closeAtMs);
+        port.ClearReceived();
+        Open();
+        QSignalSpy unloaded(window.get(), &IstWerte::Unloaded);
+        QTimer::singleShot(closeAtMs, window.get(), [this] { window->close(); });
+        // Only ends a loop that went on polling after the close.
+        QTimer::singleShot(2500, window.get(), [this] { window->Cycle().RequestClose(); });
+        window->Do_IstWerte();
+        EXPECT_EQ(unloaded.count(), 1);
+        EXPECT_TRUE(window->isHidden());
+        const QStringList lines = port.Received();
+        EXPECT_EQ(lines.contains(QStringLiteral("1,RAC,1")), closeAtMs > 0);
+        EXPECT_EQ(lines.count(QStringLiteral("0,WSM,0")), 1);
+        EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
+    }
 }
 
 TEST_F(IstWerteTest, ShaftPowerEngineShowsRotorInsteadOfAirSpeed)

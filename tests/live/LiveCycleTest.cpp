@@ -423,6 +423,41 @@ TEST_F(LiveCycleTest, LoopServesTicksAndLeavesWithBroadcasts)
     EXPECT_EQ(port.Received().size(), lines.size());
 }
 
+TEST_F(LiveCycleTest, RemoteSwitchedOnWhileTheWindowLoadsIsServed)
+{
+    access.identity.AcsFlag = false;
+    // The operator flips the switch while the pulse constants are being read.
+    QTimer::singleShot(0, &cycle, [this] { cycle.SetRemoteControl(true); });
+    cycle.Load();
+    ASSERT_TRUE(cycle.Display().remoteOn);
+    QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [this] {
+        if (cycle.FastTicks() >= 2)
+            cycle.RequestClose();
+    });
+    cycle.Run();
+    EXPECT_EQ(port.Received({"WSM"}), (QStringList{"1,WSM,1", "0,WSM,0"}))
+        << "the switch shows PC control, so the ECU must have been told";
+}
+
+TEST_F(LiveCycleTest, CloseWhileTheWindowLoadsEndsTheRunOnce)
+{
+    access.identity.AcsFlag = true;
+    QSignalSpy unloaded(&cycle, &LiveCycle::Unloaded);
+    // The operator closes while the pulse constants are being read; a second close later only
+    // ends a loop that should not have started.
+    QTimer::singleShot(0, &cycle, [this] { cycle.RequestClose(); });
+    QTimer::singleShot(1500, &cycle, [this] { cycle.RequestClose(); });
+    cycle.Load();
+    cycle.Run();
+    EXPECT_FALSE(cycle.Running());
+    EXPECT_EQ(unloaded.count(), 1);
+    const QStringList lines = port.Received();
+    EXPECT_FALSE(lines.contains(QStringLiteral("1,RAC,1"))) << "no polling after the close";
+    EXPECT_EQ(lines.count(QStringLiteral("0,WSM,0")), 1);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"0,WSM,0", "0,TCO,2"})) << "broadcast after the last exchange";
+}
+
 TEST_F(LiveCycleTest, FaultInATurnAbandonsOnlyThatTurn)
 {
     access.identity.AcsFlag = false;
