@@ -138,24 +138,47 @@ void Selector::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(0, g.textHeight * 0.3, width(), g.textHeight * 1.3), Qt::AlignCenter, caption_);
     }
 
-    // Position marks and captions.
-    painter.setFont(SizedFont(this, g.textHeight, true));
-    const QFontMetricsF metrics(painter.font());
+    // Position marks and captions. Side captions start beside their mark and run outward,
+    // shrinking where the face is too narrow, so they never cover a mark.
+    const QFont captionFont = SizedFont(this, g.textHeight, true);
     for (int p = 0; p < PositionCount; ++p) {
         const double a = AngleOf(p);
         const bool active = p == position_;
+        const QPointF dot = Polar(g.centre, g.knob * 1.2, a);
+        const double dotRadius = g.knob * 0.09;
         painter.setPen(Qt::NoPen);
         painter.setBrush(active ? GreenColour() : QColor(0x3a, 0x40, 0x46));
-        painter.drawEllipse(Polar(g.centre, g.knob * 1.2, a), g.knob * 0.09, g.knob * 0.09);
+        painter.drawEllipse(dot, dotRadius, dotRadius);
+
         const QPointF at = PointForPosition(p);
-        const double w = metrics.horizontalAdvance(captions_[p]) + 4;
+        const double gap = dotRadius + g.textHeight * 0.25;
+        const double side = std::cos(a * Pi / 180.0);
+        double left = 0;
+        double right = 0;
+        if (side > 0.3) {
+            left = std::max(at.x() - g.textHeight, dot.x() + gap);
+            right = face.right() - 2;
+        } else if (side < -0.3) {
+            left = face.left() + 2;
+            right = std::min(at.x() + g.textHeight, dot.x() - gap);
+        } else {
+            left = face.left() + 2;
+            right = face.right() - 2;
+        }
+        QFont font = captionFont;
+        const double natural = QFontMetricsF(font).horizontalAdvance(captions_[p]) + 4;
+        if (natural > right - left)
+            font = FittedFont(this, captions_[p], g.textHeight, right - left, true);
+        const double w = std::min(natural, right - left);
+        QRectF box(0, at.y() - g.textHeight * 0.7, w, g.textHeight * 1.4);
+        if (side > 0.3)
+            box.moveLeft(left);
+        else if (side < -0.3)
+            box.moveRight(right);
+        else
+            box.moveLeft(std::clamp(at.x() - w / 2, left, right - w));
+        painter.setFont(font);
         painter.setPen(active ? GreenColour() : DimTextColour());
-        QRectF box(at.x() - w / 2, at.y() - g.textHeight * 0.7, w, g.textHeight * 1.4);
-        // Keep the side captions inside the face.
-        if (box.left() < face.left() + 2)
-            box.moveLeft(face.left() + 2);
-        if (box.right() > face.right() - 2)
-            box.moveRight(face.right() - 2);
         painter.drawText(box, Qt::AlignCenter, captions_[p]);
     }
 
