@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "link/PortMap.h"
 #include "shell/PortSetup.h"
+#include "shell/ui/EscapeClose.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     });
     connect(autoDetect_, &QPushButton::clicked, this, &RS232SetupWindow::ToggleSearch);
     connect(close_, &QPushButton::clicked, this, [this] { Finish(true); });
+    CloseOnEscape(this);
 }
 
 int RS232SetupWindow::SelectedPort() const { return ports_->Selected(); }
@@ -271,6 +273,7 @@ RS232ForceSetupWindow::RS232ForceSetupWindow(const PortMap& portMap, QWidget* pa
         if (onClose)
             onClose(SelectedPort());
     });
+    CloseOnEscape(this);
 }
 
 void RS232ForceSetupWindow::Start(int forceComPort)
