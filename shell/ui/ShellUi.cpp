@@ -158,6 +158,9 @@ void ShellUi::Wire()
     // Pilot name.
     main.makePilotForm = [this](QWidget* owner) -> QWidget* {
         auto* window = new PilotFormWindow(owner);
+        // Its exchanges would run into those of a working window that holds the line.
+        window->SetLineFree(!runtime_.Host().IsTakenOver());
+        connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, window, &PilotFormWindow::SetLineFree);
         connect(window, &PilotFormWindow::Opened, window, [this, window] {
             pilot_->Pause();
             window->SetBusy(true);
