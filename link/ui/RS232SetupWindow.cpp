@@ -87,12 +87,12 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
 
     auto* frames = new QHBoxLayout;
     frames->setSpacing(12);
-    auto* portFrame = new QGroupBox(QStringLiteral("Com-Port"), this);
-    portFrame->setObjectName(QStringLiteral("ComPortFrame"));
-    auto* portLayout = new QVBoxLayout(portFrame);
-    ports_ = new PortOptions(portMap, portFrame);
+    portFrame_ = new QGroupBox(QStringLiteral("Com-Port"), this);
+    portFrame_->setObjectName(QStringLiteral("ComPortFrame"));
+    auto* portLayout = new QVBoxLayout(portFrame_);
+    ports_ = new PortOptions(portMap, portFrame_);
     portLayout->addWidget(ports_);
-    frames->addWidget(portFrame, 1);
+    frames->addWidget(portFrame_, 1);
 
     bauds_ = new QGroupBox(QStringLiteral("Baudrate"), this);
     bauds_->setObjectName(QStringLiteral("BaudrateFrame"));
@@ -178,7 +178,7 @@ void RS232SetupWindow::SetBusy(bool busy)
 {
     busy_ += busy ? 1 : -1;
     const bool idle = busy_ == 0;
-    ports_->setEnabled(idle);
+    portFrame_->setEnabled(idle);
     bauds_->setEnabled(idle);
     autoDetect_->setEnabled(idle || searching_); // while searching it is the stop button
     if (idle && pendingClose_)
