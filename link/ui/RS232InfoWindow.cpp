@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
+#include "shell/ui/EscapeClose.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -61,6 +62,7 @@ RS232InfoWindow::RS232InfoWindow(CommandChannel& channel, QWidget* parent) : QWi
     connect(&channel, &CommandChannel::LastSentLine, sent_, [this, show](const QString& line) { show(sent_, line); });
     connect(&channel, &CommandChannel::LastReceivedLine, received_,
             [this, show](const QString& line) { show(received_, line); });
+    CloseOnEscape(this);
 }
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "link/PortMap.h"
 #include "shell/PortSetup.h"
+#include "shell/ui/EscapeClose.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -86,12 +87,12 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
 
     auto* frames = new QHBoxLayout;
     frames->setSpacing(12);
-    auto* portFrame = new QGroupBox(QStringLiteral("Com-Port"), this);
-    portFrame->setObjectName(QStringLiteral("ComPortFrame"));
-    auto* portLayout = new QVBoxLayout(portFrame);
-    ports_ = new PortOptions(portMap, portFrame);
+    portFrame_ = new QGroupBox(QStringLiteral("Com-Port"), this);
+    portFrame_->setObjectName(QStringLiteral("ComPortFrame"));
+    auto* portLayout = new QVBoxLayout(portFrame_);
+    ports_ = new PortOptions(portMap, portFrame_);
     portLayout->addWidget(ports_);
-    frames->addWidget(portFrame, 1);
+    frames->addWidget(portFrame_, 1);
 
     bauds_ = new QGroupBox(QStringLiteral("Baudrate"), this);
     bauds_->setObjectName(QStringLiteral("BaudrateFrame"));
@@ -133,6 +134,7 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     });
     connect(autoDetect_, &QPushButton::clicked, this, &RS232SetupWindow::ToggleSearch);
     connect(close_, &QPushButton::clicked, this, [this] { Finish(true); });
+    CloseOnEscape(this);
 }
 
 int RS232SetupWindow::SelectedPort() const { return ports_->Selected(); }
@@ -176,7 +178,7 @@ void RS232SetupWindow::SetBusy(bool busy)
 {
     busy_ += busy ? 1 : -1;
     const bool idle = busy_ == 0;
-    ports_->setEnabled(idle);
+    portFrame_->setEnabled(idle);
     bauds_->setEnabled(idle);
     autoDetect_->setEnabled(idle || searching_); // while searching it is the stop button
     if (idle && pendingClose_)
@@ -271,6 +273,7 @@ RS232ForceSetupWindow::RS232ForceSetupWindow(const PortMap& portMap, QWidget* pa
         if (onClose)
             onClose(SelectedPort());
     });
+    CloseOnEscape(this);
 }
 
 void RS232ForceSetupWindow::Start(int forceComPort)

@@ -67,6 +67,7 @@ private:
     PortSetup& setup_;
     PortOptions* ports_;
     QGroupBox* bauds_;
+    QGroupBox* portFrame_;
     QButtonGroup* baudGroup_;
     QLabel* status_;
     QPushButton* autoDetect_;

@@ -1,5 +1,6 @@
 #include "shell/ui/AboutWindow.h"
 
+#include "shell/ui/EscapeClose.h"
 #include "shell/ui/PictureBox.h"
 
 #include <QApplication>
@@ -127,6 +128,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT OkClicked(code_->text(), number_->text()); });
     connect(sysInfo, &QPushButton::clicked, this, &AboutWindow::SystemInfoClicked);
     connect(flash, &QPushButton::clicked, this, &AboutWindow::FlashToolClicked);
+    // Return in either field is OK, as in a dialog; Escape closes.
+    for (QLineEdit* field : {code_, number_})
+        connect(field, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    CloseOnEscape(this);
     setMinimumWidth(460);
 }
 

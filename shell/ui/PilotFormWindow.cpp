@@ -1,5 +1,7 @@
 #include "shell/ui/PilotFormWindow.h"
 
+#include "shell/ui/EscapeClose.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,12 +44,23 @@ PilotFormWindow::PilotFormWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT OkClicked(name_->text()); });
     connect(name_, &QLineEdit::returnPressed, ok, &QPushButton::click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    CloseOnEscape(this);
     setMinimumWidth(380);
 }
 
 void PilotFormWindow::SetName(const QString& name) { name_->setText(name); }
 QString PilotFormWindow::Name() const { return name_->text(); }
-void PilotFormWindow::SetBusy(bool busy) { ok_->setEnabled(!busy); }
+void PilotFormWindow::SetBusy(bool busy)
+{
+    busy_ = busy;
+    ok_->setEnabled(!busy_ && lineFree_);
+}
+
+void PilotFormWindow::SetLineFree(bool free)
+{
+    lineFree_ = free;
+    SetBusy(busy_);
+}
 
 void PilotFormWindow::showEvent(QShowEvent* event)
 {

@@ -16,6 +16,8 @@ public:
     QString Name() const;
     // While the window reads from or writes to the ECU its OK button waits.
     void SetBusy(bool busy);
+    // While a working window holds the ECU line the name cannot be written either.
+    void SetLineFree(bool free);
 
 Q_SIGNALS:
     void Opened();
@@ -29,6 +31,8 @@ protected:
 private:
     QLineEdit* name_;
     QPushButton* ok_ = nullptr;
+    bool busy_ = false;
+    bool lineFree_ = true;
 };
 
 } // namespace corvane

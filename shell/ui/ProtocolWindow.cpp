@@ -2,6 +2,7 @@
 
 #include "common/Notifier.h"
 #include "shell/TestProtocol.h"
+#include "shell/ui/EscapeClose.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -66,6 +67,7 @@ ProtocolWindow::ProtocolWindow(TestProtocol& protocol, Notifier& notifier, QWidg
     connect(clear, &QPushButton::clicked, &protocol_, &TestProtocol::Clear);
     connect(save, &QPushButton::clicked, this, &ProtocolWindow::Save);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    CloseOnEscape(this);
 }
 
 QString ProtocolWindow::SaveFolder()

@@ -158,6 +158,9 @@ void ShellUi::Wire()
     // Pilot name.
     main.makePilotForm = [this](QWidget* owner) -> QWidget* {
         auto* window = new PilotFormWindow(owner);
+        // Its exchanges would run into those of a working window that holds the line.
+        window->SetLineFree(!runtime_.Host().IsTakenOver());
+        connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, window, &PilotFormWindow::SetLineFree);
         connect(window, &PilotFormWindow::Opened, window, [this, window] {
             pilot_->Pause();
             window->SetBusy(true);
@@ -246,9 +249,9 @@ int RunShell(int argc, char** argv)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Start a virtual ECU and connect to it instead of a real one."));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial device of the ECU port for this run."),
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial device to use as the ECU port for this run, e.g. /dev/ttyUSB0."),
                                   QStringLiteral("DEVICE"));
-    const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("ECU port number 1..10 for this run."),
+    const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("ECU port number 1..10 for this run; the stored choice stays."),
                                  QStringLiteral("N"));
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Use this settings file instead of the user's own settings."),

@@ -140,6 +140,8 @@ void StartupWindow::BuildMenus()
     connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, com, &QAction::setEnabled);
     QAction* pilot = settings->addAction(QStringLiteral("Set Pilot name"), this, [this] { ShowPilotForm(); });
     pilot->setObjectName(QStringLiteral("Pilot_Name"));
+    // The pilot name is read and written over the same line.
+    connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, pilot, &QAction::setEnabled);
     QAction* wireless = settings->addAction(QStringLiteral("Set Skyrelay adress"), this, [this] {
         ShowSingle(wireless_, makeWireless ? makeWireless : [](QWidget* owner) -> QWidget* {
             return new PlaceholderWindow(QStringLiteral("SetWireless"), QStringLiteral("Skyrelay Address"),

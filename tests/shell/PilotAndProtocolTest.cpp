@@ -6,6 +6,7 @@
 #include "shell/ui/PilotFormWindow.h"
 #include "shell/ui/ProtocolWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -153,6 +154,33 @@ TEST(ProtocolWindowTest, ClearStartsANewProtocolAndAFailedSaveIsReported)
     EXPECT_EQ(notifier.messages.size(), 1);
     EXPECT_TRUE(window.SaveTo(dir.filePath("p.log")));
     EXPECT_EQ(notifier.messages.size(), 1);
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+TEST_F(PilotFixture, NameWaitsWhileAWorkingWindowHoldsTheLine)
+{
+    Start();
+    PilotFormWindow* form = Open();
+    auto* ok = form->findChild<QPushButton*>("Command1");
+    auto* entry = Main().findChild<QAction*>("Pilot_Name");
+    ASSERT_TRUE(ok->isEnabled());
+    QWidget working;
+    ASSERT_TRUE(Host().TakeOver(&working));
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    ecu_.ClearReceived();
+    NameField(form)->setText("Jo");
+    QTest::keyClick(NameField(form), Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Writes().isEmpty());
+
+    Host().GiveBack(&working);
+    EXPECT_TRUE(entry->isEnabled());
+    Ok(form);
+    EXPECT_EQ(Writes(), (QStringList{"1,WSN," + ecu_.Serial() + ",Jo", "1,WEE,2"}));
 }
 
 } // namespace corvane
