@@ -121,8 +121,10 @@ void ReadAllMenus(CommandChannel& channel, MenuTable& table, const Modes& modes,
     }
 }
 
-void RefreshMenuSet(AppContext& context, const ReadProgress& progress)
+bool RefreshMenuSet(AppContext& context, const ReadProgress& progress)
 {
+    if (context.channel.Busy())
+        return false;
     if (progress.started)
         progress.started();
     ReadAllMenus(context.channel, context.menus, context.modes, progress);
@@ -132,6 +134,7 @@ void RefreshMenuSet(AppContext& context, const ReadProgress& progress)
     SaveMenuCache(context.settings, context.menus, stamp);
     if (progress.finished)
         progress.finished();
+    return true;
 }
 
 bool RunConnectionCheck(AppContext& context, const ReadProgress& progress)

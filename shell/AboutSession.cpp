@@ -26,8 +26,9 @@ QString AboutSession::Open()
 ModeCodeResult AboutSession::Ok(const QString& codeText, const QString& numberText)
 {
     const ModeCodeResult result = ApplyModeCodes(context_.modes, context_.channel, codeText, numberText);
-    if (result.refreshMenus)
-        RefreshMenuSet(context_, menuReadProgress);
+    if (result.refreshMenus && !RefreshMenuSet(context_, menuReadProgress))
+        context_.notifier.Message(QStringLiteral(
+            "The ECU line is in use by another window: the menus were not read. Close it and try again."));
     for (const QString& message : result.messages)
         context_.notifier.Message(message);
     if (result.showAddressSelector && showAddressSelector)

@@ -176,3 +176,13 @@ TEST_F(EcuLink, NewSerialCausesOneFullMenuReadAndTheNextCheckNone)
     EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RMI,"), 0);
     EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPL,"), 0);
 }
+
+TEST_F(EcuLink, RefreshWhileTheLineIsHeldDoesNothing)
+{
+    InstallMenuNames(menus);
+    ASSERT_TRUE(channel.BeginExchange(QStringLiteral("a working window's exchange")));
+    EXPECT_FALSE(RefreshMenuSet(context));
+    channel.EndExchange();
+    EXPECT_TRUE(ecu.ReceivedLines().isEmpty());
+    EXPECT_EQ(settings.ReadText("Settings", "SerNo", "---"), "---");
+}
