@@ -219,10 +219,12 @@ TEST_P(EcuMenus, HoldTheParametersTheProgramLooksFor)
             ASSERT_EQ(rpl.size(), 9);
             const double value = rpl[3].toDouble(), min = rpl[4].toDouble(), max = rpl[5].toDouble();
             EXPECT_LE(min, max) << rpl[6].toStdString();
-            if (rpl[7] == "1")
+            if (rpl[7] == "1") {
                 EXPECT_TRUE(value >= min && value <= max) << rpl[6].toStdString();
-            if (rpl[8] == "1")
+            }
+            if (rpl[8] == "1") {
                 EXPECT_FALSE(Ok(QString("1,RPS, %1, %2, %3").arg(m).arg(p).arg(int(max))).value(3).isEmpty());
+            }
             names << rpl[6];
         }
     }
