@@ -295,7 +295,7 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
         }
     }
 
-    // Units above the hub and the caption below it, kept clear of the numerals at the sides.
+    // Caption and units below the hub, where no needle passes, kept clear of the numerals.
     auto fittedText = [&](const QString& text, double top, double height, double room, double pixelHeight, bool bold,
                           const QColor& colour) {
         painter.setFont(FittedFont(this, text, pixelHeight, room, bold));
@@ -306,7 +306,7 @@ void AnalogGauge::PaintDial(QPainter& painter, const QRectF& dial)
     if (!caption.isEmpty())
         fittedText(caption, r * 0.13, r * 0.16, r * 0.86, r * 0.11, true, TextColour());
     if (!units_.isEmpty())
-        fittedText(units_, -r * 0.37, r * 0.13, r * 0.6, r * 0.09, false, DimTextColour());
+        fittedText(units_, r * 0.29, r * 0.13, r * 0.6, r * 0.09, false, DimTextColour());
 
     // Needle legend in the opening at the bottom.
     if (needleCount_ > 1) {
