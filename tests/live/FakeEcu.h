@@ -6,14 +6,12 @@
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
-#include "link/SerialPort.h"
+#include "support/FakeSerialPort.h"
 #include "live/LiveEcuAccess.h"
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QTimer>
 #include <QVector>
-#include <deque>
 
 namespace corvane::testing {
 
@@ -24,53 +22,9 @@ struct FakeParam {
     double value;
 };
 
-class FakeEcuPort : public SerialPort {
+class FakeEcuPort : public test::FakeSerialPort {
 public:
     FakeEcuPort() { clock.start(); }
-
-    bool Open(int portNumber, qint32 baud) override
-    {
-        open_ = true;
-        port_ = portNumber;
-        baud_ = baud;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    int PortNumber() const override { return port_; }
-    qint32 Baud() const override { return baud_; }
-    void Close() override { open_ = false; }
-    bool Write(const QByteArray& bytes) override
-    {
-        pending_ += bytes;
-        int cr;
-        while ((cr = pending_.indexOf('\r')) >= 0) {
-            const QString line = QString::fromLatin1(pending_.left(cr));
-            pending_.remove(0, cr + 1);
-            received.append(line);
-            receivedAt.append(clock.elapsed());
-            if (silent || line.isEmpty() || line.startsWith(u'0'))
-                continue;
-            QByteArray answer = line.toLatin1() + '\r' + Reply(line).toLatin1() + '\r';
-            QTimer::singleShot(0, this, [this, answer] {
-                for (char c : answer)
-                    buffer_.push_back(c);
-                Q_EMIT DataArrived();
-            });
-        }
-        return true;
-    }
-    std::optional<char> TakeChar() override
-    {
-        if (buffer_.empty())
-            return std::nullopt;
-        const char c = buffer_.front();
-        buffer_.pop_front();
-        return c;
-    }
-    void DiscardInput() override { buffer_.clear(); }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("fake"); }
 
     QString Reply(const QString& line)
     {
@@ -120,12 +74,15 @@ public:
     QVector<qint64> receivedAt;
     QElapsedTimer clock;
 
-private:
-    bool open_ = false;
-    int port_ = 0;
-    qint32 baud_ = 0;
-    QByteArray pending_;
-    std::deque<char> buffer_;
+protected:
+    void OnLine(const QString& line) override
+    {
+        received.append(line);
+        receivedAt.append(clock.elapsed());
+        if (silent || line.isEmpty() || line.startsWith(u'0'))
+            return;
+        DeliverLater(line.toLatin1() + '\r' + Reply(line).toLatin1() + '\r');
+    }
 };
 
 // Identity, mode bits and a parameter table over the fake port's parameters.
