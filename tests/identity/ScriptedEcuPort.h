@@ -5,7 +5,6 @@
 #include "support/FakeSerialPort.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <QSet>
 #include <QStringList>
 #include <functional>
