@@ -45,7 +45,7 @@ QString CommandHelp()
     QString text = QStringLiteral("\nCommands:\n");
     for (const auto& entry : registry)
         text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, entry.summary);
-    text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
+    text += QStringLiteral("\nExit codes: 0 success, 1 config diff found differences, 2 usage or port error, 3 no answer (time-out), "
                            "4 ECU error status or refused value.\n");
     return text;
 }

@@ -125,3 +125,12 @@ QString BackupFilePath(const QString& dataFolder, const QString& serial, const Q
 }
 
 } // namespace corvane
+
+#include <QStandardPaths>
+
+namespace corvane {
+QString DefaultDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Corvane"));
+}
+} // namespace corvane

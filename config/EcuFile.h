@@ -34,3 +34,8 @@ QString ProposedEcuFileName(const QString& pilot, const QString& type, const QSt
 QString BackupFilePath(const QString& dataFolder, const QString& serial, const QDateTime& when);
 
 } // namespace corvane
+
+namespace corvane {
+// The folder under the user's data directory that holds the restore backups' "backups" folder.
+QString DefaultDataFolder();
+} // namespace corvane
