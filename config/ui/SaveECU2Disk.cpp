@@ -207,6 +207,9 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
 
 SaveECU2Disk::~SaveECU2Disk() = default;
 
+WriteECUResults* SaveECU2Disk::Results() const { return results_; }
+CompareView* SaveECU2Disk::Comparison() const { return compare_; }
+
 void SaveECU2Disk::Open()
 {
     // The window's place: the top left corner of the screen.

@@ -60,8 +60,8 @@ public:
     QString ListingText() const;
     void SetListingText(const QString& text);
     QString StatusText() const;
-    WriteECUResults* Results() const { return results_; }
-    CompareView* Comparison() const { return compare_; }
+    WriteECUResults* Results() const;
+    CompareView* Comparison() const;
     bool Running() const { return running_; }
 
 protected:

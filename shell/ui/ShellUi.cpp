@@ -1,6 +1,8 @@
 #include "shell/ui/ShellUi.h"
 
 #include "common/AppSettings.h"
+#include "config/ui/SaveECU2Disk.h"
+#include "config/ui/Statistic.h"
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
@@ -9,6 +11,8 @@
 #include "link/ui/RS232SetupWindow.h"
 #include "live/GpsDecoder.h"
 #include "live/ui/IstWerte.h"
+#include "menus/MenuEditor.h"
+#include "menus/ui/MenuEdit.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
 #include "shell/LinkStatus.h"
@@ -99,6 +103,34 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
+
+    // Parameter editor, ECU Data and ECU System Control; the editor's choices outlast its window.
+    auto editorState = std::make_shared<MenuEditorState>();
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command2"),
+        [this, editorState](QWidget* owner) -> QWidget* {
+            auto* window = new MenuEdit(runtime_.Context(), *editorState, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) { static_cast<MenuEdit*>(window)->Open(); });
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command3"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new Statistic(runtime_.Context(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) { static_cast<Statistic*>(window)->UpdateInfoBox(); });
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command4"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new SaveECU2Disk(runtime_.Context(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            // window->openHardwareTest: wired with the hardware test window.
+            return window;
+        },
+        [](QWidget* window) { static_cast<SaveECU2Disk*>(window)->Open(); });
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };
