@@ -49,7 +49,7 @@ TEST(Summary, BlocksInOrderWithChoicesAndUnclampedValues)
                                       "MaxTemp(C)          : 1200"}));
 }
 
-TEST(Printout, SummaryPrintsInTwoColumnsAndAListingInOne)
+TEST(PrintLayout, SummaryPrintsInTwoColumnsAndAListingInOne)
 {
     using namespace printout;
     const QDateTime now(QDate(2026, 3, 7), QTime(9, 5));
@@ -85,7 +85,7 @@ TEST(Printout, SummaryPrintsInTwoColumnsAndAListingInOne)
     }
 }
 
-TEST(Printout, LongTextsGoOnOnFurtherPagesAndNothingIsLost)
+TEST(PrintLayout, LongTextsGoOnOnFurtherPagesAndNothingIsLost)
 {
     using namespace printout;
     QStringList lines;
