@@ -3,6 +3,7 @@
 #include "config/EcuFixture.h"
 #include "config/ui/CompareView.h"
 #include "config/ui/SaveECU2Disk.h"
+#include "config/ui/Printout.h"
 #include "config/ui/Statistic.h"
 #include "config/ui/WriteECUResults.h"
 #include "config/EcuFile.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace corvane;
@@ -175,6 +178,18 @@ TEST_F(Windows, StatisticsSummaryAfterUpdate)
     EXPECT_TRUE(window.StatusText().isEmpty());
     window.resize(420, 640);
     Picture(&window, "statistics.png");
+
+    // The printed page, rendered from its PDF.
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        ASSERT_TRUE(PrintToPdf(pdf, lines, identity.EcuType));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf,
+                                                   QDir(folder).filePath(QStringLiteral("printed-page"))});
+        EXPECT_TRUE(render.waitForFinished(30000));
+    }
 }
 
 TEST_F(Windows, EditorLocksCommitsOnEnterAndClamps)
