@@ -1,5 +1,7 @@
 #include "config/ui/SaveECU2Disk.h"
 
+#include "menus/ui/AddressSelectorPlace.h"
+
 #include "common/Modes.h"
 #include "config/ConfigListing.h"
 #include "config/ConfigRestore.h"
@@ -215,6 +217,7 @@ void SaveECU2Disk::Open()
     // The window's place: the top left corner of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+    PlaceAddressSelectorBeside(parentWidget(), this);
     SetRunning(true);
     const bool identified = ReadEcuIdentity(context_.channel, context_.identity);
     SetRunning(false);
@@ -472,6 +475,7 @@ void SaveECU2Disk::closeEvent(QCloseEvent* event)
     }
     if (progressWindow_)
         progressWindow_->hide();
+    PlaceAddressSelectorBeside(parentWidget(), parentWidget());
     event->accept();
 }
 

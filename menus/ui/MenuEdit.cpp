@@ -1,5 +1,7 @@
 #include "menus/ui/MenuEdit.h"
 
+#include "menus/ui/AddressSelectorPlace.h"
+
 #include "link/CommandChannel.h"
 #include "live/ui/Led.h"
 #include "menus/MenuEditor.h"
@@ -113,6 +115,7 @@ MenuEdit::~MenuEdit() = default;
 
 void MenuEdit::Open()
 {
+    PlaceAddressSelectorBeside(parentWidget(), this);
     menuName_->clear();
     menuName_->addItems(editor_->MenuNames());
     menuName_->setCurrentIndex(0);
@@ -247,6 +250,7 @@ void MenuEdit::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         // A value typed but not yet committed is committed as the box loses its focus.
         hide();
+        PlaceAddressSelectorBeside(parentWidget(), parentWidget());
         editor_->Unload();
     }
     event->accept();
