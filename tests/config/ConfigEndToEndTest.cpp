@@ -241,3 +241,16 @@ TEST_F(ConfigOnEcu, ReadEnvironmentLineReadsTheMenusInTheMiddle)
     EXPECT_EQ(outcome.counts.errors, 0);
     EXPECT_EQ(Count(ecu.ReceivedLines(), QStringLiteral("1,RMI,")), menus.LastMenu() + 1);
 }
+
+TEST_F(ConfigOnEcu, ValuesOutsideTheirRangeAreListedAsTheNearerLimit)
+{
+    int m = 0, p = 0;
+    ASSERT_TRUE(ecu.FindParameter(QStringLiteral("MaxTemp"), QString(), &m, &p));
+    ecu.SetParameterValue(m, p, 1000); // the range is 500 to 900
+    const ListingRead read = Readout({});
+    EXPECT_TRUE(read.text.contains(QStringLiteral("\n'MaxTemp(C)'          :  900\n"))) << read.text.toStdString();
+    EXPECT_EQ(ecu.ParameterValue(m, p), 1000); // the ECU itself is not changed
+    const RestoreOutcome outcome = Restore(read.text, ConfigRestore::Mode::Write, true);
+    EXPECT_EQ(outcome.counts.errors, 0);
+    EXPECT_EQ(ecu.ParameterValue(m, p), 900);
+}
