@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
 #include "config/ServiceCommands.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 namespace corvane::cli {
 

@@ -5,7 +5,7 @@
 #include "config/ui/Printout.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QGuiApplication>
 

@@ -8,7 +8,6 @@
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -32,7 +31,7 @@ int DealerKey(const SettingsStore& settings)
     return settings.ReadInt(QStringLiteral("Access"), QStringLiteral("DealerKey"), 0xFFFF) & 0xFFFF;
 }
 
-MenuEditor::MenuEditor(AppContext& context, MenuEditorState& state) : context_(context), state_(state) {}
+MenuEditor::MenuEditor(const MenuEditorLinks& links, MenuEditorState& state) : context_(links), state_(state) {}
 
 QStringList MenuEditor::MenuNames() const
 {
@@ -186,16 +185,28 @@ MenuEditor::Commit MenuEditor::Write()
     return commit;
 }
 
-bool MenuEditor::Unload()
+QStringList MenuEditor::LeaveCommands(const QString& stamp) const
 {
     const int dealer = context_.modes.DealerCode;
-    const QString serial = context_.identity.EcuSerial;
-    if (dealer == 0 || dealer != DealerCodeFor(serial, DealerKey(context_.settings)))
-        return false;
-    context_.channel.SendCommand(QStringLiteral("1,WEE,2"));
-    context_.channel.SendCommand(QStringLiteral("1,WEE,103"));
+    if (dealer == 0 || dealer != DealerCodeFor(context_.identity.EcuSerial, DealerKey(context_.settings)))
+        return {};
+    return {QStringLiteral("1,WEE,2"), QStringLiteral("1,WEE,103"),
+            QStringLiteral("1,WSN,") + stamp + u',' + context_.identity.PilotNameText, QStringLiteral("1,WEE,2")};
+}
+
+bool MenuEditor::Unload()
+{
     const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
-    WriteEcuSerial(context_.channel, context_.identity, stamp);
+    const QStringList lines = LeaveCommands(stamp);
+    if (lines.isEmpty())
+        return false;
+    if (leave) {
+        leave(lines);
+    } else {
+        for (const QString& line : lines)
+            context_.channel.SendCommand(line);
+    }
+    context_.identity.EcuSerial = stamp;
     SaveMenuCache(context_.settings, context_.menus, stamp);
     return true;
 }

@@ -9,8 +9,20 @@
 
 namespace corvane {
 
-struct AppContext;
+class CommandChannel;
+class EcuIdentity;
+class MenuTable;
+class Modes;
 class SettingsStore;
+
+// The shared objects the editor works with.
+struct MenuEditorLinks {
+    CommandChannel& channel;
+    MenuTable& menus;
+    Modes& modes;
+    EcuIdentity& identity;
+    SettingsStore& settings;
+};
 
 // What the editor keeps for the whole run (it survives closing and reopening the window).
 struct MenuEditorState {
@@ -27,7 +39,11 @@ int DealerKey(const SettingsStore& settings);
 
 class MenuEditor {
 public:
-    MenuEditor(AppContext& context, MenuEditorState& state);
+    MenuEditor(const MenuEditorLinks& links, MenuEditorState& state);
+
+    // Takes the lines to send behind the closing window (the program's leave queue); unset, the
+    // editor sends them itself.
+    std::function<void(const QStringList& lines)> leave;
 
     // LEDs while a value is read or written.
     std::function<void(bool on)> receiving;
@@ -71,8 +87,13 @@ public:
     // An item chosen in the item list.
     Commit CommitItem(int index);
 
-    // Leaving: when the dealer code fits the ECU's serial number, stores ("1,WEE,2",
-    // "1,WEE,103"), stamps the ECU anew and saves the menu cache. True when it did.
+    // The lines the editor leaves behind, in order: with the dealer code of this ECU's serial
+    // number, "1,WEE,2", "1,WEE,103", then the new stamp as serial number with the pilot name
+    // ("1,WSN,", "1,WEE,2"); nothing otherwise.
+    QStringList LeaveCommands(const QString& stamp) const;
+    // Leaving: the leave commands with a new random stamp, queued behind the closing window (or
+    // sent at once without a leave queue), and the menu cache saved under the stamp. True when
+    // there was something to store.
     bool Unload();
 
     int CurrentMenu() const { return state_.CurMenu; }
@@ -81,7 +102,7 @@ public:
 private:
     Commit Write();
 
-    AppContext& context_;
+    MenuEditorLinks context_;
     MenuEditorState& state_;
 };
 

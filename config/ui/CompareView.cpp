@@ -1,7 +1,7 @@
 #include "config/ui/CompareView.h"
 
 #include "config/ConfigRestore.h"
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

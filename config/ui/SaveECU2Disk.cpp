@@ -15,8 +15,8 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "menus/ui/MenuReadProgressWindow.h"
-#include "shell/AppContext.h"
-#include "shell/ui/EscapeClose.h"
+#include "session/AppContext.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,8 +3,8 @@
 #include "config/Statistics.h"
 #include "config/ui/Printout.h"
 #include "link/EcuIdentity.h"
-#include "shell/AppContext.h"
-#include "shell/ui/EscapeClose.h"
+#include "session/AppContext.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "config/ui/WriteECUResults.h"
 
 #include "config/ConfigRestore.h"
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QApplication>
 #include <QCloseEvent>

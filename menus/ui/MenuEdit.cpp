@@ -3,10 +3,9 @@
 #include "menus/ui/AddressSelectorPlace.h"
 
 #include "link/CommandChannel.h"
-#include "live/ui/Led.h"
+#include "widgets/Led.h"
 #include "menus/MenuEditor.h"
-#include "shell/AppContext.h"
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,8 +27,8 @@ QLabel* Label(const QString& text, QWidget* parent)
 
 } // namespace
 
-MenuEdit::MenuEdit(AppContext& context, MenuEditorState& state, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context), editor_(std::make_unique<MenuEditor>(context, state))
+MenuEdit::MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window), editor_(std::make_unique<MenuEditor>(links, state))
 {
     setObjectName(QStringLiteral("MenuEdit"));
     setWindowTitle(QStringLiteral("Menu Editor"));
@@ -90,12 +89,12 @@ MenuEdit::MenuEdit(AppContext& context, MenuEditorState& state, QWidget* parent)
     message_->setObjectName(QStringLiteral("MessageLabel"));
     message_->setWordWrap(true);
     grid->addWidget(message_, row++, 0, 1, 3);
-    rs232Info_ = Label(context_.channel.InfoText(), this);
+    rs232Info_ = Label(links.channel.InfoText(), this);
     rs232Info_->setObjectName(QStringLiteral("RS232Info"));
     rs232Info_->setStyleSheet(QStringLiteral("color: #8a96a3;"));
     grid->addWidget(rs232Info_, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
-    connect(&context_.channel, &CommandChannel::InfoTextChanged, rs232Info_, &QLabel::setText);
+    connect(&links.channel, &CommandChannel::InfoTextChanged, rs232Info_, &QLabel::setText);
 
     editor_->receiving = [this](bool on) { recLed_->SetOn(on); };
     editor_->transmitting = [this](bool on) { transmLed_->SetOn(on); };
@@ -112,6 +111,8 @@ MenuEdit::MenuEdit(AppContext& context, MenuEditorState& state, QWidget* parent)
 }
 
 MenuEdit::~MenuEdit() = default;
+
+void MenuEdit::SetLeave(std::function<void(const QStringList& lines)> leave) { editor_->leave = std::move(leave); }
 
 void MenuEdit::Open()
 {

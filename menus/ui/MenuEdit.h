@@ -2,6 +2,7 @@
 // "Menu Editor": choose a menu and a parameter, see its value and range, change it. Each choice
 // reads the value from the ECU; each accepted entry is written at once.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -10,7 +11,7 @@ class QLineEdit;
 
 namespace corvane {
 
-struct AppContext;
+struct MenuEditorLinks;
 struct MenuEditorState;
 class Led;
 class MenuEditor;
@@ -19,8 +20,12 @@ class MenuEdit : public QWidget {
     Q_OBJECT
 public:
     // `state` outlives the window: each menu reopens at its last parameter.
-    MenuEdit(AppContext& context, MenuEditorState& state, QWidget* parent = nullptr);
+    MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget* parent = nullptr);
     ~MenuEdit() override;
+
+    // Takes the lines the editor leaves behind (the program's leave queue); unset, the editor
+    // sends them itself as it closes.
+    void SetLeave(std::function<void(const QStringList& lines)> leave);
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();
@@ -39,7 +44,6 @@ private:
     void Show();
     void ShowCommit(const QString& message, bool problem);
 
-    AppContext& context_;
     std::unique_ptr<MenuEditor> editor_;
     QComboBox* menuName_;
     QComboBox* parName_;

@@ -19,6 +19,8 @@
 #include "shell/PilotName.h"
 #include "link/PortSetup.h"
 #include "shell/ShellRuntime.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
 #include "session/WorkingWindowHost.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/AddressSelectorWindow.h"
@@ -104,8 +106,12 @@ void ShellUi::Wire()
     main.RegisterWorkingWindow(
         QStringLiteral("Command2"),
         [this, editorState](QWidget* owner) -> QWidget* {
-            auto* window = new MenuEdit(runtime_.Context(), *editorState, owner);
+            AppContext& context = runtime_.Context();
+            auto* window = new MenuEdit({context.channel, context.menus, context.modes, context.identity, context.settings},
+                                        *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            if (LeaveQueue* queue = context.leaveQueue)
+                window->SetLeave([queue](const QStringList& lines) { queue->Queue(lines); });
             return window;
         },
         [](QWidget* window) { static_cast<MenuEdit*>(window)->Open(); });

@@ -196,7 +196,7 @@ TEST_F(Windows, EditorLocksCommitsOnEnterAndClamps)
 {
     ReadAll();
     MenuEditorState state;
-    MenuEdit window(context, state);
+    MenuEdit window({channel, menus, modes, identity, settings}, state);
     window.show();
     window.Open();
     auto* menu = window.findChild<QComboBox*>(QStringLiteral("MenuName"));

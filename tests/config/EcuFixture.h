@@ -10,7 +10,7 @@
 #include "link/QtSerialPort.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 #include "sim/VirtualEcu.h"
 
 #include <QTemporaryDir>

@@ -25,6 +25,7 @@ protected:
         editor.SelectMenu(m);
         return editor.SelectParameter(p);
     }
+    MenuEditorLinks Links() { return {channel, menus, modes, identity, settings}; }
     MenuEditorState state;
 };
 
@@ -38,7 +39,7 @@ public:
 
 TEST_F(Editor, RestrictedMenusOpenOnlyWithTheExactWord)
 {
-    MenuEditor editor(context, state);
+    MenuEditor editor(Links(), state);
     EXPECT_EQ(editor.MenuNames().size(), 8); // "Run" to "Statistics"
     EXPECT_TRUE(editor.SelectMenu(4).denied);
     EXPECT_TRUE(editor.SelectMenu(4).parameters.isEmpty());
@@ -53,7 +54,7 @@ TEST_F(Editor, RestrictedMenusOpenOnlyWithTheExactWord)
 TEST_F(Editor, EntriesAreClampedConvertedAndWritten)
 {
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
-    MenuEditor editor(context, state);
+    MenuEditor editor(Links(), state);
     const auto [m, p] = Where(QStringLiteral("Starter-Test"));
     struct Case {
         const char* typed;
@@ -83,7 +84,7 @@ TEST_F(Editor, EntriesAreClampedConvertedAndWritten)
 
 TEST_F(Editor, ReadOnlyParametersAreWrittenOnlyWithTheWriteCode)
 {
-    MenuEditor editor(context, state);
+    MenuEditor editor(Links(), state);
     editor.SubmitAccessWord(QStringLiteral("Tilsit"));
     MenuEditor::ParameterView view = Choose(editor, QStringLiteral("Max-Thrust"));
     EXPECT_FALSE(view.rangeVisible);
@@ -101,7 +102,7 @@ TEST_F(Editor, ReadOnlyParametersAreWrittenOnlyWithTheWriteCode)
 
 TEST_F(Editor, ChoicesShowTheirItemsAndWriteTheIndex)
 {
-    MenuEditor editor(context, state);
+    MenuEditor editor(Links(), state);
     editor.SubmitAccessWord(QStringLiteral("Tilsit"));
     const MenuEditor::ParameterView view = Choose(editor, QStringLiteral("Throttle-Curve"));
     EXPECT_TRUE(view.choice);
@@ -116,13 +117,13 @@ TEST_F(Editor, ChoicesShowTheirItemsAndWriteTheIndex)
 TEST_F(Editor, EachMenuReopensAtItsLastParameter)
 {
     {
-        MenuEditor editor(context, state);
+        MenuEditor editor(Links(), state);
         editor.SelectMenu(3);
         editor.SelectParameter(4);
         editor.SelectMenu(2);
         editor.SelectParameter(2);
     }
-    MenuEditor reopened(context, state);
+    MenuEditor reopened(Links(), state);
     EXPECT_EQ(reopened.SelectMenu(3).selected, 4);
     EXPECT_EQ(reopened.SelectMenu(2).selected, 2);
 }
@@ -130,7 +131,7 @@ TEST_F(Editor, EachMenuReopensAtItsLastParameter)
 TEST_F(Editor, LeavingStoresAndStampsOnlyWithTheDealerCodeOfThisEcu)
 {
     ReadEcuIdentity(channel, identity);
-    MenuEditor editor(context, state);
+    MenuEditor editor(Links(), state);
     ecu.ClearReceived();
     modes.DealerCode = 1234;
     EXPECT_FALSE(editor.Unload());
