@@ -254,3 +254,17 @@ TEST_F(ConfigOnEcu, ValuesOutsideTheirRangeAreListedAsTheNearerLimit)
     EXPECT_EQ(outcome.counts.errors, 0);
     EXPECT_EQ(ecu.ParameterValue(m, p), 900);
 }
+
+TEST_F(ConfigOnEcu, AWriteWithoutAnswerIsAnErrorNotOk)
+{
+    ReadAllMenus(channel, menus, modes);
+    const QString line = QStringLiteral("'MaxTemp(C)'          : 700");
+    channel.SetTimings(Timings::Short());
+    ecu.SetSilent(true);
+    const RestoreOutcome outcome = Restore(Listing({line}), ConfigRestore::Mode::Write, true);
+    ecu.SetSilent(false);
+    EXPECT_EQ(outcome.report, QStringList{ReportPrefix(line) + QStringLiteral(" --> ERROR: no answer")});
+    EXPECT_EQ(outcome.counts.errors, 1);
+    EXPECT_EQ(outcome.counts.noAnswer, 1);
+    EXPECT_FALSE(outcome.stored);
+}
