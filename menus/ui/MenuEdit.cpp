@@ -52,7 +52,8 @@ MenuEdit::MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget
     restricted_->setObjectName(QStringLiteral("RestrictedLabel"));
     restricted_->setStyleSheet(QStringLiteral("color: #b02a2a; font-weight: bold;"));
     restricted_->setToolTip(QStringLiteral("Type the access word, then double-click here or press Enter."));
-    accessCode_ = new QLineEdit(QStringLiteral("Code"), this);
+    accessCode_ = new QLineEdit(this);
+    accessCode_->setPlaceholderText(QStringLiteral("Code"));
     accessCode_->setObjectName(QStringLiteral("AccessCodeText"));
     accessCode_->setEchoMode(QLineEdit::Password);
     accessCode_->hide();

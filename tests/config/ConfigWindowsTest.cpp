@@ -164,6 +164,16 @@ TEST_F(Windows, ServiceButtonsSendTheirLinesAndCalibrateSendsTheTextAsTyped)
     }
 }
 
+TEST_F(Windows, HardwareTestButtonHidesTheWindowAndOpensTheTest)
+{
+    auto window = SystemControl();
+    int opened = 0;
+    window->openHardwareTest = [&] { ++opened; };
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command21")), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(Windows, StatisticsSummaryAfterUpdate)
 {
     ReadAll();
