@@ -53,6 +53,13 @@ QLabel* Caption(const QString& text, QWidget* parent)
     return label;
 }
 
+// A window opened from this one appears centred over it.
+void CentreOver(QWidget* window, const QWidget* parent)
+{
+    window->adjustSize();
+    window->move(parent->frameGeometry().center() - window->rect().center());
+}
+
 } // namespace
 
 SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
@@ -342,6 +349,7 @@ void SaveECU2Disk::WriteFile2ECU()
     if (!results_) {
         results_ = new WriteECUResults(this);
         results_->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOver(results_, this);
     }
     RestoreJob job;
     job.mode = ConfigRestore::Mode::Write;
@@ -381,6 +389,7 @@ void SaveECU2Disk::CompareWithEcu()
     if (!compare_) {
         compare_ = new CompareView(this);
         compare_->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOver(compare_, this);
     }
     RestoreJob job;
     job.mode = ConfigRestore::Mode::Compare;
