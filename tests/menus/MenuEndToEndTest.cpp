@@ -10,7 +10,7 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "sim/VirtualEcu.h"
-#include "menus/SameTable.h"
+#include "support/SameTable.h"
 #include "support/Printers.h"
 
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ protected:
     PortMap portMap{&settings};
     QtSerialPort serial{portMap};
     RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier};
+    CommandChannel channel{serial, notifier, Timings::Short()};
     MenuTable menus;
     Modes modes;
 };
