@@ -14,6 +14,7 @@
 #include "session/ConnectionCheck.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
     PortMap portMap{&settings};
     QtSerialPort serial{portMap};
     RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier, Timings::Short()};
+    CommandChannel channel{serial, notifier, test::VirtualEcuTimings()};
     EcuIdentity identity;
     MenuTable menus;
     Modes modes;

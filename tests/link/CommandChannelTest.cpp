@@ -7,6 +7,7 @@
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
 #include "support/ScriptedPort.h"
+#include "support/TestTimings.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ struct Link {
     PortMap map;
     QtSerialPort port{map};
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier, Timings::Short()};
+    CommandChannel channel{port, notifier, test::VirtualEcuTimings()};
 };
 
 class ChannelTest : public ::testing::Test {
@@ -207,7 +208,7 @@ TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
     QSignalSpy received(&channel(), &CommandChannel::ReceivedTextChanged);
     ecu.SetBroadcastAnswers(2);
     // The virtual ECU's units answer 100 ms apart: wait for each as long as the program does.
-    Timings timings = Timings::Short();
+    Timings timings = test::VirtualEcuTimings();
     timings.broadcastTimeoutMs = Timings().broadcastTimeoutMs;
     channel().SetTimings(timings);
     const QString reply = channel().SendCommand(QStringLiteral("0,WSM,0"));

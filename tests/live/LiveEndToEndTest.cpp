@@ -9,6 +9,7 @@
 #include "widgets/AnalogGauge.h"
 #include "live/ui/IstWerte.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
 #include "support/Wait.h"
 
 #include <QTest>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(rig.ok);
-        channel.SetTimings(Timings::Short());
+        channel.SetTimings(test::VirtualEcuTimings());
         ReadEcuIdentity(channel, identity);
         ecu.ClearReceived();
     }

@@ -12,6 +12,7 @@
 #include "sim/VirtualEcu.h"
 #include "support/SameTable.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     PortMap portMap{&settings};
     QtSerialPort serial{portMap};
     RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier, Timings::Short()};
+    CommandChannel channel{serial, notifier, test::VirtualEcuTimings()};
     MenuTable menus;
     Modes modes;
 };

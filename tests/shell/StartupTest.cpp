@@ -55,7 +55,7 @@ TEST_F(ShellFixture, FirstRunWritesEveryKeyWithItsDefaultAndProbesComOneAt9600)
     EXPECT_EQ(Stored("Settings", "SerNo"), ecu_.Serial());
     EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RMI, 0"));
     EXPECT_TRUE(runtime_->Timer1().isActive());
-    EXPECT_EQ(runtime_->Timer1().interval(), Timings::Short().connectionCheckMs);
+    EXPECT_EQ(runtime_->Timer1().interval(), VirtualEcuTimings().connectionCheckMs);
     EXPECT_EQ(Timings().connectionCheckMs, 2000); // the program checks every 2 s
     EXPECT_EQ(Main().windowTitle(), "Corvane for Windows");
     // No broadcast outside multi-address mode.
@@ -384,7 +384,7 @@ TEST_F(ShellFixture, StartupSequenceRunsWithoutWindowsInItsOrder)
     Preset("Modes", "MultiMode", " 1");
     Preset("Modes", "MasterMode", " 2");
     Preset("Settings", "SerNo", ecu_.Serial());
-    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), Timings::Short());
+    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
     StartupSequence& startup = runtime_->Startup();
     QStringList steps;
     startup.showAddressSelector = [&] { steps << "selector:" + QString::number(ecu_.ReceivedLines().size()); };

@@ -2,7 +2,7 @@
 // The windowed program over a temporary settings file and a virtual ECU on port 1, with the
 // short timing profile.
 #include "common/Notifier.h"
-#include "common/Timings.h"
+#include "support/TestTimings.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
@@ -59,7 +59,7 @@ protected:
     // Builds the program; `device` goes to the stored ECU port (the virtual ECU by default).
     void Build()
     {
-        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), Timings::Short());
+        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
         ui_ = std::make_unique<ShellUi>(*runtime_);
     }
 
