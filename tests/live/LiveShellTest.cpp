@@ -36,11 +36,12 @@ TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
         });
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
-    // The device records what reached it on its own thread.
-    (void)QTest::qWaitFor([&] { return first.isNull() && ecu_.ReceivedLines().endsWith("0,TCO,2"); }, 3000);
     EXPECT_TRUE(pcControlWhileOpen);
-    EXPECT_TRUE(first.isNull()) << "the window is gone once it closed";
-    EXPECT_FALSE(ecu_.PcControl()) << "the unload broadcast ended PC control";
+    // The leave lines go out on the line behind the window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 5000)) << "the unload broadcast ended PC control";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 1000)) << "the window is gone once it closed";
+    // The device records what reached it on its own thread.
+    (void)QTest::qWaitFor([&] { return ecu_.ReceivedLines().endsWith("0,TCO,2"); }, 3000);
     const QStringList lines = ecu_.ReceivedLines();
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
 
