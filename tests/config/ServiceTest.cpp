@@ -1,6 +1,6 @@
 // Service commands against the virtual ECU: the key-pair unlock end to end, and the CLI.
-#include "config/CliRun.h"
-#include "config/EcuFixture.h"
+#include "support/CliRun.h"
+#include "support/EcuFixture.h"
 #include "config/ServiceCommands.h"
 #include "support/Printers.h"
 
