@@ -3,12 +3,12 @@
 // depends on wall-clock timing.
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "PtyClient.h"
+#include "support/PtyClient.h"
 
 #include <gtest/gtest.h>
 
 using corvane::sim::VirtualEcu;
-using corvane::sim::testing::PtyClient;
+using corvane::test::PtyClient;
 
 namespace {
 
