@@ -63,8 +63,8 @@ TEST(PilotCapability, FollowsTheFirmwareLetter)
         {"ECU V10.4b", false}, {"no letter here", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(corvane::sim::PilotCapable(QString::fromLatin1(c.hardware)), c.capable) << c.hardware;
-    EXPECT_TRUE(corvane::sim::PilotCapable(VirtualEcu().HardwareText()));
+        EXPECT_EQ(corvane::sim::StoresPilotName(QString::fromLatin1(c.hardware)), c.capable) << c.hardware;
+    EXPECT_TRUE(corvane::sim::StoresPilotName(VirtualEcu().HardwareText()));
 }
 
 TEST_F(EcuLine, BareCarriageReturnIsAnsweredWithoutEcho)
