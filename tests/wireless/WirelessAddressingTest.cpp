@@ -3,13 +3,12 @@
 // decide the outcome, and the connection check paused around a sequence.
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
-#include "link/SerialPort.h"
 #include "sim/VirtualModem.h"
+#include "support/FakeSerialPort.h"
 #include "support/Printers.h"
 #include "wireless/WirelessAddressing.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -17,55 +16,24 @@ using namespace corvane;
 namespace {
 
 // The ECU port with the virtual modem on it; nothing behind the modem answers.
-class ModemLine : public SerialPort {
+class ModemLine : public test::FakeSerialPort {
 public:
     ModemLine() { clock.start(); }
-    bool Open(int portNumber, qint32 baud) override
-    {
-        open_ = true;
-        port_ = portNumber;
-        baud_ = baud;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    int PortNumber() const override { return port_; }
-    qint32 Baud() const override { return baud_; }
-    void Close() override { open_ = false; }
-    bool Write(const QByteArray& bytes) override
-    {
-        wire += bytes;
-        const sim::VirtualModem::Output out = modem.Feed(bytes, clock.elapsed());
-        passedOn += out.toDevice;
-        if (!out.answer.isEmpty())
-            QMetaObject::invokeMethod(this, [this, answer = out.answer] {
-                buffer_ += answer;
-                Q_EMIT DataArrived();
-            }, Qt::QueuedConnection);
-        return true;
-    }
-    std::optional<char> TakeChar() override
-    {
-        if (buffer_.isEmpty())
-            return std::nullopt;
-        const char c = buffer_.front();
-        buffer_.remove(0, 1);
-        return c;
-    }
-    void DiscardInput() override { buffer_.clear(); }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("modem"); }
 
     sim::VirtualModem modem;
     QByteArray wire;     // every byte the program wrote
     QByteArray passedOn; // what reached the device behind the modem
     QElapsedTimer clock;
 
-private:
-    bool open_ = false;
-    int port_ = 0;
-    qint32 baud_ = 0;
-    QByteArray buffer_;
+protected:
+    void OnBytes(const QByteArray& bytes) override
+    {
+        wire += bytes;
+        const sim::VirtualModem::Output out = modem.Feed(bytes, clock.elapsed());
+        passedOn += out.toDevice;
+        if (!out.answer.isEmpty())
+            Deliver(out.answer);
+    }
 };
 
 struct TitledNotifier : Notifier {
