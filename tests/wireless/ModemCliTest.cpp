@@ -1,4 +1,5 @@
 // corvane-cli modem get / modem set against its in-process virtual ECU and its modem.
+#include "sim/VirtualEcu.h"
 #include "support/CliRunner.h"
 #include "support/Printers.h"
 
@@ -35,4 +36,26 @@ TEST(ModemCli, RefusedValuesSendNothing)
         EXPECT_FALSE(run.trace.contains("+++")) << run.trace.toStdString();
     }
     EXPECT_EQ(cli.Run({"modem", "set", "3"}).exitCode, 2);
+}
+
+TEST(ModemCli, SilentModemIsExit3AndRefusedStoreExit4)
+{
+    corvane::sim::VirtualEcu ecu;
+    QString error;
+    ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+    corvane::test::CliRunner cli;
+
+    ecu.SetModemAttached(false);
+    CliRun run = cli.Run({"modem", "get"}, ecu.DevicePath());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("Skyrelay not found !")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+
+    ecu.SetModemAttached(true);
+    ecu.SetModemWriteFails(true);
+    run = cli.Run({"modem", "set", "2", "500"}, ecu.DevicePath());
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.err.contains("Adress could not be set !")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("ATWR: ERROR")) << run.err.toStdString();
+    EXPECT_EQ(ecu.ModemNetwork(), 2) << "the modem took the values it answered OK to";
 }
