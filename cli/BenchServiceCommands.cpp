@@ -7,7 +7,7 @@
 #include "cli/EcuSession.h"
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 namespace corvane::cli {
 

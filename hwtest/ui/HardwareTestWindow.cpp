@@ -3,8 +3,9 @@
 #include "common/Notifier.h"
 #include "hwtest/HardwareTest.h"
 #include "link/CommandChannel.h"
-#include "live/ui/NumLed.h"
-#include "shell/AppContext.h"
+#include "widgets/NumLed.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -41,6 +42,9 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Hardware Test"));
     setAttribute(Qt::WA_DeleteOnClose);
     test_ = new HardwareTest(context.channel, context.notifier, &context.settings, this);
+    // The lines that end the test go out behind the window, and wait for the line if it is lost.
+    if (LeaveQueue* queue = context.leaveQueue)
+        test_->deliverLeave = [queue](const QStringList& lines) { queue->Queue(lines); };
     Build();
     connect(test_, &HardwareTest::Changed, this, &HardwareTestWindow::Refresh);
     connect(test_, &HardwareTest::Finished, this, [this] {

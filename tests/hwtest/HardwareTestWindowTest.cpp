@@ -10,7 +10,8 @@
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
 
@@ -74,6 +75,9 @@ protected:
 
 TEST_F(HardwareTestWindowTest, FrameCloseEndsTheTestAsCloseDoes)
 {
+    // As in the program: the lines that end the test go through the leave queue.
+    LeaveQueue queue(channel);
+    context.leaveQueue = &queue;
     HardwareTestWindow* w = Open();
     EXPECT_FALSE(owner.isVisible()) << "the system control window hides while the test runs";
     EXPECT_TRUE(w->Test().Running());
@@ -91,6 +95,7 @@ TEST_F(HardwareTestWindowTest, FrameCloseEndsTheTestAsCloseDoes)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(owner.isVisible());
     EXPECT_TRUE(hiddenBeforeLeaving) << "the window left before the ECU was told";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending() && !channel.Busy(); }, 5000));
     EXPECT_FALSE(ecu.SimulationMode());
     EXPECT_FALSE(ecu.BenchGlow());
     const QStringList received = ecu.ReceivedLines();

@@ -1,6 +1,6 @@
 #include "wireless/ui/SetWireless.h"
 
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 #include "wireless/WirelessAddressing.h"
 
 #include <QGridLayout>
