@@ -23,7 +23,7 @@ HardwareTest::HardwareTest(CommandChannel& channel, Notifier& notifier, Settings
 {
     Flow[0].PumpV = QStringLiteral("1.5");
     Flow[1].PumpV = QStringLiteral("4");
-    timer_.setInterval(kTickMs);
+    timer_.setInterval(channel.Timing().hardwareTestTickMs);
     connect(&timer_, &QTimer::timeout, this, &HardwareTest::Tick);
     wallClock_.start();
     clock = [this] { return wallClock_.elapsed(); };

@@ -53,7 +53,7 @@ struct HardwareTestDisplay {
 class HardwareTest : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kTickMs = 60;          // HardwareTestTimer
+    static constexpr int kTickMs = 60;          // HardwareTestTimer (the timing profile's hardwareTestTickMs)
     static constexpr int kPollEvery = 5;        // display poll every fifth tick (300 ms)
     static constexpr int kDiscardTicks = 7;     // samples after a pump start that are not used
     static constexpr int kStopTicks = 8;        // display ticks after the pump is released

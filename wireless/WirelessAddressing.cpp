@@ -21,7 +21,12 @@ bool AllDigits(const QString& text)
 
 } // namespace
 
-WirelessAddressing::WirelessAddressing(CommandChannel& channel, Notifier& notifier, const ModemTimings& timings,
+WirelessAddressing::WirelessAddressing(CommandChannel& channel, Notifier& notifier, QObject* parent)
+    : WirelessAddressing(channel, notifier, channel.Timing(), parent)
+{
+}
+
+WirelessAddressing::WirelessAddressing(CommandChannel& channel, Notifier& notifier, const Timings& timings,
                                        QObject* parent)
     : QObject(parent), channel_(channel), notifier_(notifier), timings_(timings)
 {
@@ -71,7 +76,7 @@ void WirelessAddressing::End()
 
 QString WirelessAddressing::Answer()
 {
-    const QString line = channel_.ReadLine(timings_.answerTimeoutMs);
+    const QString line = channel_.ReadLine(timings_.modemAnswerMs);
     answers_ << line;
     return line;
 }
@@ -82,26 +87,26 @@ WirelessAddressing::Outcome WirelessAddressing::Read()
         return Outcome::LineBusy;
     channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
     channel_.FlushInput();
-    channel_.WaitMs(timings_.guardMs);
+    channel_.WaitMs(timings_.modemGuardMs);
 
     SetWait(QStringLiteral("Reading adress 1/4"));
     channel_.SendRaw(QStringLiteral("+++"));
-    channel_.WaitMs(timings_.guardMs);
+    channel_.WaitMs(timings_.modemGuardMs);
     Answer();
 
     SetWait(QStringLiteral("Setting adress 2/4"));
     channel_.SendLine(QStringLiteral("ATHP"));
-    channel_.WaitMs(timings_.readWaitMs);
+    channel_.WaitMs(timings_.modemReadWaitMs);
     WirelessAdrText = Answer();
 
     SetWait(QStringLiteral("Setting adress 3/4"));
     channel_.SendLine(QStringLiteral("ATDT"));
-    channel_.WaitMs(timings_.readWaitMs);
+    channel_.WaitMs(timings_.modemReadWaitMs);
     ModuleAdressText = Answer();
 
     SetWait(QStringLiteral("Setting adress 4/4"));
     channel_.SendLine(QStringLiteral("ATCN"));
-    channel_.WaitMs(timings_.readWaitMs);
+    channel_.WaitMs(timings_.modemReadWaitMs);
     const bool found = Answer() == kOk;
     End();
     if (!found) {
@@ -136,14 +141,14 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
     const QString module = ModuleAdressText;
 
     channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
-    channel_.WaitMs(timings_.settleMs);
+    channel_.WaitMs(timings_.modemSettleMs);
     channel_.FlushInput();
-    channel_.WaitMs(timings_.guardMs);
+    channel_.WaitMs(timings_.modemGuardMs);
 
     bool allOk = true;
     SetWait(QStringLiteral("Setting adress 1/6"));
     channel_.SendRaw(QStringLiteral("+++"));
-    channel_.WaitMs(timings_.guardMs);
+    channel_.WaitMs(timings_.modemGuardMs);
     allOk = Answer() == kOk && allOk;
 
     // Every step runs even when an earlier answer was wrong.
@@ -152,7 +157,7 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         if (!raw.isEmpty())
             channel_.SendRaw(raw);
         channel_.SendLine(line);
-        channel_.WaitMs(timings_.writeWaitMs);
+        channel_.WaitMs(timings_.modemWriteWaitMs);
         allOk = Answer() == kOk && allOk;
     };
     step(2, QStringLiteral("ATHP "), network);

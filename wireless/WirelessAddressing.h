@@ -6,6 +6,8 @@
 //
 // A sequence holds the ECU line for its whole length (the command channel refuses any ECU
 // exchange meanwhile) and the connection check is stopped while it runs.
+#include "common/Timings.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,15 +17,6 @@ namespace corvane {
 
 class CommandChannel;
 class Notifier;
-
-// The waits of the modem dialogue; tests use short ones.
-struct ModemTimings {
-    int guardMs = 1000;        // silence before "+++", and the wait for its answer
-    int settleMs = 100;        // after opening the port, before a write
-    int readWaitMs = 100;      // after each AT line of the read
-    int writeWaitMs = 300;     // after each AT line of the write
-    int answerTimeoutMs = 100; // one answer line
-};
 
 class WirelessAddressing : public QObject {
     Q_OBJECT
@@ -37,8 +30,9 @@ public:
         LineBusy,       // another exchange holds the line: nothing was sent
     };
 
-    WirelessAddressing(CommandChannel& channel, Notifier& notifier, const ModemTimings& timings = {},
-                       QObject* parent = nullptr);
+    // The waits (modemGuardMs ...) come from the channel's timing profile, or from `timings`.
+    WirelessAddressing(CommandChannel& channel, Notifier& notifier, QObject* parent = nullptr);
+    WirelessAddressing(CommandChannel& channel, Notifier& notifier, const Timings& timings, QObject* parent = nullptr);
 
     // The connection check: stopped when a sequence starts (returns whether it was running)
     // and started again afterwards when it was. Unset: nothing to stop.
@@ -78,7 +72,7 @@ private:
 
     CommandChannel& channel_;
     Notifier& notifier_;
-    ModemTimings timings_;
+    Timings timings_;
     bool running_ = false;
     bool resumeCheck_ = false;
     QStringList answers_;

@@ -60,14 +60,13 @@ protected:
                 events << modem.WaitText;
         });
     }
-    static ModemTimings Fast()
+    static Timings Fast()
     {
-        ModemTimings t;
-        t.guardMs = 40;
-        t.settleMs = 5;
-        t.readWaitMs = 10;
-        t.writeWaitMs = 10;
-        t.answerTimeoutMs = 100;
+        Timings t;
+        t.modemGuardMs = 40;
+        t.modemSettleMs = 5;
+        t.modemReadWaitMs = 10;
+        t.modemWriteWaitMs = 10;
         return t;
     }
 

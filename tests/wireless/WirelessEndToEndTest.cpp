@@ -25,13 +25,13 @@ protected:
         channel.ComPort = 1;
         channel.Baudrate = 9600;
     }
-    static ModemTimings Timings()
+    static Timings Fast()
     {
-        ModemTimings t;
-        t.guardMs = 120;
-        t.readWaitMs = 40;
-        t.writeWaitMs = 40;
-        t.settleMs = 20;
+        Timings t;
+        t.modemGuardMs = 120;
+        t.modemReadWaitMs = 40;
+        t.modemWriteWaitMs = 40;
+        t.modemSettleMs = 20;
         return t;
     }
 
@@ -40,7 +40,7 @@ protected:
     QtSerialPort port{map};
     RecordingNotifier notifier;
     CommandChannel channel{port, notifier};
-    WirelessAddressing modem{channel, notifier, Timings()};
+    WirelessAddressing modem{channel, notifier, Fast()};
 };
 
 } // namespace
