@@ -12,6 +12,7 @@
 #include "shell/AppContext.h"
 #include "sim/VirtualEcu.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -52,9 +53,37 @@ QString CommandHelp()
 
 } // namespace
 
+// Commands that draw pictures need a QApplication; the others run on a QCoreApplication. The
+// drawing happens off any screen, so the offscreen platform serves it with or without a display.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser scan;
+    scan.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    for (const char* name : {"p", "port", "com", "b", "baud", "address", "trace", "settings"})
+        scan.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char* name : {"simulate", "h", "help", "v", "version"})
+        scan.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    bool pictures = false;
+    if (scan.parse(arguments) && !scan.positionalArguments().isEmpty()) {
+        const QStringList positional = scan.positionalArguments();
+        for (const auto& entry : cli::Registry())
+            if (entry.name == positional.first() && entry.drawsPictures)
+                pictures = entry.drawsPictures(positional.mid(1));
+    }
+    if (!pictures)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("corvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 

@@ -41,6 +41,11 @@ GraphTrack Track(const QString& caption, const QStringList& samples, int column)
     return track;
 }
 
+// The margins of the range rules (largest × 1.05, smallest × 0.9 or × 0.95) taken away from the
+// curve for negative values too, where the plain products would cut the curve off.
+double Above(double largest, double factor) { return largest >= 0 ? largest * factor : largest * (2 - factor); }
+double Below(double smallest, double factor) { return smallest >= 0 ? smallest * factor : smallest * (2 - factor); }
+
 // A range of zero height cannot be drawn: it opens upward by 0.1.
 void KeepOpen(double& yMin, double& yMax)
 {
@@ -70,25 +75,25 @@ std::optional<GraphData> OverviewGraph(const QStringList& samples)
     GraphAxis& speed = graph.axes[0];
     speed.tracks[0] = Track(QStringLiteral("Real RPM"), samples, 1);
     speed.tracks[1] = Track(QStringLiteral("Set RPM"), samples, 2);
-    speed.yMax = std::max(Largest(speed.tracks[0].y) * 1.05, Largest(speed.tracks[1].y) * 1.05);
-    speed.yMin = Smallest(speed.tracks[0].y) * 0.9;
+    speed.yMax = std::max(Above(Largest(speed.tracks[0].y), 1.05), Above(Largest(speed.tracks[1].y), 1.05));
+    speed.yMin = Below(Smallest(speed.tracks[0].y), 0.9);
     KeepOpen(speed.yMin, speed.yMax);
     GraphAxis& egt = graph.axes[1];
     egt.tracks[0] = Track(QStringLiteral("EGT"), samples, 3);
     egt.tracks[1] = GraphTrack{};
-    egt.yMax = Largest(egt.tracks[0].y) * 1.05;
-    egt.yMin = Smallest(egt.tracks[0].y) * 0.9;
+    egt.yMax = Above(Largest(egt.tracks[0].y), 1.05);
+    egt.yMin = Below(Smallest(egt.tracks[0].y), 0.9);
     KeepOpen(egt.yMin, egt.yMax);
     return graph;
 }
 
 std::pair<double, double> PairRange(const QVector<double>& base, const QVector<double>& second, bool withSecond)
 {
-    double yMax = Largest(base) * 1.05;
-    double yMin = Smallest(base) * 0.9;
+    double yMax = Above(Largest(base), 1.05);
+    double yMin = Below(Smallest(base), 0.9);
     if (withSecond) {
-        yMax = std::max(yMax, Largest(second) * 1.05);
-        yMin = std::min(yMin, Smallest(second) * 0.95);
+        yMax = std::max(yMax, Above(Largest(second), 1.05));
+        yMin = std::min(yMin, Below(Smallest(second), 0.95));
     }
     KeepOpen(yMin, yMax);
     return {yMin, yMax};

@@ -55,7 +55,8 @@ std::optional<GraphData> OverviewGraph(const QStringList& samples);
 void ShowPair(GraphData& graph, const QStringList& samples, GraphPair pair, int sel);
 
 // The y range of a pair: base track × 1.05 / × 0.9, second track × 1.05 / × 0.95, widened to
-// cover both; a range of zero height becomes Min .. Min + 0.1. Empty tracks count as 0.
+// cover both; a range of zero height becomes Min .. Min + 0.1. Empty tracks count as 0. For
+// negative values the margins still lie outside the curve (-20 gives -22, not -18).
 std::pair<double, double> PairRange(const QVector<double>& base, const QVector<double>& second, bool withSecond);
 
 } // namespace corvane

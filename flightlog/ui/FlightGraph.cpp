@@ -4,6 +4,8 @@
 #include "live/ui/CustomPlot.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -171,9 +173,11 @@ bool FlightGraph::SavePdfFile(const QString& path, int width, int height)
 QString SaveGraphPicture(const GraphData& graph, const QString& path, QSize size, bool pdf)
 {
     FlightGraph chart;
-    chart.setAttribute(Qt::WA_DontShowOnScreen);
     chart.resize(size);
-    chart.show(); // lays the chart out at its size (nothing appears on a screen)
+    // Never shown: the fonts follow the size through the resize event, and the plot is drawn
+    // at the picture's size by the export itself.
+    QResizeEvent resized(size, QSize());
+    QCoreApplication::sendEvent(&chart, &resized);
     chart.SetGraph(graph);
     const bool saved = pdf ? chart.SavePdfFile(path, size.width(), size.height())
                            : chart.SavePngFile(path, size.width(), size.height());

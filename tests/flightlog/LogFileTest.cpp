@@ -174,6 +174,8 @@ TEST(LogGraph, PairRangeRules)
         {"base track wider", {10, 200}, {100, 110}, true, 9, 210},
         {"EGT counts only its own track", {600, 700}, {}, false, 540, 735},
         {"no samples", {}, {}, true, 0, 0.1},
+        {"negative values stay inside", {-20, 100}, {50, 50}, true, -22, 105},
+        {"all negative", {-40, -10}, {}, false, -44, -9.5},
     };
     for (const auto& c : cases) {
         const auto [yMin, yMax] = PairRange(c.base, c.second, c.withSecond);
