@@ -103,6 +103,8 @@ FlightData::FlightData(CommandChannel& channel, EcuIdentity& identity, Notifier&
 
 FlightData::~FlightData() = default;
 
+Graphics* FlightData::GraphicsWindow() const { return graphics_; }
+
 void FlightData::Build()
 {
     setObjectName(QStringLiteral("FlightData"));

@@ -33,7 +33,7 @@ public:
     ~FlightData() override;
 
     FlightLog& Log() const { return *log_; }
-    Graphics* GraphicsWindow() const { return graphics_; }
+    Graphics* GraphicsWindow() const;
 
     // The window load, each time it opens: top-left corner, address selector beside it, the log
     // counts as unsaved, the ECU identity read ("Read ShutDown Data" only with ACS firmware), and

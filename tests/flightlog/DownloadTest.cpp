@@ -211,3 +211,23 @@ TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
               "The ECU stopped sending before the end of the log: 2 sample lines arrived, the log is incomplete.");
     EXPECT_EQ(log.LogUnsaved, 1);
 }
+
+TEST_F(Download, ARunUnderPcControlBecomesTheNextLog)
+{
+    const QStringList recorded = (log.ReadLogFromECU(), log.Data().samples);
+    ASSERT_FALSE(recorded.isEmpty());
+    StartEngine();
+    ecu.AdvanceTime(20);
+    ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,0")).isEmpty());
+    ASSERT_TRUE(RunUntil(0));
+    ecu.AdvanceTime(1);
+    ASSERT_TRUE(log.ReadLogFromECU().Complete());
+    const QStringList run = log.Data().samples;
+    EXPECT_NE(run, recorded);
+    EXPECT_GT(run.size(), 40); // 20 s and more at two samples a second
+    EXPECT_LT(run.size(), recorded.size());
+    int running = 0;
+    for (const QString& sample : run)
+        running += SampleValue(sample, 5) == 7 ? 1 : 0; // the state column of the virtual ECU
+    EXPECT_GT(running, 30);
+}

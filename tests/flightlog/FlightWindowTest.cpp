@@ -6,6 +6,7 @@
 #include "flightlog/ui/FlightData.h"
 #include "flightlog/ui/FlightGraph.h"
 #include "flightlog/ui/Graphics.h"
+#include "flightlog/ui/OpenLogFile.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -207,4 +210,42 @@ TEST_F(FlightWindow, GraphWindowMenusAndExports)
     nextSavePath.clear();
     window->close();
     EXPECT_FALSE(graphics->isVisible());
+}
+
+TEST_F(FlightWindow, CommandLineOrDropOpensTheRightWindow)
+{
+    QString protocolText;
+    int flightOpenings = 0;
+    LogFileTargets targets;
+    targets.showProtocol = [&](const QString& text) { protocolText = text; };
+    targets.openFlightData = [&](const std::function<void(FlightData&)>& then) {
+        ++flightOpenings;
+        then(*window);
+    };
+
+    const QString protocol = dir.filePath(QStringLiteral("run.log"));
+    QFile file(protocol);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Aquilon Engine Testprotocol\r\nAmbient 21 \xb0" "C\r\n");
+    file.close();
+    EXPECT_TRUE(OpenLogFile(protocol, targets, notifier));
+    EXPECT_EQ(protocolText, QStringLiteral("Aquilon Engine Testprotocol\r\nAmbient 21 \u00b0C"));
+    EXPECT_EQ(flightOpenings, 0);
+
+    const QString flight = dir.filePath(QStringLiteral("flight.log"));
+    ASSERT_EQ(WriteLogFile(flight, {QStringLiteral("Nr\tRpm"), {QStringLiteral("1\t5"), QStringLiteral("2\t6")}}), "");
+    EXPECT_TRUE(OpenLogFile(flight, targets, notifier));
+    EXPECT_EQ(flightOpenings, 1);
+    EXPECT_EQ(Text("FlightDataText"), "1\t5\n2\t6\n");
+    EXPECT_EQ(window->Log().LogUnsaved, 0);
+
+    EXPECT_FALSE(OpenLogFile(dir.filePath(QStringLiteral("gone.log")), targets, notifier));
+    ASSERT_EQ(notifier.messages.size(), 1);
+    EXPECT_TRUE(notifier.messages[0].startsWith(QStringLiteral("Cannot read gone.log"))) << notifier.messages[0].toStdString();
+    EXPECT_EQ(flightOpenings, 1);
+
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(flight), QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.ecu"))),
+                     QUrl(QStringLiteral("https://example.org/a.log"))});
+    EXPECT_EQ(LogFilesIn(dropped), QStringList{flight});
 }
