@@ -1,6 +1,6 @@
 // Makes the flight log pictures of the documentation: the recorded flight of the virtual ECU
-// downloaded into the log window, the overview graph and a pair graph, grabbed as PNG. The log
-// is also saved as flightlog-recorded.log in the output folder (for the CLI's plot picture).
+// downloaded into the log window, the overview graph and a pair graph, grabbed as PNG, and the
+// picture corvane-cli's "log plot" draws of the same log (flightlog-cli.png).
 // Usage: bench_flightlog_screens [OUTPUT_DIR] (default docs/screenshots).
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -50,13 +51,14 @@ int main(int argc, char** argv)
 
     FlightData window(channel, identity, notifier);
     window.askSavePath = [](const QString&) { return QString(); };
-    window.resize(820, 560);
+    window.resize(900, 560);
     window.show();
     window.Load();
     window.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     QApplication::processEvents();
     bool ok = window.grab().save(outDir + QStringLiteral("/flightlog-window.png"));
-    ok = ok && window.Log().SaveLogData(outDir + QStringLiteral("/flightlog-recorded.log")).isEmpty();
+    const QString logPath = dir.filePath(QStringLiteral("recorded.log"));
+    ok = ok && window.Log().SaveLogData(logPath).isEmpty();
 
     window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     Graphics* graphics = window.GraphicsWindow();
@@ -71,6 +73,17 @@ int main(int argc, char** argv)
     strip->ShowCursor(int(window.Log().Data().samples.size() / 2));
     QApplication::processEvents();
     ok = ok && graphics->grab().save(outDir + QStringLiteral("/flightlog-pair.png"));
+
+    // The command-line tool's picture of the same log, drawn without a display.
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli"),
+              {QStringLiteral("log"), QStringLiteral("plot"), logPath, outDir + QStringLiteral("/flightlog-cli.png"),
+               QStringLiteral("--size"), QStringLiteral("1000x560")});
+    ok = ok && cli.waitForFinished(30000) && cli.exitCode() == 0;
 
     std::printf("%lld samples; pictures %s in %s\n", qlonglong(window.Log().Data().samples.size()),
                 ok ? "written" : "NOT written", qPrintable(outDir));

@@ -22,6 +22,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -151,16 +153,27 @@ void FlightData::Build()
 
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
-    top_ = new QLineEdit(centre);
+    // The header line over the samples with the same tab stops, so its names stand over their
+    // columns, and moving sideways through the samples moves it along.
+    const double tabStop = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0')) * 9;
+    top_ = new QPlainTextEdit(centre);
     top_->setObjectName(QStringLiteral("FlightDataTop"));
     top_->setReadOnly(true);
     top_->setFont(mono);
+    top_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    top_->setTabStopDistance(tabStop);
+    top_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    top_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    top_->setFixedHeight(QFontMetrics(mono).lineSpacing() + 2 * top_->frameWidth()
+                         + int(2 * top_->document()->documentMargin()) + 2);
+    top_->setFocusPolicy(Qt::NoFocus);
     text_ = new QPlainTextEdit(centre);
     text_->setObjectName(QStringLiteral("FlightDataText"));
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setFont(mono);
-    text_->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0')) * 9);
+    text_->setTabStopDistance(tabStop);
+    connect(text_->horizontalScrollBar(), &QScrollBar::valueChanged, top_->horizontalScrollBar(), &QScrollBar::setValue);
     top_->setMinimumWidth(300);
     info_ = new QLabel(centre);
     info_->setObjectName(QStringLiteral("FlightDataInfo"));
@@ -169,7 +182,7 @@ void FlightData::Build()
     layout->addWidget(text_, 1);
     layout->addWidget(info_);
     setCentralWidget(centre);
-    resize(760, 560);
+    resize(900, 560);
     CloseOnEscape(this);
 }
 
@@ -192,7 +205,7 @@ void FlightData::Load()
 
 void FlightData::Show()
 {
-    top_->setText(log_->FlightDataTop());
+    top_->setPlainText(log_->FlightDataTop());
     text_->setPlainText(log_->FlightDataText());
     const qsizetype samples = log_->Data().samples.size();
     if (info_->text().isEmpty() || !info_->property("problem").toBool())
@@ -220,6 +233,10 @@ void FlightData::Download(bool shutdown)
     const DownloadResult result = shutdown ? log_->ReadShutDownFromECU() : log_->ReadLogFromECU();
     readLog_->setEnabled(true);
     readShutdown_->setEnabled(true);
+    // The byte-count window the block showed goes again.
+    if (QWidget* owner = parentWidget())
+        if (QWidget* info = owner->findChild<QWidget*>(QStringLiteral("RS232Info"), Qt::FindDirectChildrenOnly))
+            info->close();
     // Closed while the block came in: the log is held for the next opening, nothing is shown.
     if (isHidden())
         return;

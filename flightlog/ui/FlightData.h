@@ -11,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -87,7 +86,7 @@ private:
     QPushButton* readLog_ = nullptr;
     QPushButton* readShutdown_ = nullptr;
     QPushButton* showGraphics_ = nullptr;
-    QLineEdit* top_ = nullptr;
+    QPlainTextEdit* top_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QLabel* info_ = nullptr;
 };
