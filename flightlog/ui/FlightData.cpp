@@ -201,25 +201,29 @@ void FlightData::Load()
     ReadEcuIdentity(channel_, identity_);
     readShutdown_->setVisible(identity_.AcsFlag);
     Show();
+    const qsizetype samples = log_->Data().samples.size();
+    SetInfo(samples > 0 ? QStringLiteral("%1 samples").arg(samples) : QString());
 }
 
 void FlightData::Show()
 {
     top_->setPlainText(log_->FlightDataTop());
     text_->setPlainText(log_->FlightDataText());
-    const qsizetype samples = log_->Data().samples.size();
-    if (info_->text().isEmpty() || !info_->property("problem").toBool())
-        info_->setText(samples > 0 ? QStringLiteral("%1 samples").arg(samples) : QString());
+}
+
+void FlightData::SetInfo(const QString& text, bool problem)
+{
+    info_->setText(text);
+    info_->setStyleSheet(problem ? QStringLiteral("color: #b02a2a;") : QString());
 }
 
 void FlightData::Report(const DownloadResult& result)
 {
-    const QString problem = result.Problem();
     if (result.outcome == DownloadResult::Refused)
         return; // the message box has been shown
-    info_->setProperty("problem", !problem.isEmpty());
-    info_->setText(problem.isEmpty() ? QStringLiteral("%1 samples").arg(result.samples) : problem);
-    info_->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("color: #b02a2a;"));
+    const QString problem = result.Problem();
+    SetInfo(problem.isEmpty() ? QStringLiteral("%1 samples read from the ECU").arg(result.samples) : problem,
+            !problem.isEmpty());
     if (!problem.isEmpty())
         notifier_.Message(problem, windowTitle());
 }
@@ -228,11 +232,12 @@ void FlightData::Download(bool shutdown)
 {
     if (log_->Downloading())
         return;
-    readLog_->setEnabled(false);
-    readShutdown_->setEnabled(false);
+    // Nothing else of this window runs while the block comes in.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
     const DownloadResult result = shutdown ? log_->ReadShutDownFromECU() : log_->ReadLogFromECU();
-    readLog_->setEnabled(true);
-    readShutdown_->setEnabled(true);
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
     // The byte-count window the block showed goes again.
     if (QWidget* owner = parentWidget())
         if (QWidget* info = owner->findChild<QWidget*>(QStringLiteral("RS232Info"), Qt::FindDirectChildrenOnly))
@@ -281,9 +286,7 @@ bool FlightData::OpenLogFile(const QString& path)
         notifier_.Message(error, windowTitle());
         return false;
     }
-    info_->setProperty("problem", false);
-    info_->setStyleSheet(QString());
-    info_->setText(QStringLiteral("%1 samples from %2").arg(log_->Data().samples.size()).arg(QFileInfo(path).fileName()));
+    SetInfo(QStringLiteral("%1 samples from %2").arg(log_->Data().samples.size()).arg(QFileInfo(path).fileName()));
     return true;
 }
 

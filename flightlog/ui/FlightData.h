@@ -71,6 +71,7 @@ private:
     void Build();
     void Show();
     void Report(const DownloadResult& result);
+    void SetInfo(const QString& text, bool problem = false);
     void Download(bool shutdown);
     void GraphShow(GraphPair pair, int sel);
     Graphics* EnsureGraphics();

@@ -1,6 +1,6 @@
 // Log downloads against the virtual ECU through a real serial port on its pseudo-terminal.
 #include "common/Notifier.h"
-#include "common/SettingsStore.h"
+#include "flightlog/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/GraphData.h"
 #include "link/CommandChannel.h"
@@ -26,16 +26,8 @@ QStringList EcuLogBlock(int samples)
     return lines;
 }
 
-class Download : public ::testing::Test {
+class Download : public EcuLink {
 protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
-        portMap.SetOverride(1, ecu.DevicePath());
-        channel.ComPort = 1;
-        channel.Baudrate = 9600;
-    }
     // Runs the engine clock until the turbine is in `state` (false after 120 s of engine time).
     bool RunUntil(int state)
     {
@@ -58,13 +50,6 @@ protected:
         return lines;
     }
 
-    sim::VirtualEcu ecu;
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
-    PortMap portMap{&settings};
-    QtSerialPort serial{portMap};
-    RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier};
     FlightLog log{channel, notifier};
 };
 

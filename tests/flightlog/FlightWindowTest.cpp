@@ -1,7 +1,7 @@
 // The flight log windows against the virtual ECU: download, the offer to save on close, the
 // graph window and its menus, the exports.
 #include "common/Notifier.h"
-#include "common/SettingsStore.h"
+#include "flightlog/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightData.h"
 #include "flightlog/ui/FlightGraph.h"
@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -34,15 +35,13 @@ using namespace corvane;
 
 namespace {
 
-class FlightWindow : public ::testing::Test {
+class FlightWindow : public EcuLink {
 protected:
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
-        portMap.SetOverride(1, ecu.DevicePath());
-        channel.ComPort = 1;
-        channel.Baudrate = 9600;
+        EcuLink::SetUp();
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<FlightData>(channel, identity, notifier);
         window->askSavePath = [this](const QString& proposed) {
             saveOffers << proposed;
@@ -61,13 +60,6 @@ protected:
     }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(QLatin1String(name)); }
 
-    sim::VirtualEcu ecu;
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
-    PortMap portMap{&settings};
-    QtSerialPort serial{portMap};
-    RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier};
     EcuIdentity identity;
     std::unique_ptr<FlightData> window;
     QStringList saveOffers;
@@ -248,4 +240,20 @@ TEST_F(FlightWindow, CommandLineOrDropOpensTheRightWindow)
     dropped.setUrls({QUrl::fromLocalFile(flight), QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.ecu"))),
                      QUrl(QStringLiteral("https://example.org/a.log"))});
     EXPECT_EQ(LogFilesIn(dropped), QStringList{flight});
+}
+
+TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
+{
+    QStringList block{QStringLiteral("FLIGHTLOG"), QStringLiteral("Samples=1297"), QStringLiteral("Nr\tRpm")};
+    for (int i = 1; i <= 1297; ++i)
+        block << QStringLiteral("%1\t%2").arg(i).arg(1000 + i);
+    ecu.SetFlightLogLines(block);
+    channel.Baudrate = 115200;
+    Button("Command2")->click();
+    ASSERT_EQ(notifier.messages.size(), 1);
+    EXPECT_TRUE(notifier.messages[0].contains(QStringLiteral("102 line(s)"))) << notifier.messages[0].toStdString();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("FlightDataInfo"))->text(), notifier.messages[0]);
+    EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1195);
+    nextSavePath.clear();
+    window->close();
 }

@@ -2,12 +2,11 @@
 // by this test on its own pseudo-terminal (so the test can start its engine).
 #include "flightlog/LogFile.h"
 #include "sim/VirtualEcu.h"
+#include "support/CliRunner.h"
 #include "support/Printers.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,13 +14,6 @@
 using namespace corvane;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QString trace;
-};
 
 class LogCli : public ::testing::Test {
 protected:
@@ -32,23 +24,8 @@ protected:
     }
     CliRun Cli(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
-        const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-        QFile::remove(tracePath);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(program, QStringList{"--port", ecu.DevicePath(), "--settings", dir.filePath("s.ini"), "--trace", tracePath}
-                                   + args);
-        CliRun run;
-        if (!process.waitForFinished(60000))
-            return run;
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        QFile trace(tracePath);
-        if (trace.open(QIODevice::ReadOnly))
-            run.trace = QString::fromUtf8(trace.readAll());
-        return run;
+        return RunCli(QStringList{"--port", ecu.DevicePath()} + args, dir.filePath("s.ini"), dir.filePath("trace.txt"),
+                      environment);
     }
     QByteArray Read(const QString& name) const
     {
