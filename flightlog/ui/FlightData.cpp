@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -194,6 +195,8 @@ QWidget* FlightData::AddressSelector() const
 
 void FlightData::Load()
 {
+    if (const QScreen* shown = screen())
+        resize(size().boundedTo(shown->availableGeometry().size()));
     move(0, 0);
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, this);
@@ -302,6 +305,8 @@ void FlightData::ShowGraphics()
     Graphics* graphics = EnsureGraphics();
     if (!graphics->ShowOverview())
         return;
+    if (const QScreen* shown = screen())
+        graphics->resize(graphics->size().boundedTo(shown->availableGeometry().size()));
     graphics->show();
     graphics->raise();
     graphics->activateWindow();
