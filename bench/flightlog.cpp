@@ -8,7 +8,7 @@
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
-#include "live/ui/CustomPlot.h"
+#include "widgets/CustomPlot.h"
 #include "sim/VirtualEcu.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "flightlog/LogFile.h"
 #include "flightlog/ui/FlightGraph.h"
 #include "link/CommandChannel.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "flightlog/ui/Graphics.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
-#include "shell/AppContext.h"
-#include "shell/ui/EscapeClose.h"
+#include "session/AppContext.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
 #include <QDialog>

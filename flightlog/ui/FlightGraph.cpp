@@ -1,7 +1,7 @@
 #include "flightlog/ui/FlightGraph.h"
 
 #include "common/NumberText.h"
-#include "live/ui/CustomPlot.h"
+#include "widgets/CustomPlot.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

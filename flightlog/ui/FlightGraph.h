@@ -5,7 +5,7 @@
 // whole log again; moving the mouse over the chart gives a readout of the values under it.
 // Renders to PNG and PDF at any size without a display (offscreen platform).
 #include "flightlog/GraphData.h"
-#include "live/ui/StripChart.h"
+#include "widgets/StripChart.h"
 
 class QCPItemStraightLine;
 class QMouseEvent;

@@ -1,8 +1,8 @@
 #include "flightlog/ui/Graphics.h"
 
 #include "flightlog/ui/FlightGraph.h"
-#include "live/ui/CustomPlot.h"
-#include "shell/ui/EscapeClose.h"
+#include "widgets/CustomPlot.h"
+#include "widgets/EscapeClose.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

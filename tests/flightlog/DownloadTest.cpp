@@ -3,6 +3,7 @@
 #include "flightlog/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/GraphData.h"
+#include "common/Timings.h"
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
@@ -186,7 +187,7 @@ TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
     map.SetOverride(1, peer.DevicePath());
     QtSerialPort port{map};
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     channel.Baudrate = 115200;
     FlightLog log{channel, notifier};
     const DownloadResult result = log.ReadLogFromECU();

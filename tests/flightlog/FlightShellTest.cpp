@@ -4,7 +4,7 @@
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightData.h"
 #include "shell/ShellRuntime.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 #include "shell/ui/ShellUi.h"
 #include "shell/ui/StartupWindow.h"
 #include "sim/VirtualEcu.h"

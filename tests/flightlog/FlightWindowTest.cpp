@@ -28,7 +28,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
-#include "live/ui/CustomPlot.h"
+#include "widgets/CustomPlot.h"
 #include <gtest/gtest.h>
 
 using namespace corvane;
