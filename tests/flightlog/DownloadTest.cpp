@@ -113,6 +113,15 @@ TEST_F(Download, TheRecordedFlightWhole)
     EXPECT_TRUE(log.FlightDataTop().startsWith(QStringLiteral("Nr\tRpm\tSetRpm\tEGT")));
 }
 
+TEST_F(Download, TheVirtualEcusLongLogKnob)
+{
+    ecu.SetLongFlightLog(1500); // 1503 lines: 305 more than the store keeps
+    const DownloadResult result = log.ReadLogFromECU();
+    EXPECT_EQ(result.dropped, 305);
+    EXPECT_EQ(result.samples, 1195);
+    EXPECT_EQ(log.BlockCount, 1199);
+}
+
 TEST_F(Download, OverlongLogSaysHowManyLinesWereDropped)
 {
     ecu.SetFlightLogLines(EcuLogBlock(1297)); // 1300 lines: 102 more than the store keeps
@@ -216,4 +225,34 @@ TEST_F(Download, ARunUnderPcControlBecomesTheNextLog)
     for (const QString& sample : run)
         running += SampleValue(sample, 5) == 7 ? 1 : 0; // the state column of the virtual ECU
     EXPECT_GT(running, 30);
+}
+
+TEST(BlockCommand, AddressedAsSendCommandAndDroppedLinesCounted)
+{
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.IsOpen());
+    QByteArray longBlock = " 3,XLO,1\r";
+    for (int i = 0; i < 1250; ++i)
+        longBlock += QByteArray::number(i) + "\t0\r";
+    peer.On(" 3,XLO,1", longBlock + "3,HS,OK\r");
+    peer.On(" 3,SLO,1", " 3,SLO,1\ra\rb\r3,HS,OK\r");
+    PortMap map;
+    map.SetOverride(1, peer.DevicePath());
+    QtSerialPort port{map};
+    RecordingNotifier notifier;
+    CommandChannel channel{port, notifier, Timings::Short()};
+    channel.Baudrate = 115200;
+    channel.MultiMode = 1;
+    channel.MultiModeAdr = 3;
+
+    const int count = channel.SendBlockCommand(QStringLiteral("1,XLO,1"));
+    EXPECT_EQ(count, 1199);
+    EXPECT_EQ(channel.BlockDropped, 1250 - 1198);
+    EXPECT_EQ(channel.BlockLine[1197], "1197\t0");
+    EXPECT_EQ(channel.BlockLine[1198], "3,HS,OK");
+    EXPECT_EQ(channel.BlockLine[1200], "3,HS,OK");
+
+    EXPECT_EQ(channel.SendBlockCommand(QStringLiteral("1,SLO,1")), 3); // two lines, then this ECU's acknowledgement
+    EXPECT_EQ(channel.BlockDropped, 0);
+    EXPECT_EQ(peer.Received(), (QStringList{" 3,XLO,1", " 3,SLO,1"}));
 }
