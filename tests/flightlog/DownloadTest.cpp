@@ -186,19 +186,31 @@ TEST_F(Download, LoadedFileLargerThanTheStoreIsHeldWhole)
     EXPECT_EQ(graph->xMax, 1499);
 }
 
-TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
-{
+namespace {
+
+// A channel on port 1 to a scripted far end, with the short timing profile.
+struct ScriptedLink {
+    ScriptedLink()
+    {
+        map.SetOverride(1, peer.DevicePath());
+        channel.Baudrate = 115200;
+    }
     ScriptedPeer peer;
-    ASSERT_TRUE(peer.IsOpen());
-    peer.On("1,RAC,1", "1,RAC,1\r1,HS,OK,0,0,0,0\r");
-    peer.On("1,XLO,1", "1,XLO,1\rFLIGHTLOG\rSamples=9\rNr\tRpm\r1\t100\r2\t200\r3\t3"); // then silence
     PortMap map;
-    map.SetOverride(1, peer.DevicePath());
     QtSerialPort port{map};
     RecordingNotifier notifier;
     CommandChannel channel{port, notifier, Timings::Short()};
-    channel.Baudrate = 115200;
-    FlightLog log{channel, notifier};
+};
+
+} // namespace
+
+TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
+{
+    ScriptedLink link;
+    ASSERT_TRUE(link.peer.IsOpen());
+    link.peer.On("1,RAC,1", "1,RAC,1\r1,HS,OK,0,0,0,0\r");
+    link.peer.On("1,XLO,1", "1,XLO,1\rFLIGHTLOG\rSamples=9\rNr\tRpm\r1\t100\r2\t200\r3\t3"); // then silence
+    FlightLog log{link.channel, link.notifier};
     const DownloadResult result = log.ReadLogFromECU();
     EXPECT_EQ(result.outcome, DownloadResult::Cut);
     EXPECT_EQ(log.Data().samples, (QStringList{"1\t100", "2\t200"}));
@@ -229,19 +241,15 @@ TEST_F(Download, ARunUnderPcControlBecomesTheNextLog)
 
 TEST(BlockCommand, AddressedAsSendCommandAndDroppedLinesCounted)
 {
-    ScriptedPeer peer;
+    ScriptedLink link;
+    ScriptedPeer& peer = link.peer;
+    CommandChannel& channel = link.channel;
     ASSERT_TRUE(peer.IsOpen());
     QByteArray longBlock = " 3,XLO,1\r";
     for (int i = 0; i < 1250; ++i)
         longBlock += QByteArray::number(i) + "\t0\r";
     peer.On(" 3,XLO,1", longBlock + "3,HS,OK\r");
     peer.On(" 3,SLO,1", " 3,SLO,1\ra\rb\r3,HS,OK\r");
-    PortMap map;
-    map.SetOverride(1, peer.DevicePath());
-    QtSerialPort port{map};
-    RecordingNotifier notifier;
-    CommandChannel channel{port, notifier, Timings::Short()};
-    channel.Baudrate = 115200;
     channel.MultiMode = 1;
     channel.MultiModeAdr = 3;
 
