@@ -10,6 +10,7 @@
 #include "link/CommandChannel.h"
 #include "session/AppContext.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -171,6 +172,10 @@ int Plot(const QStringList& args)
     }
     if (files.size() != 2)
         return Usage(QStringLiteral("plot needs the log file and the picture to write"));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Err(QStringLiteral("log: cannot draw: corvane-cli started without its drawing support"));
+        return kUsage;
+    }
     const QString suffix = QFileInfo(files[1]).suffix().toLower();
     if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
         return Usage(QStringLiteral("the picture must end in .png or .pdf"));

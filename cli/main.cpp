@@ -51,21 +51,18 @@ QString CommandHelp()
 // drawing happens off any screen, so the offscreen platform serves it with or without a display.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser scan;
-    scan.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    for (const char* name : {"p", "port", "com", "b", "baud", "address", "trace", "settings"})
-        scan.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
-    for (const char* name : {"simulate", "h", "help", "v", "version"})
-        scan.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    // A command that draws, found by name among the arguments (options before it do not matter).
     bool pictures = false;
-    if (scan.parse(arguments) && !scan.positionalArguments().isEmpty()) {
-        const QStringList positional = scan.positionalArguments();
-        for (const auto& entry : cli::Registry())
-            if (entry.name == positional.first() && entry.drawsPictures)
-                pictures = entry.drawsPictures(positional.mid(1));
+    for (int i = 1; i < argc && !pictures; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        for (const auto& entry : cli::Registry()) {
+            if (entry.name != word || !entry.drawsPictures)
+                continue;
+            QStringList rest;
+            for (int j = i + 1; j < argc; ++j)
+                rest << QString::fromLocal8Bit(argv[j]);
+            pictures = entry.drawsPictures(rest);
+        }
     }
     if (!pictures)
         return std::make_unique<QCoreApplication>(argc, argv);
