@@ -74,15 +74,18 @@ QString FlightLog::FlightDataText() const
 DownloadResult FlightLog::Download(const QString& command)
 {
     DownloadResult result;
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy{downloading_};
     const int state = TurbineState(channel_);
     if (state >= 0 && state != 0 && state != 8) {
         notifier_.Message(kRefusedText);
         result.outcome = DownloadResult::Refused;
         return result;
     }
-    downloading_ = true;
     BlockCount = channel_.SendBlockCommand(command);
-    downloading_ = false;
     result.dropped = channel_.BlockDropped;
     if (BlockCount < 0) {
         result.outcome = DownloadResult::NoAnswer;

@@ -53,6 +53,7 @@ public:
     // happens.
     DownloadResult ReadLogFromECU() { return Download(QStringLiteral("1,XLO,1")); }
     DownloadResult ReadShutDownFromECU() { return Download(QStringLiteral("1,SLO,1")); }
+    // True from the state check to the end of the block.
     bool Downloading() const { return downloading_; }
 
     const FlightLogData& Data() const { return data_; }

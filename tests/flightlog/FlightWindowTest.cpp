@@ -26,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include "widgets/CustomPlot.h"
 #include <gtest/gtest.h>
@@ -256,4 +258,26 @@ TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
     EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1195);
     nextSavePath.clear();
     window->close();
+}
+
+TEST_F(FlightWindow, ClosingDuringADownloadLeavesAtOnce)
+{
+    QStringList block{QStringLiteral("FLIGHTLOG"), QStringLiteral("Samples=40"), QStringLiteral("Nr\tRpm")};
+    for (int i = 1; i <= 40; ++i)
+        block << QStringLiteral("%1\t%2").arg(i).arg(50000 + i);
+    ecu.SetFlightLogLines(block);
+    ecu.SetPacingBaud(9600); // about half a second of block on the wire
+    QElapsedTimer clock;
+    qint64 closedAfter = -1;
+    QTimer::singleShot(100, window.get(), [&] {
+        clock.start();
+        window->close();
+        closedAfter = clock.elapsed();
+    });
+    Button("Command2")->click(); // returns when the block is in
+    EXPECT_GE(closedAfter, 0);
+    EXPECT_LT(closedAfter, 100);
+    EXPECT_TRUE(saveOffers.isEmpty()); // nothing to save yet: the block was still coming in
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->Log().Data().samples.size(), 40); // held for the next opening
 }
