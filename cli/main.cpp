@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
@@ -40,15 +41,25 @@ QString CommandHelp()
     QString text = QStringLiteral("\nCommands:\n");
     for (const auto& entry : registry)
         text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, entry.summary);
-    text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
+    text += QStringLiteral("\nExit codes: 0 success, 1 config diff found differences, 2 usage or port error, 3 no answer (time-out), "
                            "4 ECU error status or refused value.\n");
     return text;
 }
 
+// A printout (stats --pdf) needs fonts and painting: a graphical application without a screen.
+bool WantsPrintout(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--pdf") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
-// Commands that draw pictures need a QApplication; the others run on a QCoreApplication. The
-// drawing happens off any screen, so the offscreen platform serves it with or without a display.
+// Commands that draw pictures need a QApplication, printouts a QGuiApplication; the others run on
+// a QCoreApplication. The drawing happens off any screen, so the offscreen platform serves it
+// with or without a display.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv)
 {
     // A command that draws, found by name among the arguments (options before it do not matter).
@@ -64,11 +75,14 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv)
             pictures = entry.drawsPictures(rest);
         }
     }
-    if (!pictures)
+    const bool printout = WantsPrintout(argc, argv);
+    if (!pictures && !printout)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
+    if (pictures) // the chart is a widget
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 int main(int argc, char** argv)
