@@ -20,6 +20,9 @@ struct CommandSpec {
     QString usage;   // e.g. "send LINE"
     QString summary; // one line for --help
     std::function<int(AppContext& context, const QStringList& args)> run;
+    // True for arguments with which the command draws pictures: main() then runs a QApplication
+    // (on the offscreen platform unless QT_QPA_PLATFORM is set) instead of a QCoreApplication.
+    std::function<bool(const QStringList& args)> drawsPictures = {};
 };
 
 std::vector<CommandSpec>& Registry();

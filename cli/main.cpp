@@ -6,6 +6,7 @@
 #include "session/CoreObjects.h"
 #include "sim/VirtualEcu.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -56,16 +57,37 @@ bool WantsPrintout(int argc, char** argv)
 
 } // namespace
 
+// Commands that draw pictures need a QApplication, printouts a QGuiApplication; the others run on
+// a QCoreApplication. The drawing happens off any screen, so the offscreen platform serves it
+// with or without a display.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv)
+{
+    // A command that draws, found by name among the arguments (options before it do not matter).
+    bool pictures = false;
+    for (int i = 1; i < argc && !pictures; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        for (const auto& entry : cli::Registry()) {
+            if (entry.name != word || !entry.drawsPictures)
+                continue;
+            QStringList rest;
+            for (int j = i + 1; j < argc; ++j)
+                rest << QString::fromLocal8Bit(argv[j]);
+            pictures = entry.drawsPictures(rest);
+        }
+    }
+    const bool printout = WantsPrintout(argc, argv);
+    if (!pictures && !printout)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (pictures) // the chart is a widget
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int main(int argc, char** argv)
 {
-    std::unique_ptr<QCoreApplication> application;
-    if (WantsPrintout(argc, argv)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("corvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

@@ -345,15 +345,24 @@ void CommandChannel::ParseReply(const QString& reply)
     RecError = parsed.error;
 }
 
-int CommandChannel::SendBlockCommand(const QString& command)
+int CommandChannel::SendBlockCommand(const QString& sent)
 {
+    BlockDropped = 0;
     if (quarantined_) {
-        Q_EMIT QuarantineRefused(command);
+        Q_EMIT QuarantineRefused(sent);
         return -1;
     }
-    if (!BeginExchange(command))
+    if (!BeginExchange(sent))
         return -1;
     Q_EMIT BlockStarted();
+    QString command = sent;
+    QString blockEnd = kBlockEnd;
+    if (MultiMode == 1) {
+        const int comma = command.indexOf(u',');
+        if (comma >= 0)
+            command = NumText(MultiModeAdr) + command.mid(comma);
+        blockEnd = QString::number(MultiModeAdr) + QStringLiteral(",HS,OK");
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         OpenPort(ComPort, Baudrate);
         SendLine(command);
@@ -368,7 +377,7 @@ int CommandChannel::SendBlockCommand(const QString& command)
     int counter = 0;
     while (!RxTimeout) {
         const QString line = ReadLine(timings_.blockLineTimeoutMs);
-        if (line == kBlockEnd) {
+        if (line == blockEnd) {
             BlockLine[counter] = line;
             counter += 2;
             BlockLine[counter] = line;
@@ -377,6 +386,8 @@ int CommandChannel::SendBlockCommand(const QString& command)
         if (counter <= lastDataIndex) {
             BlockLine[counter] = line;
             ++counter;
+        } else if (!RxTimeout) {
+            ++BlockDropped;
         }
     }
     EndExchange();

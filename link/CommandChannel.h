@@ -93,8 +93,11 @@ public:
     void ParseReply(const QString& reply);
     // Sends a command whose answer is several lines ending in "1,HS,OK"; stores them in
     // BlockLine from index 0 and returns the count described in the block convention (K data
-    // lines give K + 1; no echo at all gives -1).
+    // lines give K + 1; no echo at all gives -1). In multi-address mode the command goes to
+    // MultiModeAdr as SendCommand's do, and that unit's acknowledgement ends the block. Data
+    // lines beyond what the store holds are read and counted in BlockDropped.
     int SendBlockCommand(const QString& command);
+    int BlockDropped = 0;
 
     // True while an exchange is in flight (a further one would be refused).
     bool Busy() const { return busy_ > 0; }

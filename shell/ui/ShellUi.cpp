@@ -9,6 +9,7 @@
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
 #include "link/ui/RS232SetupWindow.h"
+#include "flightlog/ui/FlightData.h"
 #include "live/GpsDecoder.h"
 #include "live/ui/IstWerte.h"
 #include "menus/MenuEditor.h"
@@ -104,6 +105,13 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
+
+    // "Log Data Screen": one flight log window for the run, so the log it holds is there again
+    // at the next opening; its load (identity read) runs at each opening.
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command1"),
+        [this](QWidget* owner) -> QWidget* { return new FlightData(runtime_.Context(), owner); },
+        [](QWidget* window) { static_cast<FlightData*>(window)->Load(); });
 
     // Parameter editor, ECU Data and ECU System Control; the editor's choices outlast its window.
     auto editorState = std::make_shared<MenuEditorState>();

@@ -1,0 +1,214 @@
+#include "flightlog/LogFile.h"
+
+#include "common/NumberText.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace corvane {
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves the byte undefined (those bytes
+// stand for the control character of the same number, as in Latin-1).
+constexpr char16_t kHighTable[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+QByteArray EncodeWindows1252(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes += char(u);
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (kHighTable[i] == u || (kHighTable[i] == 0 && u == 0x80 + i)) {
+                byte = char(0x80 + i);
+                break;
+            }
+        }
+        // A control character 0x80..0x9F as it came from the ECU keeps its byte.
+        if (byte == '?' && u >= 0x80 && u <= 0x9F)
+            byte = char(u);
+        bytes += byte;
+    }
+    return bytes;
+}
+
+QString DecodeWindows1252(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const uchar u = uchar(b);
+        if (u >= 0x80 && u <= 0x9F && kHighTable[u - 0x80] != 0)
+            text += QChar(kHighTable[u - 0x80]);
+        else
+            text += QChar(u);
+    }
+    return text;
+}
+
+bool IsUtf8Text(const QByteArray& bytes)
+{
+    bool nonAscii = false;
+    for (const char b : bytes) {
+        if (uchar(b) >= 0x80) {
+            nonAscii = true;
+            break;
+        }
+    }
+    if (!nonAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    return !decoded.isNull() && !utf8.hasError();
+}
+
+QString DecodeFileText(const QByteArray& bytes)
+{
+    return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
+QByteArray LogLineReader::ReadOneLineFromFile()
+{
+    const qsizetype start = position_;
+    while (position_ < bytes_.size()) {
+        const char c = bytes_[position_];
+        if (c == '\r' || c == '\n') {
+            const QByteArray line = bytes_.mid(start, position_ - start);
+            ++position_;
+            if (c == '\r' && position_ < bytes_.size() && bytes_[position_] == '\n')
+                ++position_;
+            return line;
+        }
+        ++position_;
+    }
+    return bytes_.mid(start);
+}
+
+QByteArray LogFileBytes(const FlightLogData& log)
+{
+    QString text = log.header + kLineEnd;
+    for (const QString& sample : log.samples)
+        text += sample + kLineEnd;
+    text += kLineEnd;
+    return EncodeWindows1252(text);
+}
+
+FlightLogData ParseLogFile(const QByteArray& bytes)
+{
+    // The encoding is decided by the whole file, then each line is decoded with it.
+    const bool utf8 = IsUtf8Text(bytes);
+    LogLineReader reader(bytes);
+    FlightLogData log;
+    bool haveHeader = false;
+    while (!reader.AtEnd()) {
+        const QByteArray line = reader.ReadOneLineFromFile();
+        if (line.isEmpty())
+            continue;
+        const QString text = utf8 ? QString::fromUtf8(line) : DecodeWindows1252(line);
+        if (!haveHeader) {
+            log.header = text;
+            haveHeader = true;
+        } else {
+            log.samples << text;
+        }
+    }
+    return log;
+}
+
+bool IsTestProtocol(const QByteArray& bytes)
+{
+    LogLineReader reader(bytes.left(4096));
+    while (!reader.AtEnd()) {
+        const QByteArray line = reader.ReadOneLineFromFile().trimmed();
+        if (line.isEmpty())
+            continue;
+        return line.startsWith("Aquilon Engine Testprotocol");
+    }
+    return false;
+}
+
+QString ReadLogFile(const QString& path, FlightLogData* log)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read the log file %1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot read the log file %1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+    *log = ParseLogFile(bytes);
+    return QString();
+}
+
+QString WriteLogFile(const QString& path, const FlightLogData& log)
+{
+    const QString name = QFileInfo(path).fileName();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write the log file %1: %2").arg(name, file.errorString());
+    const QByteArray bytes = LogFileBytes(log);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("Cannot write the log file %1: %2").arg(name, reason);
+    }
+    if (!file.commit())
+        return QStringLiteral("Cannot write the log file %1: %2").arg(name, file.errorString());
+    return QString();
+}
+
+QStringList SampleFields(const QString& sample) { return sample.split(QLatin1Char('\t')); }
+
+double SampleValue(const QString& sample, int column)
+{
+    // Walks to the column without splitting the whole line.
+    qsizetype start = 0;
+    for (int c = 0; c < column; ++c) {
+        start = sample.indexOf(QLatin1Char('\t'), start);
+        if (start < 0)
+            return 0;
+        ++start;
+    }
+    qsizetype end = sample.indexOf(QLatin1Char('\t'), start);
+    if (end < 0)
+        end = sample.size();
+    return LeadingNumber(sample.mid(start, end - start));
+}
+
+QString LogCsv(const FlightLogData& log)
+{
+    static const int columns[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
+    QString csv = QStringLiteral("# ") + log.header + kLineEnd;
+    csv += QStringLiteral("Sample,Rpm,SetRpm,EGT,Pump Voltage,Throttle Pos,Aux Position,Battery Voltage,"
+                          "TrueAirSpeed,SetAirSpeed")
+        + kLineEnd;
+    for (const QString& sample : log.samples) {
+        QString row = QString::number(RoundEven16(SampleValue(sample, 0)));
+        for (const int column : columns)
+            row += QLatin1Char(',') + GeneralNumber(SampleValue(sample, column));
+        csv += row + kLineEnd;
+    }
+    return csv;
+}
+
+QString ProposedLogFileName(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("ddMMyy_HHmmss")) + QStringLiteral(".log");
+}
+
+} // namespace corvane
