@@ -74,24 +74,4 @@ int RunServiceFlowCal(AppContext& context, const QStringList& args)
     return kOk;
 }
 
-namespace {
-
-int BenchService(AppContext& context, const QStringList& args)
-{
-    const QString what = args.value(0);
-    if (what == QLatin1String("sim"))
-        return RunServiceSim(context, args.mid(1));
-    if (what == QLatin1String("flow-cal"))
-        return RunServiceFlowCal(context, args.mid(1));
-    Err(QStringLiteral("usage: service sim on|off | service flow-cal"));
-    return kUsage;
-}
-
-Registrar serviceCommand{{QStringLiteral("service"), QStringLiteral("service sim on|off | service flow-cal"),
-                          QStringLiteral("Hardware test bench: simulation mode on or off (service 18); the flow "
-                                         "sensor's calibration values (service 38)."),
-                          BenchService}};
-
-} // namespace
-
 } // namespace corvane::cli

@@ -6,11 +6,14 @@
 
 namespace corvane::cli {
 
+int RunServiceSim(AppContext& context, const QStringList& args);
+int RunServiceFlowCal(AppContext& context, const QStringList& args);
+
 namespace {
 
 const QString kUsageText = QStringLiteral(
     "usage: service calibrate TEMP | reset-opcount | boss-key lock|unlock | access-key lock|unlock | learn-rc | "
-    "unlock-keys | defaults --yes");
+    "unlock-keys | defaults --yes | sim on|off | flow-cal");
 
 // The lines a service command sends; empty (with *usage set) when the arguments do not fit.
 QStringList LinesFor(const QStringList& args, bool* usage, bool* unlockKeys)
@@ -47,6 +50,11 @@ QStringList LinesFor(const QStringList& args, bool* usage, bool* unlockKeys)
 
 int Service(AppContext& context, const QStringList& args)
 {
+    // The hardware test bench's two service functions.
+    if (args.value(0) == QLatin1String("sim"))
+        return RunServiceSim(context, args.mid(1));
+    if (args.value(0) == QLatin1String("flow-cal"))
+        return RunServiceFlowCal(context, args.mid(1));
     bool usage = false;
     bool unlockKeys = false;
     const QStringList lines = LinesFor(args, &usage, &unlockKeys);
@@ -77,9 +85,10 @@ int Service(AppContext& context, const QStringList& args)
 Registrar serviceCommand{
     {QStringLiteral("service"),
      QStringLiteral("service calibrate TEMP | reset-opcount | boss-key lock|unlock | access-key lock|unlock | "
-                    "learn-rc | unlock-keys | defaults --yes"),
+                    "learn-rc | unlock-keys | defaults --yes | sim on|off | flow-cal"),
      QStringLiteral("Service functions: calibration, counter reset, the two lock keys, the key-pair unlock, the "
-                    "radio learning request, factory defaults (only with --yes)."),
+                    "radio learning request, factory defaults (only with --yes); for hardware test benches "
+                    "simulation mode on or off (service 18) and the flow sensor's calibration (service 38)."),
      Service}};
 
 } // namespace

@@ -11,6 +11,11 @@ namespace corvane {
 // Windows-1252 bytes of a text; characters the code page lacks become '?', counted in
 // *unmappable when given.
 QByteArray EncodeWindows1252(const QString& text, int* unmappable = nullptr);
+// Windows-1252 text of bytes; a byte 0x80..0x9F the code page leaves undefined stands for the
+// control character of the same number, and such a character keeps its byte when encoded.
+QString DecodeWindows1252(const QByteArray& bytes);
+// Whether the bytes are valid UTF-8 with at least one non-ASCII byte (read as UTF-8 then).
+bool IsUtf8Text(const QByteArray& bytes);
 // Text of a file's bytes, by the rule above.
 QString DecodeFileText(const QByteArray& bytes);
 

@@ -1,5 +1,7 @@
 #include "flightlog/LogFile.h"
 
+#include "common/TextFile.h"
+
 #include "common/NumberText.h"
 
 #include <QDateTime>
@@ -12,76 +14,9 @@ namespace corvane {
 
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves the byte undefined (those bytes
-// stand for the control character of the same number, as in Latin-1).
-constexpr char16_t kHighTable[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
 const QString kLineEnd = QStringLiteral("\r\n");
 
 } // namespace
-
-QByteArray EncodeWindows1252(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes += char(u);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kHighTable[i] == u || (kHighTable[i] == 0 && u == 0x80 + i)) {
-                byte = char(0x80 + i);
-                break;
-            }
-        }
-        // A control character 0x80..0x9F as it came from the ECU keeps its byte.
-        if (byte == '?' && u >= 0x80 && u <= 0x9F)
-            byte = char(u);
-        bytes += byte;
-    }
-    return bytes;
-}
-
-QString DecodeWindows1252(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const uchar u = uchar(b);
-        if (u >= 0x80 && u <= 0x9F && kHighTable[u - 0x80] != 0)
-            text += QChar(kHighTable[u - 0x80]);
-        else
-            text += QChar(u);
-    }
-    return text;
-}
-
-bool IsUtf8Text(const QByteArray& bytes)
-{
-    bool nonAscii = false;
-    for (const char b : bytes) {
-        if (uchar(b) >= 0x80) {
-            nonAscii = true;
-            break;
-        }
-    }
-    if (!nonAscii)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    return !decoded.isNull() && !utf8.hasError();
-}
-
-QString DecodeFileText(const QByteArray& bytes)
-{
-    return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
-}
 
 QByteArray LogLineReader::ReadOneLineFromFile()
 {

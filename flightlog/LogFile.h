@@ -8,6 +8,8 @@
 // Reading accepts CR LF, CR alone and LF alone as line ends and drops empty lines, so logs
 // saved or edited on other systems load too. A file that is valid UTF-8 with non-ASCII bytes
 // is read as UTF-8, anything else as Windows-1252.
+#include "common/TextFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -21,14 +23,6 @@ struct FlightLogData {
     QStringList samples;
     bool operator==(const FlightLogData&) const = default;
 };
-
-// Windows-1252 text of the program's exchanged files.
-QByteArray EncodeWindows1252(const QString& text);
-QString DecodeWindows1252(const QByteArray& bytes);
-// Whether the bytes are valid UTF-8 with at least one non-ASCII byte (read as UTF-8 then).
-bool IsUtf8Text(const QByteArray& bytes);
-// Windows-1252, or UTF-8 when IsUtf8Text.
-QString DecodeFileText(const QByteArray& bytes);
 
 // Reads a file's bytes one line at a time.
 class LogLineReader {

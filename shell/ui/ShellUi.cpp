@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "config/ui/SaveECU2Disk.h"
+#include "hwtest/ui/HardwareTestWindow.h"
 #include "config/ui/Statistic.h"
 #include "common/Modes.h"
 #include "common/Notifier.h"
@@ -140,7 +141,7 @@ void ShellUi::Wire()
         [this](QWidget* owner) -> QWidget* {
             auto* window = new SaveECU2Disk(runtime_.Context(), owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
-            // window->openHardwareTest: wired with the hardware test window.
+            window->openHardwareTest = [this, window] { OpenHardwareTest(runtime_.Context(), window); };
             return window;
         },
         [](QWidget* window) { static_cast<SaveECU2Disk*>(window)->Open(); });

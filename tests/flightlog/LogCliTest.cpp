@@ -14,6 +14,7 @@
 using namespace corvane;
 
 namespace {
+using corvane::test::CliRun;
 
 class LogCli : public ::testing::Test {
 protected:
