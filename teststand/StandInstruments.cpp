@@ -1,0 +1,176 @@
+#include "teststand/StandInstruments.h"
+
+#include "common/Notifier.h"
+#include "link/SerialPort.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace corvane::stand {
+
+StandInstruments::StandInstruments(SerialPort& forceCom, SerialPort& pressureCom, SerialPort& torqueCom,
+                                   Notifier* notifier, QObject* parent)
+    : QObject(parent), force_(forceCom), pressure_(pressureCom), torque_(torqueCom), notifier_(notifier)
+{
+}
+
+bool StandInstruments::OpenPort(SerialPort& port, int portNumber, qint32 baud)
+{
+    if (port.IsOpen())
+        return true;
+    if (!port.Open(portNumber, baud)) {
+        if (notifier_)
+            notifier_->Beep();
+        return false;
+    }
+    port.DiscardInput();
+    return true;
+}
+
+bool StandInstruments::OpenForceComPort(int portNumber, qint32 baud) { return OpenPort(force_, portNumber, baud); }
+bool StandInstruments::OpenPressureComPort(int portNumber, qint32 baud) { return OpenPort(pressure_, portNumber, baud); }
+bool StandInstruments::OpenTorqueComPort(int portNumber, qint32 baud) { return OpenPort(torque_, portNumber, baud); }
+
+void StandInstruments::CloseForceComPort()
+{
+    if (force_.IsOpen())
+        force_.Close();
+}
+void StandInstruments::ClosePressureComPort()
+{
+    if (pressure_.IsOpen())
+        pressure_.Close();
+}
+void StandInstruments::CloseTorqueComPort()
+{
+    if (torque_.IsOpen())
+        torque_.Close();
+}
+
+void StandInstruments::ClearBufferForceCOM() { force_.DiscardInput(); }
+void StandInstruments::ClearBufferPressureCOM() { pressure_.DiscardInput(); }
+void StandInstruments::ClearBufferTorqueCOM() { torque_.DiscardInput(); }
+
+void StandInstruments::Abort()
+{
+    aborted_ = true;
+    Q_EMIT AbortRequested();
+}
+
+// One character, waiting in the event loop until one arrives, the deadline passes, the port
+// goes away or the read is aborted.
+std::optional<char> StandInstruments::NextChar(SerialPort& port, qint64 deadlineMs)
+{
+    QDeadlineTimer deadline(deadlineMs);
+    for (;;) {
+        if (aborted_ || !port.IsOpen())
+            return std::nullopt;
+        if (const auto c = port.TakeChar())
+            return c;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&port, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
+        connect(&port, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
+        connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
+        timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        loop.exec();
+        deadlineMs = deadline.remainingTime();
+        deadline = QDeadlineTimer(std::max<qint64>(0, deadlineMs));
+    }
+}
+
+std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
+{
+    aborted_ = false;
+    if (!port.IsOpen())
+        return std::nullopt;
+    port.DiscardInput();
+    // The line in progress when the buffer was emptied is incomplete: read past its end.
+    std::optional<char> c;
+    do {
+        c = NextChar(port, timings_.lineTimeoutMs);
+        if (!c)
+            return std::nullopt;
+    } while (*c != '\r' && *c != '\n');
+    // The next line. With CR LF pairs the LF of the pair may still be due, and an emptied
+    // buffer can have split a pair: line ends before the first character are skipped, so no
+    // character of the line itself is ever taken for the pair's LF.
+    QByteArray line;
+    for (;;) {
+        c = NextChar(port, timings_.lineTimeoutMs);
+        if (!c)
+            return std::nullopt;
+        if (*c == '\r' || *c == '\n') {
+            if (line.isEmpty())
+                continue;
+            return line;
+        }
+        line += *c;
+    }
+}
+
+std::optional<QByteArray> StandInstruments::ReadLineFromForceCOM() { return ReadLine(force_); }
+std::optional<QByteArray> StandInstruments::ReadLineFromPressureCOM() { return ReadLine(pressure_); }
+
+std::optional<float> StandInstruments::GetForce()
+{
+    const auto line = ReadLineFromForceCOM();
+    return line ? DecodeFramedForce(*line) : std::nullopt;
+}
+
+std::optional<float> StandInstruments::GetNewForce()
+{
+    const auto line = ReadLineFromForceCOM();
+    return line ? DecodeNewForce(*line) : std::nullopt;
+}
+
+std::optional<float> StandInstruments::GetPressure()
+{
+    const auto line = ReadLineFromPressureCOM();
+    return line ? DecodeFramedPressure(*line) : std::nullopt;
+}
+
+std::optional<float> StandInstruments::GetTorque()
+{
+    aborted_ = false;
+    if (!torque_.IsOpen())
+        return std::nullopt;
+    // A late answer to an earlier request would shift every byte of this one.
+    torque_.DiscardInput();
+    if (!torque_.Write(QByteArrayLiteral("2")))
+        return std::nullopt;
+    QDeadlineTimer deadline(timings_.torqueTimeoutMs);
+    QByteArray bytes;
+    while (bytes.size() < 4) {
+        const auto c = NextChar(torque_, std::max<qint64>(0, deadline.remainingTime()));
+        if (!c)
+            return std::nullopt;
+        bytes += *c;
+    }
+    return DecodeTorqueBytes(bytes);
+}
+
+QList<int> StandInstruments::ScanForcePorts(int ecuPort, int forceComPort)
+{
+    QList<int> unavailable;
+    for (int port = 1; port <= 10; ++port) {
+        if (port == ecuPort) {
+            unavailable << port;
+            continue;
+        }
+        CloseForceComPort();
+        if (!force_.Open(port, kInstrumentBaud))
+            unavailable << port;
+    }
+    CloseForceComPort();
+    if (OpenForceComPort(forceComPort))
+        ClearBufferForceCOM();
+    return unavailable;
+}
+
+} // namespace corvane::stand
