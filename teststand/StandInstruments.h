@@ -31,6 +31,8 @@ public:
     virtual std::optional<float> GetNewForce() = 0;
     virtual std::optional<float> GetPressure() = 0;
     virtual std::optional<float> GetTorque() = 0; // N·m as the sensor gives it
+    // Ends a read in progress at once (it gives no reading).
+    virtual void Abort() {}
 };
 
 constexpr qint32 kInstrumentBaud = 9600;
@@ -72,8 +74,7 @@ public:
     // then the force port is opened again on `forceComPort` and emptied.
     QList<int> ScanForcePorts(int ecuPort, int forceComPort);
 
-    // Ends a read in progress at once (it gives no reading); used when the window goes.
-    void Abort();
+    void Abort() override;
 
     SerialPort& ForcePort() { return force_; }
     SerialPort& PressurePort() { return pressure_; }
