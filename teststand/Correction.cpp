@@ -17,8 +17,11 @@ std::optional<double> LocaleNumber(const QString& text)
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double value = locale.toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = c.toDouble(trimmed, &ok);
+    }
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
