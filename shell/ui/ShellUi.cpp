@@ -21,7 +21,9 @@
 #include "shell/ui/PilotFormWindow.h"
 #include "shell/ui/StartupWindow.h"
 #include "shell/ui/WidgetNotifier.h"
+#include "teststand/ui/TestRun.h"
 #include "sim/VirtualEcu.h"
+#include "sim/VirtualInstruments.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -99,6 +101,18 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
+
+    // "TestRun" (test mode): the test stand window, a new one per opening; it loads once it holds
+    // the line.
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command5"),
+        [this, &main](QWidget* owner) -> QWidget* {
+            auto* window = new TestRun(runtime_.Context(), runtime_.Protocol(), owner);
+            window->showProtocol = [&main] { main.ShowProtocol(); };
+            window->showForceSetup = [this] { return ShowForceSetup(); };
+            return window;
+        },
+        [](QWidget* window) { static_cast<TestRun*>(window)->Load(); });
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };
@@ -315,6 +329,32 @@ int RunShell(int argc, char** argv)
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
     ui.Start(options);
+
+    // ---- test stand: with --simulate the virtual force, pressure and torque instruments,
+    // fed by the virtual engine, are the instrument ports of this run (moves to app/). ----
+    std::unique_ptr<sim::VirtualInstruments> virtualInstruments;
+    if (virtualEcu) {
+        virtualInstruments = std::make_unique<sim::VirtualInstruments>();
+        sim::VirtualEcu* ecu = virtualEcu.get();
+        int menu = 0, par = 0;
+        const double rated = ecu->FindParameter(QStringLiteral("Max-Thrust"), QStringLiteral("(N)"), &menu, &par)
+            ? ecu->ParameterValue(menu, par) : 140.0;
+        const double full = ecu->FindParameter(QStringLiteral("Maximum"), QStringLiteral("RPM"), &menu, &par)
+            ? ecu->ParameterValue(menu, par) : 120000.0;
+        virtualInstruments->SetSpeedSource([ecu] { return ecu->CoreRpm(); });
+        virtualInstruments->SetRatedThrust(rated, full);
+        virtualInstruments->SetRatedTorque(2.0);
+        QString instrumentError;
+        if (virtualInstruments->Start(&instrumentError)) {
+            const InstrumentPorts& ports = runtime.Instruments();
+            runtime.Ports().SetOverride(ports.ForceComPort, virtualInstruments->DevicePath(sim::Instrument::Force));
+            runtime.Ports().SetOverride(ports.PressureComPort, virtualInstruments->DevicePath(sim::Instrument::Pressure));
+            runtime.Ports().SetOverride(ports.TorqueComPort, virtualInstruments->DevicePath(sim::Instrument::Torque));
+        } else {
+            err << "corvane: the virtual instruments could not start: " << instrumentError << "\n";
+        }
+    }
+    // ---- end of the test stand block ----
     const int result = app.exec();
     runtime.Timer1().stop();
     return result;
