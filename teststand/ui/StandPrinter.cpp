@@ -10,6 +10,8 @@
 #include <QSvgRenderer>
 #include <QTextOption>
 
+#include <cmath>
+
 // Resources of a static library are registered by hand.
 static void InitTestStandResources() { Q_INIT_RESOURCE(TestStand); }
 static void InitShellPictures() { Q_INIT_RESOURCE(Shell); }
@@ -42,14 +44,21 @@ public:
         painter.setFont(font);
     }
     double LineHeight() const { return QFontMetricsF(painter.font(), &printer_).lineSpacing(); }
-    // Text at (x mm, current y); the current line moves down by one line.
+    // Text at (x mm, current y); the current line moves down by one line. A TAB goes on to the
+    // next stop, every 14 mm from the start of the line.
     void Line(double xMm, const QString& text)
     {
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTabStopDistance(Mm(14));
-        const QRectF rect(Mm(xMm), y, printer_.pageLayout().fullRectPixels(int(dpi_)).width() - Mm(xMm), LineHeight());
-        painter.drawText(rect, text, option);
+        const QFontMetricsF metrics(painter.font(), &printer_);
+        const double start = Mm(xMm);
+        const double stop = Mm(14);
+        double x = start;
+        const QStringList parts = text.split(u'\t');
+        for (int i = 0; i < parts.size(); ++i) {
+            painter.drawText(QPointF(x, y + metrics.ascent()), parts[i]);
+            x += metrics.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                x = start + (std::floor((x + Mm(1) - start) / stop) + 1) * stop; // at least 1 mm apart
+        }
         y += LineHeight();
     }
     void At(double xMm, double yMm, const QString& text)

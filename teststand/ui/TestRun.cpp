@@ -167,7 +167,8 @@ NumLed* TestRun::Display(const QString& name, int digits, const QColor& colour)
     led->setObjectName(name);
     led->SetDigitCount(digits);
     led->SetDigitColour(colour);
-    led->setMinimumHeight(34);
+    led->setFixedHeight(38);
+    led->setMinimumWidth(150);
     displays_.insert(name, led);
     return led;
 }
@@ -226,6 +227,7 @@ void TestRun::Build()
     grid->addWidget(BuildColumns(), 3, 0, 1, 3);
     grid->addWidget(BuildProtocol(), 4, 0, 1, 3);
     grid->setRowStretch(4, 1);
+    grid->setVerticalSpacing(2);
     for (int c = 0; c < 3; ++c)
         grid->setColumnStretch(c, 1);
 }
