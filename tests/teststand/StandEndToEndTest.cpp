@@ -130,7 +130,7 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
         RecordingNotifier notifier;
         EXPECT_EQ(PrintLabel(label, QString(), window->PrintData(), notifier), LabelOutcome::Printed);
         for (const char* name : {"teststand-report", "teststand-label"}) {
-            QProcess::execute("pdftoppm", {"-png", "-r", "110", "-singlefile", ShotFolder() + "/" + name + ".pdf",
+            QProcess::execute("pdftoppm", {"-png", "-r", QString::fromLatin1(name).endsWith("label") ? "300" : "110", "-singlefile", ShotFolder() + "/" + name + ".pdf",
                                            ShotFolder() + "/" + name});
             QFile::remove(ShotFolder() + "/" + name + ".pdf");
         }
