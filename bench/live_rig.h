@@ -12,7 +12,7 @@
 #include "live/GpsDecoder.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 #include "sim/VirtualEcu.h"
 
 #include <QTemporaryDir>

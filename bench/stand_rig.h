@@ -4,7 +4,8 @@
 // with the shared test protocol. For the test-stand benchmark and end-to-end tests.
 #include "bench/live_rig.h"
 #include "common/AppSettings.h"
-#include "shell/TestProtocol.h"
+#include "session/LeaveQueue.h"
+#include "session/TestProtocol.h"
 #include "sim/VirtualInstruments.h"
 
 namespace corvane {
@@ -37,6 +38,7 @@ struct StandRig : LiveRig {
         portMap.SetOverride(3, instruments.DevicePath(sim::Instrument::Pressure));
         portMap.SetOverride(4, instruments.DevicePath(sim::Instrument::Torque));
         context.instrumentPorts = &ports;
+        context.leaveQueue = &leaveQueue;
         identity.EcuConnected = ConnectEcu(channel, identity, notifier);
         ReadEcuIdentity(channel, identity);
     }
@@ -53,6 +55,7 @@ struct StandRig : LiveRig {
 
     sim::VirtualInstruments instruments;
     InstrumentPorts ports;
+    LeaveQueue leaveQueue{channel};
     TestProtocol protocol;
     double fullRpm = 0, ratedThrust = 0;
 };

@@ -7,7 +7,7 @@
 #include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
 #include "link/SerialPort.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 namespace corvane::cli {
 

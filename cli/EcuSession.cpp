@@ -7,7 +7,7 @@
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QTextStream>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
 #include "link/CommandChannel.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QTextStream>
 

@@ -6,7 +6,7 @@
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "live/LiveCsv.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QTextStream>
 

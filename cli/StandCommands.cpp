@@ -6,7 +6,7 @@
 #include "common/SettingsStore.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 #include "teststand/StandInstruments.h"
 #include "teststand/StandSettings.h"
 #include "teststand/WeatherClient.h"

@@ -1,15 +1,9 @@
 // corvane-cli: the program's core without windows, for scripts, service benches and CI.
 #include "cli/CliCommand.h"
-#include "common/AppSettings.h"
-#include "common/Modes.h"
 #include "common/Notifier.h"
-#include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
-#include "link/EcuIdentity.h"
 #include "link/PortMap.h"
-#include "link/QtSerialPort.h"
-#include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/CoreObjects.h"
 #include "sim/VirtualEcu.h"
 
 #include <QCommandLineParser>
@@ -105,18 +99,11 @@ int main(int argc, char** argv)
         return cli::kUsage;
     }
 
-    SettingsStore settings(parser.value(settingsOption));
     StderrNotifier notifier;
-    PortMap portMap(&settings);
-    QtSerialPort port(portMap);
-    CommandChannel channel(port, notifier);
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
-    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
-    InstrumentPorts instrumentPorts;
-    LoadModeSettings(settings, channel, modes);
-    LoadPortSettings(settings, channel, instrumentPorts);
+    CoreObjects core(notifier, parser.value(settingsOption));
+    core.LoadSettings();
+    CommandChannel& channel = core.Channel();
+    PortMap& portMap = core.Ports();
 
     bool ok = true;
     if (parser.isSet(comOption)) {
@@ -164,5 +151,5 @@ int main(int argc, char** argv)
         portMap.SetOverride(channel.ComPort, parser.value(portOption));
     }
 
-    return command->run(context, positional.mid(1));
+    return command->run(core.Context(), positional.mid(1));
 }

@@ -1,12 +1,11 @@
 #pragma once
-// The stored link and mode settings: section "Modes" (MultiMode, MultiModeAdr, MasterMode,
-// MaxSlaves) and section "RS232" (Baudrate, ComPort and the instrument ports). At start-up
-// every key is read with its default and written straight back, so the keys exist from the
-// first run on.
+// Stored settings outside the link: the instrument ports of section "RS232". The link's own
+// keys (port, baud rate, multi-address mode) are in link/LinkSettings, which reads and writes
+// these together with them at start-up.
+#include <QString>
+
 namespace corvane {
 
-class CommandChannel;
-class Modes;
 class SettingsStore;
 
 struct InstrumentPorts {
@@ -15,16 +14,10 @@ struct InstrumentPorts {
     int PressureComPort = 3;
 };
 
-// Start-up: read "Modes" into the channel and modes, write all four back.
-void LoadModeSettings(SettingsStore& store, CommandChannel& channel, Modes& modes);
-void WriteModeSettings(SettingsStore& store, const CommandChannel& channel, const Modes& modes);
+// A port number of section "RS232"; one outside COM1..COM10 is as unusable as no number, so
+// the default stands.
+int ReadPortNumber(const SettingsStore& store, const QString& key, int defaultValue);
 
-// Start-up: read "RS232" into the channel and instrument ports, write all five back.
-void LoadPortSettings(SettingsStore& store, CommandChannel& channel, InstrumentPorts& ports);
-void WritePortSettings(SettingsStore& store, const CommandChannel& channel, const InstrumentPorts& ports);
-
-// The port setup's Close button: store ComPort and Baudrate only.
-void WriteEcuPortSettings(SettingsStore& store, const CommandChannel& channel);
 // The force meter setup's Close button.
 void WriteForceComPort(SettingsStore& store, int forceComPort);
 

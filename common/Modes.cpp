@@ -2,7 +2,6 @@
 
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
-#include "link/CommandChannel.h"
 
 #include <limits>
 
@@ -44,8 +43,7 @@ AccessWords ReadAccessWords(const SettingsStore& store)
     return words;
 }
 
-ModeCodeResult ApplyModeCodes(Modes& modes, CommandChannel& channel, const QString& codeText,
-                              const QString& numberText)
+ModeCodeResult ApplyModeCodes(Modes& modes, const QString& codeText, const QString& numberText)
 {
     ModeCodeResult result;
     const AccessWords& words = modes.access;
@@ -56,15 +54,13 @@ ModeCodeResult ApplyModeCodes(Modes& modes, CommandChannel& channel, const QStri
 
     if (!words.multiAddress.isEmpty() && codeText.startsWith(words.multiAddress)) {
         result.messages << QStringLiteral("Multiadress mode activated");
-        channel.MultiMode = 1;
-        channel.MultiModeAdr = 1;
+        result.multiMode = 1;
         const int slaves = int(WholePart(LeadingNumber(codeText.right(1))));
         modes.MaxSlaves = slaves == 0 ? 2 : slaves;
         result.showAddressSelector = true;
     } else if (codeText == words.standard) {
         result.messages << QStringLiteral("Standard mode activated");
-        channel.MultiMode = 0;
-        channel.MultiModeAdr = 1;
+        result.multiMode = 0;
         result.closeAddressSelector = true;
     }
     if (codeText == words.master) {

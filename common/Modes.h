@@ -1,14 +1,13 @@
 #pragma once
 // Operating modes and access numbers, and the words that switch them. The address settings of
-// multi-address mode (MultiMode, MultiModeAdr) belong to the command channel; this object holds
-// the rest. The switch words and access numbers are configuration, not code: they are read
+// multi-address mode (MultiMode, MultiModeAdr) belong to the link; this object holds the rest. The switch words and access numbers are configuration, not code: they are read
 // from the settings store (section "Access") with the factory values as defaults.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace corvane {
 
-class CommandChannel;
 class SettingsStore;
 
 // Words typed into the About window's code field and numbers typed into its number field.
@@ -53,11 +52,14 @@ struct ModeCodeResult {
     bool refreshMenus = false;    // run the full menu read
     bool showAddressSelector = false;
     bool closeAddressSelector = false;
+    // A multi-address word switches the link's MultiMode to this value (and MultiModeAdr to 1).
+    // The caller applies it after the menu read, which still runs at the address in use.
+    std::optional<int> multiMode;
 };
 // Applies the code word (Text1) and the number (Text2): sets DealerCode and AccessCode (a
 // number outside the 16-bit range, or no number, gives 0), then the three groups of mode words.
-// Does not store anything: call WriteModeSettings afterwards.
-ModeCodeResult ApplyModeCodes(Modes& modes, CommandChannel& channel, const QString& codeText,
-                              const QString& numberText);
+// The address mode is returned, not applied. Does not store anything: call WriteModeSettings
+// afterwards.
+ModeCodeResult ApplyModeCodes(Modes& modes, const QString& codeText, const QString& numberText);
 
 } // namespace corvane

@@ -53,8 +53,8 @@ ParsedReply SplitReply(const QString& line)
     return parsed;
 }
 
-CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, QObject* parent)
-    : QObject(parent), port_(port), notifier_(notifier)
+CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, const Timings& timings, QObject* parent)
+    : QObject(parent), port_(port), notifier_(notifier), timings_(timings)
 {
     connect(&port_, &SerialPort::DeviceLost, this, &CommandChannel::DeviceLost);
 }
@@ -63,13 +63,36 @@ CommandChannel::~CommandChannel() = default;
 
 bool CommandChannel::BeginExchange(const QString& what)
 {
+    if (stopped_)
+        return false; // a closing window's read: not an interleaving, nothing to report
     if (busy_ > 0) {
         qWarning("Corvane: refused \"%s\": another ECU exchange is in flight", qPrintable(what));
         Q_EMIT BusyRefused(what);
         return false;
     }
-    ++busy_;
+    if (busy_++ == 0)
+        aborted_ = false;
     return true;
+}
+
+void CommandChannel::EndExchange()
+{
+    if (--busy_ == 0)
+        Q_EMIT ExchangeEnded();
+}
+
+void CommandChannel::StopExchanges()
+{
+    stopped_ = true;
+    AbortExchange();
+}
+
+void CommandChannel::AbortExchange()
+{
+    if (busy_ == 0)
+        return;
+    aborted_ = true;
+    Q_EMIT AbortRequested();
 }
 
 bool CommandChannel::OpenPort(int portNumber, qint32 baud)
@@ -116,7 +139,7 @@ void CommandChannel::SendRaw(const QString& text)
 bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
 {
     const qint64 remaining = timeoutMs - clock.elapsed();
-    if (remaining <= 0 || !port_.IsOpen())
+    if (remaining <= 0 || !port_.IsOpen() || aborted_)
         return false;
     QEventLoop loop;
     QTimer timer;
@@ -129,6 +152,7 @@ bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
         loop.quit();
     });
     connect(&port_, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
+    connect(this, &CommandChannel::AbortRequested, &loop, &QEventLoop::quit);
     timer.start(int(remaining));
     loop.exec();
     // Anything but new data ends the wait: the time-out, a lost line, or the application
@@ -178,19 +202,20 @@ QString CommandChannel::ReadAvailable()
 
 void CommandChannel::FlushInput()
 {
-    WaitMs(kFlushSettleMs);
+    WaitMs(timings_.flushSettleMs);
     port_.DiscardInput();
 }
 
 void CommandChannel::WaitMs(int ms)
 {
-    if (ms <= 0)
+    if (ms <= 0 || (busy_ > 0 && aborted_))
         return;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &CommandChannel::AbortRequested, &loop, &QEventLoop::quit);
     timer.start(ms);
     loop.exec();
 }
@@ -213,7 +238,7 @@ QString CommandChannel::SendCommand(QString& command)
                 command = NumText(MultiModeAdr) + command.mid(comma);
         }
         SendLine(command);
-        const QString echo = ReadLine(kEchoTimeoutMs);
+        const QString echo = ReadLine(timings_.echoTimeoutMs);
         if (echo != command) {
             OpenPort(ComPort, Baudrate);
             ++attempts;
@@ -222,18 +247,18 @@ QString CommandChannel::SendCommand(QString& command)
                                          : QString());
             // Before a retry, drop what the bad attempt left on the line. After the second bad
             // echo the reply that follows is read as it is, so it must not be flushed away.
-            if (attempts < 2) {
+            if (attempts < 2 && !aborted_) {
                 FlushInput();
                 continue;
             }
         }
         QString reply;
         if (!RxTimeout) {
-            reply = ReadLine(kReplyTimeoutMs);
+            reply = ReadLine(timings_.replyTimeoutMs);
             SetReceivedText(ShowProtocol ? QStringLiteral("R:") + reply : QString());
             if (command.startsWith(u'0')) {
                 do {
-                    reply = ReadLine(kBroadcastTimeoutMs);
+                    reply = ReadLine(timings_.broadcastTimeoutMs);
                     SetReceivedText(ShowProtocol ? QStringLiteral("M:") + reply : QString());
                 } while (!reply.isEmpty());
                 RxTimeout = false;
@@ -251,6 +276,10 @@ QString CommandChannel::SendCommand(QString& command)
         }
         ComFailed = true;
         result = reply;
+        if (aborted_) {
+            result.clear();
+            break;
+        }
         FlushInput();
         ++attempts;
         if (attempts >= 3) {
@@ -280,7 +309,7 @@ int CommandChannel::SendBlockCommand(const QString& command)
     for (int attempt = 0; attempt < 2; ++attempt) {
         OpenPort(ComPort, Baudrate);
         SendLine(command);
-        if (ReadLine(kBlockEchoTimeoutMs) == command)
+        if (ReadLine(timings_.blockEchoTimeoutMs) == command)
             break;
         OpenPort(ComPort, Baudrate);
         FlushInput();
@@ -290,7 +319,7 @@ int CommandChannel::SendBlockCommand(const QString& command)
     constexpr int lastDataIndex = kBlockLines - 4;
     int counter = 0;
     while (!RxTimeout) {
-        const QString line = ReadLine(kBlockLineTimeoutMs);
+        const QString line = ReadLine(timings_.blockLineTimeoutMs);
         if (line == kBlockEnd) {
             BlockLine[counter] = line;
             counter += 2;

@@ -7,6 +7,9 @@
 // stay responsive and the CPU idles. Because waits pump events, a second exchange could be
 // started from an event handler while one is in flight: the channel refuses it (nothing is
 // sent, BusyRefused is emitted) instead of interleaving.
+#include "common/Timings.h"
+#include "link/LinkSettings.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -34,25 +37,21 @@ struct ParsedReply {
 ParsedReply SplitReply(const QString& line);
 int ErrorCodeForStatus(const QString& status);
 
-class CommandChannel : public QObject {
+class CommandChannel : public QObject, public LinkSettings {
     Q_OBJECT
 public:
-    static constexpr int kEchoTimeoutMs = 2000;
-    static constexpr int kReplyTimeoutMs = 1000;
-    static constexpr int kBroadcastTimeoutMs = 250;
-    static constexpr int kBlockEchoTimeoutMs = 700;
-    static constexpr int kBlockLineTimeoutMs = 5000;
-    static constexpr int kFlushSettleMs = 80;
     static constexpr int kBlockLines = 1201; // BlockLine(0..1200)
 
-    CommandChannel(SerialPort& port, Notifier& notifier, QObject* parent = nullptr);
+    CommandChannel(SerialPort& port, Notifier& notifier, const Timings& timings = Timings(),
+                   QObject* parent = nullptr);
     ~CommandChannel() override;
 
-    // Link settings (shared program-wide).
-    int ComPort = 1;
-    qint32 Baudrate = 9600;
-    int MultiMode = 0;
-    int MultiModeAdr = 1;
+    // The program's timing profile: the channel's own time-outs, and those of everyone who
+    // talks through it.
+    const Timings& Timing() const { return timings_; }
+    void SetTimings(const Timings& timings) { timings_ = timings; }
+
+    // The link settings (ComPort, Baudrate, MultiMode, MultiModeAdr) come from LinkSettings.
     bool ShowProtocol = false;
 
     // Outcome of the last exchange.
@@ -94,7 +93,17 @@ public:
     // Marks a multi-step conversation (an ECU probe, a modem dialogue) as one exchange. False,
     // with BusyRefused emitted, when another is in flight; pair a true result with EndExchange.
     bool BeginExchange(const QString& what);
-    void EndExchange() { --busy_; }
+    void EndExchange();
+    // Ends the exchange in flight at once (a window that closes does not wait out its
+    // time-outs): its waits return, it is not retried and it reports a failure. The next
+    // exchange runs normally.
+    void AbortExchange();
+    bool Aborted() const { return aborted_; }
+    // A closing window's reads: the one in flight is aborted, and every further exchange fails
+    // at once with nothing sent, until AllowExchanges. The window's leave lines go out after.
+    void StopExchanges();
+    void AllowExchanges() { stopped_ = false; }
+    bool ExchangesStopped() const { return stopped_; }
 
     // Texts bound by windows. Current values, as last emitted.
     QString InfoText() const { return infoText_; }
@@ -114,6 +123,8 @@ Q_SIGNALS:
     void BlockStarted();                            // a block read begins: show RS232 Info
     void BusyRefused(const QString& command);       // a nested exchange was refused
     void DeviceLost(const QString& reason);
+    void ExchangeEnded();                           // the line is free again
+    void AbortRequested();
 
 private:
     bool WaitForData(const QElapsedTimer& clock, int timeoutMs);
@@ -124,7 +135,10 @@ private:
 
     SerialPort& port_;
     Notifier& notifier_;
+    Timings timings_;
     int busy_ = 0;
+    bool aborted_ = false;
+    bool stopped_ = false;
     QString infoText_;
     qint64 bytesSent_ = 0;
     qint64 bytesReceived_ = 0;

@@ -8,9 +8,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int kSettleMs = 500;
-constexpr int kAnswerMs = 200;
-constexpr int kFailPauseMs = 150;
 const QString kReturn = QStringLiteral("\r");
 
 } // namespace
@@ -27,14 +24,14 @@ ProbeResult ProbeEcuChecked(CommandChannel& channel, int portNumber, qint32 baud
         return ProbeResult::Busy;
     bool found = false;
     if (channel.OpenPort(portNumber, baud)) {
-        channel.WaitMs(kSettleMs);
+        channel.WaitMs(channel.Timing().probeSettleMs);
         channel.FlushInput();
         channel.SendRaw(kReturn);
         channel.SendRaw(kReturn);
-        channel.WaitMs(kAnswerMs);
+        channel.WaitMs(channel.Timing().probeAnswerMs);
         channel.FlushInput();
         channel.SendRaw(kReturn);
-        channel.WaitMs(kAnswerMs);
+        channel.WaitMs(channel.Timing().probeAnswerMs);
         QString answer;
         for (QString c = channel.ReadAvailable(); !c.isEmpty(); c = channel.ReadAvailable())
             answer += c;
@@ -118,7 +115,7 @@ DetectResult AutoDetector::Run(const StatusFunction& status)
                 return result;
             }
             show(QStringLiteral("Com") + NumText(port) + QStringLiteral(", Baudrate >< ") + NumText(baud));
-            channel_.WaitMs(kFailPauseMs);
+            channel_.WaitMs(channel_.Timing().searchPauseMs);
         }
     }
     result.cancelled = cancelled_;

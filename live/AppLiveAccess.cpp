@@ -4,7 +4,7 @@
 #include "link/EcuIdentity.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 namespace corvane {
 

@@ -4,6 +4,7 @@
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "live/LiveFormat.h"
+#include "session/LeaveQueue.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,9 +29,9 @@ constexpr double kSpan = StripSeries::kSpanSeconds;
 LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeStats& gpsStats, QObject* parent)
     : QObject(parent), channel_(channel), ecu_(ecu), gps_(gpsStats)
 {
-    fastTimer_.setInterval(kFastTickMs);
-    slowTimer_.setInterval(kSlowTickMs);
-    gpsTimer_.setInterval(kGpsTickMs);
+    fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
+    slowTimer_.setInterval(channel_.Timing().liveSlowTickMs);
+    gpsTimer_.setInterval(channel_.Timing().liveGpsTickMs);
     connect(&fastTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(FastTickDue); });
     connect(&slowTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(SlowTickDue); });
     connect(&gpsTimer_, &QTimer::timeout, this, [this] { GpsTickDue = true; });
@@ -38,13 +39,18 @@ LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeSta
     cycleClock_.start();
 }
 
-LiveCycle::~LiveCycle() = default;
+LiveCycle::~LiveCycle()
+{
+    // A window torn down in the middle of a close must not leave the line closed to others.
+    if (CloseRequested)
+        channel_.AllowExchanges();
+}
 
 // ---- exchanges --------------------------------------------------------------------------
 
 bool LiveCycle::Exchange(const QString& command, ParsedReply* reply)
 {
-    if (inTurn_ && CloseRequested)
+    if (CloseRequested && (inTurn_ || loading_ || startingUp_))
         throw TurnAbandoned();
     const QString line = channel_.SendCommand(command);
     channel_.ParseReply(line);
@@ -58,7 +64,7 @@ void LiveCycle::Send(const QString& command) { Exchange(command); }
 
 double LiveCycle::ReRead(ParamLocation location)
 {
-    if (inTurn_ && CloseRequested)
+    if (CloseRequested && (inTurn_ || loading_ || startingUp_))
         throw TurnAbandoned();
     ecu_.ReadParameterValue(location);
     return ecu_.ParameterValue(location);
@@ -81,14 +87,20 @@ void LiveCycle::Load()
     FastTickDue = GpsTickDue = SlowTickDue = false;
     RemoteToggled = AuxChanged = ThrottleMoved = StartRequested = StopRequested = false;
     display_.showGpsVisible = (ecu_.ModeBits() & 1) != 0;
-    ParsedReply rsp;
-    if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
-        pulses_ = PulseConstants::FromReply(&rsp);
-    run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
     unloaded_ = false;
-    ecu_.ReadIdentity();
+    try {
+        ParsedReply rsp;
+        if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
+            pulses_ = PulseConstants::FromReply(&rsp);
+        run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
+        if (CloseRequested)
+            throw TurnAbandoned();
+        ecu_.ReadIdentity();
+    } catch (const TurnAbandoned&) {
+        // Closed while loading: the run that follows leaves at once.
+    }
     display_.typeInfo = TypeInfoLine(Id());
-    fastTimer_.setInterval(kFastTickMs);
+    fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
     Changed();
 }
@@ -190,9 +202,15 @@ void LiveCycle::Run()
     FastTickDue = GpsTickDue = SlowTickDue = false;
     // A close asked for while the window loaded ends the run before it polls.
     if (!CloseRequested) {
-        StartUp();
-        fastTimer_.start();
-        slowTimer_.start();
+        startingUp_ = true;
+        try {
+            StartUp();
+            fastTimer_.start();
+            slowTimer_.start();
+        } catch (const TurnAbandoned&) {
+            // Closed during the start-up reads: nothing more is read.
+        }
+        startingUp_ = false;
     }
     while (!CloseRequested) {
         inTurn_ = true;
@@ -495,7 +513,7 @@ void LiveCycle::StartEngine()
     Changed();
     Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
     Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseLow));
-    channel_.WaitMs(800);
+    channel_.WaitMs(channel_.Timing().startPulseStepsMs[0]);
     display_.auxPosition = 1;
     Changed();
     Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
@@ -503,11 +521,11 @@ void LiveCycle::StartEngine()
     display_.trim = 100;
     Changed();
     Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
-    channel_.WaitMs(600);
+    channel_.WaitMs(channel_.Timing().startPulseStepsMs[1]);
     display_.throttle = 100;
     Changed();
     Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMax));
-    channel_.WaitMs(1000);
+    channel_.WaitMs(channel_.Timing().startPulseStepsMs[2]);
     display_.throttle = 0;
     Changed();
     Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
@@ -571,11 +589,20 @@ void LiveCycle::AddFuelFlow(double flow)
 
 // ---- leaving --------------------------------------------------------------------------------
 
-void LiveCycle::Leave()
+QStringList LiveCycle::LeaveLines() const
 {
+    QStringList lines;
     // While the program quits no reply could be waited for; the broadcasts of the unload still go.
     if (!quitting_)
-        Send(QStringLiteral("1,SER,18,0,6083"));
+        lines << QStringLiteral("1,SER,18,0,6083");
+    lines << QStringLiteral("0,WSM,0");
+    if (Id().AcsFlag)
+        lines << QStringLiteral("0,TCO,2");
+    return lines;
+}
+
+void LiveCycle::Leave()
+{
     fastTimer_.stop();
     CloseRequested = false;
     Unload();
@@ -589,10 +616,20 @@ void LiveCycle::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    channel_.SendLine(QStringLiteral("0,WSM,0"));
-    if (Id().AcsFlag)
-        channel_.SendLine(QStringLiteral("0,TCO,2"));
-    QCoreApplication::processEvents();
+    channel_.AllowExchanges();
+    const QStringList lines = LeaveLines();
+    if (leaveQueue_ && !quitting_) {
+        // The window goes at once; the lines follow it on the line.
+        leaveQueue_->Queue(lines);
+    } else {
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("0,")))
+                channel_.SendLine(line);
+            else
+                Send(line);
+        }
+        QCoreApplication::processEvents();
+    }
     Q_EMIT Unloaded();
 }
 
@@ -647,6 +684,8 @@ void LiveCycle::RequestClose()
         Unload();
         return;
     }
+    // No read of this window waits out its time-outs any more.
+    channel_.StopExchanges();
     RaiseLoopFlag(CloseRequested);
 }
 

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 
@@ -21,6 +22,7 @@ namespace corvane {
 
 class CommandChannel;
 class EcuIdentity;
+class LeaveQueue;
 struct ParsedReply;
 
 // A coloured band of an analog gauge, from start to end on its scale.
@@ -91,11 +93,13 @@ struct LiveDisplay {
 class LiveCycle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kFastTickMs = 250;
-    static constexpr int kSlowTickMs = 2000;
-    static constexpr int kGpsTickMs = 1000;
 
     LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeStats& gpsStats, QObject* parent = nullptr);
+    // Where the leave lines go: queued to go out after the window has gone. Without a queue
+    // they are sent before the unload ends.
+    void SetLeaveQueue(LeaveQueue* queue) { leaveQueue_ = queue; }
+    // The lines that hand the ECU back when the window unloads, in order.
+    QStringList LeaveLines() const;
     ~LiveCycle() override;
 
     // Window load: pulse constants (RSP), identity and its line, GPS button by mode.
@@ -205,9 +209,11 @@ private:
     int elapsedSec_ = 0;
     bool running_ = false;
     bool loading_ = false;
+    bool startingUp_ = false;
     bool inTurn_ = false;
     bool unloaded_ = false;
     bool quitting_ = false;
+    LeaveQueue* leaveQueue_ = nullptr;
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 

@@ -9,7 +9,6 @@ namespace corvane {
 class CommandChannel;
 class MenuTable;
 class Modes;
-struct AppContext;
 
 // Progress of a full menu read, for the "Reading ECU Environment" window or a progress bar.
 struct ReadProgress {
@@ -37,15 +36,5 @@ QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool
 
 // Reads menus 0 to AnzMenus with progress in percent.
 void ReadAllMenus(CommandChannel& channel, MenuTable& table, const Modes& modes, const ReadProgress& progress = {});
-
-// The full re-read: all menus, a new random stamp 0..9999 written to the ECU as its serial
-// number, and the menu cache saved under that stamp. False, with nothing read, sent or saved,
-// when another exchange holds the line (every read would be refused, and saving the untouched
-// table under a new stamp would report a read that never happened).
-bool RefreshMenuSet(AppContext& context, const ReadProgress& progress = {});
-
-// One connection check of the main window: EcuConnected = ConnectEcu, then, when connected,
-// CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected.
-bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {});
 
 } // namespace corvane

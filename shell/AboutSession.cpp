@@ -1,6 +1,7 @@
 #include "shell/AboutSession.h"
 
 #include "common/AppSettings.h"
+#include "link/LinkSettings.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
@@ -8,8 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include "shell/AppContext.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
+#include "session/WorkingWindowHost.h"
 
 namespace corvane {
 
@@ -25,10 +27,15 @@ QString AboutSession::Open()
 
 ModeCodeResult AboutSession::Ok(const QString& codeText, const QString& numberText)
 {
-    const ModeCodeResult result = ApplyModeCodes(context_.modes, context_.channel, codeText, numberText);
+    const ModeCodeResult result = ApplyModeCodes(context_.modes, codeText, numberText);
+    // The menu read runs at the address in use; a new address mode applies after it.
     if (result.refreshMenus && !RefreshMenuSet(context_, menuReadProgress))
         context_.notifier.Message(QStringLiteral(
             "The ECU line is in use by another window: the menus were not read. Close it and try again."));
+    if (result.multiMode) {
+        context_.channel.MultiMode = *result.multiMode;
+        context_.channel.MultiModeAdr = 1;
+    }
     for (const QString& message : result.messages)
         context_.notifier.Message(message);
     if (result.showAddressSelector && showAddressSelector)

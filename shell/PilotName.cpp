@@ -3,7 +3,7 @@
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 
 namespace corvane {
 

@@ -1,15 +1,17 @@
 #include "shell/StartupSequence.h"
 
 #include "common/AppSettings.h"
+#include "link/LinkSettings.h"
 #include "common/Modes.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
 #include "shell/LinkStatus.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 
 #include <QTimer>
 

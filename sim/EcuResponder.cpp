@@ -1,8 +1,11 @@
 #include "sim/EcuResponder.h"
 
+#include "sim/EcuProtocol.h"
+
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
+#include <iterator>
 
 namespace corvane::sim {
 
@@ -58,84 +61,15 @@ QString Plain(double value)
 
 } // namespace
 
-bool PilotCapable(const QString& hardware)
+bool StoresPilotName(const QString& hardware)
 {
     int p = hardware.indexOf(QLatin1String("IV"));
     if (p >= 0)
-        return hardware.mid(p + 3, 2) >= QLatin1String("p");
+        return hardware.mid(p + 3, 2) >= kFirstPilotLetterIV;
     p = hardware.indexOf(QLatin1Char('V'));
     if (p >= 0)
-        return hardware.mid(p + 2, 2) >= QLatin1String("a");
+        return hardware.mid(p + 2, 2) >= kFirstPilotLetterV;
     return false;
-}
-
-QStringList EcuResponder::Service(int number, const QStringList& args)
-{
-    double value = 0;
-    const bool hasValue = ArgNumber(args, 0, &value);
-    const QStringList ok{Ok()};
-    const QStringList argumentError{Status(QStringLiteral("PA"))};
-    const bool engineOff = engine_.State() == StateOff;
-    switch (number) {
-    case 0: // calibrate at the given temperature
-        if (!hasValue)
-            return argumentError;
-        bench_.calTemp = value;
-        return ok;
-    case 1: // reset the operation counter
-        identity_.totalOp = 0;
-        operatingBase_ = engine_.OperatingSeconds();
-        return ok;
-    case 2:
-        bench_.bossLock = hasValue && value == 0;
-        return ok;
-    case 3:
-        bench_.accessLock = hasValue && value == 0;
-        return ok;
-    case 5:
-        bench_.glow = hasValue && value != 0 && engineOff;
-        return ok;
-    case 6:
-        bench_.valve = hasValue ? int(value) : 0;
-        return ok;
-    case 7:
-    case 8:
-    case 10:
-    case 24:
-        return ok;
-    case 11:
-        bench_.starter = hasValue && value != 0 && engineOff;
-        return ok;
-    case 12:
-        bench_.pumpVolts = hasValue && engineOff ? std::clamp(value, 0.0, 12.0) : 0;
-        return ok;
-    case 18:
-        bench_.simulation = hasValue && value != 0;
-        return ok;
-    case 19: bench_.teAd = value; return ok;
-    case 20: bench_.ktyAd = value; return ok;
-    case 21: bench_.rpm1Count = value; return ok;
-    case 22: bench_.rpm2Count = value; return ok;
-    case 36:
-        bench_.flowImpulses = 0;
-        return ok;
-    case 37: { // flow sensor: frequency and impulses so far
-        const double frequency = bench_.pumpVolts * 40;
-        return {Ok({Num(frequency), Num(bench_.flowImpulses)})};
-    }
-    case 38:
-        return {Ok({Num(bench_.calImp1), Num(bench_.calImp2), Num(bench_.avgFreq1), Num(bench_.avgFreq2)})};
-    case 39: bench_.calImp1 = value; return ok;
-    case 40: bench_.calImp2 = value; return ok;
-    case 41: bench_.avgFreq1 = value; return ok;
-    case 42: bench_.avgFreq2 = value; return ok;
-    case 51:
-        if (!args.isEmpty())
-            identity_.serial = args[0].trimmed();
-        return ok;
-    default:
-        return argumentError;
-    }
 }
 
 EcuResponder::EcuResponder()
@@ -238,13 +172,13 @@ void EcuResponder::Advance(double seconds)
 
 QString EcuResponder::Ok(const QStringList& values) const
 {
-    QString line = QString::number(identity_.address) + QLatin1String(",HS,OK");
+    QString line = Status(status::kOk);
     for (const QString& v : values)
         line += QLatin1Char(',') + v;
     return line;
 }
 
-QString EcuResponder::Status(const QString& code) const
+QString EcuResponder::Status(QLatin1String code) const
 {
     return QString::number(identity_.address) + QLatin1String(",HS,") + code;
 }
@@ -254,271 +188,488 @@ EcuResponder::Answer EcuResponder::Handle(const QString& rawLine)
     Answer answer;
     if (rawLine.trimmed().isEmpty()) {
         answer.probe = true;
-        answer.replies << Status(QStringLiteral("DF"));
+        answer.replies << Status(status::kProbe);
         return answer;
     }
-    QStringList fields = rawLine.split(QLatin1Char(','));
+    const QStringList fields = rawLine.split(QLatin1Char(','));
     bool okAddress = false;
     const int address = fields[0].trimmed().toInt(&okAddress);
     if (!okAddress || (address != 0 && address != identity_.address))
         return answer; // not for this unit (or line noise): no echo, no reply
     answer.addressed = true;
     answer.broadcast = address == 0;
-    const QString mnemonic = fields.value(1).trimmed();
-    const QStringList args = fields.mid(2);
-    bool handled = true;
-    int newBaud = 0;
-    QStringList replies = Execute(mnemonic, args, &handled, &newBaud);
-    if (!handled)
-        replies = QStringList{Status(QStringLiteral("UC"))};
-    answer.replies = replies;
-    answer.newBaud = newBaud;
+    Command command{fields.value(1).trimmed(), fields.mid(2)};
+    SyncMenusFromEngine();
+    const CommandHandler handler = Commands().value(command.mnemonic);
+    if (!handler) {
+        answer.replies = Refuse(status::kUnknownCommand);
+        return answer;
+    }
+    answer.replies = (this->*handler)(command);
+    answer.newBaud = command.newBaud;
     return answer;
 }
 
-QStringList EcuResponder::Execute(const QString& mn, const QStringList& args, bool* handled, int* newBaud)
+// The commands the device knows: mnemonic -> handler. Mnemonics are compared exactly (the
+// firmware knows "RTY", not "rty"); anything not in the table is answered "UC".
+//
+// To add a command:
+//  1. Declare a handler in EcuResponder.h, in the list of handlers under its area:
+//         QStringList ReadSomething(Command& c);
+//  2. Write it below, beside the others of its area. `c.args` holds the fields after the
+//     mnemonic as received (use ArgNumber / ArgIndex, which ignore blanks); return
+//     Reply({fields...}) for "<address>,HS,OK,fields", Refuse(status::kOutOfRange) etc. for an
+//     error status, or several lines for a block. Menus and live values are already in step
+//     with the engine when a handler runs (SyncMenusFromEngine).
+//  3. Add one row to the table here, in its area's block: {QStringLiteral("XYZ"), &EcuResponder::ReadSomething}.
+// A new area (a group of commands) gets its own commented block at the end of the table.
+// Service numbers ("SER") have their own table further down.
+const QHash<QString, EcuResponder::CommandHandler>& EcuResponder::Commands()
 {
-    const QString PA = QStringLiteral("PA");
-    const QString PR = QStringLiteral("PR");
-    const QString NA = QStringLiteral("NA");
-    auto status = [this](const QString& code) { return QStringList{Status(code)}; };
-    auto ok = [this](const QStringList& values = {}) { return QStringList{Ok(values)}; };
+    static const QHash<QString, CommandHandler> table = {
+        // Identity.
+        {QStringLiteral("RTY"), &EcuResponder::ReadType},
+        {QStringLiteral("RSN"), &EcuResponder::ReadSerial},
+        {QStringLiteral("WSN"), &EcuResponder::WriteSerial},
+        {QStringLiteral("WEE"), &EcuResponder::StoreSettings},
+        {QStringLiteral("WSA"), &EcuResponder::ReadAddressInfo},
+        // Menus.
+        {QStringLiteral("RMI"), &EcuResponder::ReadMenuInfo},
+        {QStringLiteral("RPL"), &EcuResponder::ReadParameterLine},
+        {QStringLiteral("RPA"), &EcuResponder::ReadParameterValue},
+        {QStringLiteral("RPS"), &EcuResponder::ReadParameterItem},
+        {QStringLiteral("WPA"), &EcuResponder::WriteParameter},
+        // PC control and the engine.
+        {QStringLiteral("WSM"), &EcuResponder::SetPcControl},
+        {QStringLiteral("WTH"), &EcuResponder::SetPulse},
+        {QStringLiteral("WAU"), &EcuResponder::SetPulse},
+        {QStringLiteral("WRP"), &EcuResponder::SetSpeed},
+        {QStringLiteral("WPE"), &EcuResponder::SetPercent},
+        {QStringLiteral("TCO"), &EcuResponder::TurbineControl},
+        {QStringLiteral("RSP"), &EcuResponder::ReadPulseSettings},
+        // Live values.
+        {QStringLiteral("RAC"), &EcuResponder::ReadActual},
+        {QStringLiteral("RFI"), &EcuResponder::ReadFuel},
+        {QStringLiteral("RS1"), &EcuResponder::ReadShaft},
+        {QStringLiteral("RSS"), &EcuResponder::ReadPressure},
+        {QStringLiteral("RAI"), &EcuResponder::ReadAirSpeed},
+        {QStringLiteral("RSY"), &EcuResponder::ReadSensorCounts},
+        {QStringLiteral("RI1"), &EcuResponder::ReadRunInfo},
+        {QStringLiteral("RA1"), &EcuResponder::ReadOutputs},
+        // GPS.
+        {QStringLiteral("RG1"), &EcuResponder::ReadGpsPosition},
+        {QStringLiteral("RG2"), &EcuResponder::ReadGpsStatus},
+        {QStringLiteral("RG3"), &EcuResponder::ReadGpsTrack},
+        // Log blocks.
+        {QStringLiteral("XLO"), &EcuResponder::ReadLogBlock},
+        {QStringLiteral("SLO"), &EcuResponder::ReadLogBlock},
+        // Service.
+        {QStringLiteral("SER"), &EcuResponder::ServiceCommand},
+        {QStringLiteral("WDF"), &EcuResponder::WriteDefaults},
+        {QStringLiteral("RNV"), &EcuResponder::ReadCounters},
+        {QStringLiteral("WBD"), &EcuResponder::SetLineSpeed},
+    };
+    return table;
+}
+
+// --- Identity ---------------------------------------------------------------------------
+
+QStringList EcuResponder::ReadType(Command&)
+{
+    return Reply({identity_.hardware, Plain(identity_.version), Plain(std::round(LastRunTime())),
+        Plain(std::round(TotalOpTime() * 10) / 10), identity_.serial, identity_.type});
+}
+
+QStringList EcuResponder::ReadSerial(Command&)
+{
+    if (StoresPilotName(identity_.hardware))
+        return Reply({identity_.serial, identity_.pilot});
+    return Reply({identity_.serial});
+}
+
+QStringList EcuResponder::WriteSerial(Command& c)
+{
+    if (c.args.isEmpty())
+        return Refuse(status::kBadArgument);
+    identity_.serial = c.args[0].trimmed();
+    if (c.args.size() > 1 && StoresPilotName(identity_.hardware))
+        identity_.pilot = c.args.mid(1).join(QLatin1Char(','));
+    return Reply();
+}
+
+QStringList EcuResponder::StoreSettings(Command&)
+{
+    ++eepromWrites_;
+    return Reply();
+}
+
+// Not a status reply: the unit announces its address, serial number and type.
+QStringList EcuResponder::ReadAddressInfo(Command&)
+{
+    const QString address = QString::number(identity_.address);
+    return {address + QLatin1String(",WSA,") + address + QLatin1Char(',') + identity_.serial + QLatin1Char(',') + identity_.type};
+}
+
+// --- Menus ------------------------------------------------------------------------------
+
+QStringList EcuResponder::ReadMenuInfo(Command& c)
+{
+    int m = 0;
+    const EcuMenu* menu = ArgIndex(c.args, 0, &m) ? menus_.Menu(m) : nullptr;
+    if (!menu)
+        return Refuse(status::kBadArgument);
+    return Reply({QString::number(menu->visibleCount), menu->name, QString::number(menu->parameters.size())});
+}
+
+EcuParameter* EcuResponder::ParameterOf(const Command& c)
+{
+    int m = 0, p = 0;
+    if (!ArgIndex(c.args, 0, &m) || !ArgIndex(c.args, 1, &p))
+        return nullptr;
+    return menus_.Parameter(m, p);
+}
+
+QStringList EcuResponder::ReadParameterLine(Command& c)
+{
+    const EcuParameter* par = ParameterOf(c);
+    if (!par)
+        return Refuse(status::kBadArgument);
+    const int decimals = par->IsChoice() ? 0 : par->decimals;
+    return Reply({EcuMenuSet::ValueText(*par), Num(par->minimum, decimals), Num(par->maximum, decimals), par->name,
+        FlagField(par->changeEnabled), FlagField(par->IsChoice())});
+}
+
+QStringList EcuResponder::ReadParameterValue(Command& c)
+{
+    const EcuParameter* par = ParameterOf(c);
+    if (!par)
+        return Refuse(status::kBadArgument);
+    return Reply({EcuMenuSet::ValueText(*par)});
+}
+
+QStringList EcuResponder::ReadParameterItem(Command& c)
+{
+    const EcuParameter* par = ParameterOf(c);
+    int item = 0;
+    if (!par || !ArgIndex(c.args, 2, &item) || !par->IsChoice() || item < 0 || item >= par->items.size())
+        return Refuse(status::kBadArgument);
+    return Reply({par->items[item]});
+}
+
+QStringList EcuResponder::WriteParameter(Command& c)
+{
+    EcuParameter* par = ParameterOf(c);
+    if (!par)
+        return Refuse(status::kBadArgument);
+    double value = 0;
+    if (!ArgNumber(c.args, 2, &value))
+        return Refuse(status::kOutOfRange);
+    if (!par->changeEnabled || bench_.bossLock)
+        return Refuse(status::kNotAllowed);
+    // The ECU keeps values at its display resolution.
+    const double scale = std::pow(10.0, par->IsChoice() ? 0 : par->decimals);
+    value = std::round(value * scale) / scale;
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(par->maximum));
+    if (value < par->minimum - tolerance || value > par->maximum + tolerance)
+        return Refuse(status::kOutOfRange);
+    par->value = value;
+    ApplyMenusToEngine();
+    return Reply();
+}
+
+// --- PC control and the engine ----------------------------------------------------------
+
+QStringList EcuResponder::SetPcControl(Command& c)
+{
+    double v = 0;
+    if (!ArgNumber(c.args, 0, &v) || (v != 0 && v != 1))
+        return Refuse(status::kOutOfRange);
+    engine_.SetPcControl(v == 1);
+    return Reply();
+}
+
+// WTH: throttle pulse, WAU: auxiliary channel pulse, in microseconds as a receiver gives them.
+QStringList EcuResponder::SetPulse(Command& c)
+{
+    double v = 0;
+    if (!ArgNumber(c.args, 0, &v) || v < 1000 || v > 5000)
+        return Refuse(status::kOutOfRange);
+    if (c.mnemonic == QLatin1String("WTH"))
+        engine_.SetThrottlePulse(v);
+    else
+        engine_.SetAuxPulse(v);
+    return Reply();
+}
+
+QStringList EcuResponder::SetSpeed(Command& c)
+{
+    double v = 0;
+    if (!ArgNumber(c.args, 0, &v) || v < 0 || v > engine_.Limits().limitRpm)
+        return Refuse(status::kOutOfRange);
+    engine_.SetSpeedSetpoint(v);
+    return Reply();
+}
+
+QStringList EcuResponder::SetPercent(Command& c)
+{
+    double v = 0;
+    if (!ArgNumber(c.args, 0, &v) || v < 0 || v > 100)
+        return Refuse(status::kOutOfRange);
+    engine_.SetPercentSetpoint(v);
+    return Reply();
+}
+
+// 1 starts (refused when the engine cannot start), 0 stops, 2 ends speed control.
+QStringList EcuResponder::TurbineControl(Command& c)
+{
+    double v = 0;
+    if (!ArgNumber(c.args, 0, &v) || (v != 0 && v != 1 && v != 2))
+        return Refuse(status::kOutOfRange);
+    if (v == 1)
+        return engine_.Start() ? Reply() : Refuse(status::kNotAllowed);
+    if (v == 0)
+        engine_.Stop(OffManual);
+    else
+        engine_.ReleaseControl();
+    return Reply();
+}
+
+QStringList EcuResponder::ReadPulseSettings(Command&)
+{
+    const EngineLimits& l = engine_.Limits();
+    return Reply({Num(l.pulseMin), Num(l.pulseIdle), Num(l.pulseMax), Num(l.auxLow), Num(l.auxMid), Num(l.auxHigh)});
+}
+
+// --- Live values ------------------------------------------------------------------------
+// In simulation mode (service 18) the sensor counts sent by the hardware test replace the
+// engine's own readings.
+
+QStringList EcuResponder::ReadActual(Command&)
+{
     const EngineModel& e = engine_;
-    SyncMenusFromEngine();
+    if (bench_.simulation)
+        return Reply({Num(SimulatedRpm(bench_.rpm1Count)), Num(SimulatedEgt(bench_.teAd)), Num(bench_.pumpVolts, 2),
+            QString::number(e.State()), Num(e.ThrottlePercent())});
+    return Reply({Num(e.Rpm()), Num(e.Egt()), Num(e.PumpVolts(), 2), QString::number(e.State()), Num(e.ThrottlePercent())});
+}
 
-    // Identity.
-    if (mn == QLatin1String("RTY")) {
-        return ok({identity_.hardware, Plain(identity_.version), Plain(std::round(LastRunTime())),
-            Plain(std::round(TotalOpTime() * 10) / 10), identity_.serial, identity_.type});
-    }
-    if (mn == QLatin1String("RSN")) {
-        if (PilotCapable(identity_.hardware))
-            return ok({identity_.serial, identity_.pilot});
-        return ok({identity_.serial});
-    }
-    if (mn == QLatin1String("WSN")) {
-        if (args.isEmpty())
-            return status(PA);
-        identity_.serial = args[0].trimmed();
-        if (args.size() > 1 && PilotCapable(identity_.hardware))
-            identity_.pilot = args.mid(1).join(QLatin1Char(','));
-        return ok();
-    }
-    if (mn == QLatin1String("WEE")) {
-        ++eepromWrites_;
-        return ok();
-    }
-    if (mn == QLatin1String("WSA")) {
-        return {QString::number(identity_.address) + QLatin1String(",WSA,") + QString::number(identity_.address) + QLatin1Char(',')
-            + identity_.serial + QLatin1Char(',') + identity_.type};
-    }
+QStringList EcuResponder::ReadFuel(Command&)
+{
+    const EngineModel& e = engine_;
+    return Reply({Num(e.FuelFlow(), 1), Num(e.FuelRest()), Num(e.SetRpm()), Num(e.BatteryVolts(), 2), Num(e.RunSeconds())});
+}
 
-    // Menus.
-    if (mn == QLatin1String("RMI")) {
-        int m = 0;
-        if (!ArgIndex(args, 0, &m) || !menus_.Menu(m))
-            return status(PA);
-        const EcuMenu* menu = menus_.Menu(m);
-        return ok({QString::number(menu->visibleCount), menu->name, QString::number(menu->parameters.size())});
+QStringList EcuResponder::ReadShaft(Command&)
+{
+    const EngineModel& e = engine_;
+    if (bench_.simulation) {
+        const double rpm2 = SimulatedRpm(bench_.rpm2Count) / 10;
+        return Reply({Num(rpm2), Num(rpm2), Num(rpm2)});
     }
-    if (mn == QLatin1String("RPL") || mn == QLatin1String("RPA") || mn == QLatin1String("RPS") || mn == QLatin1String("WPA")) {
-        int m = 0, p = 0;
-        if (!ArgIndex(args, 0, &m) || !ArgIndex(args, 1, &p))
-            return status(PA);
-        EcuParameter* par = menus_.Parameter(m, p);
-        if (!par)
-            return status(PA);
-        const int decimals = par->IsChoice() ? 0 : par->decimals;
-        if (mn == QLatin1String("RPL")) {
-            return ok({EcuMenuSet::ValueText(*par), Num(par->minimum, decimals), Num(par->maximum, decimals), par->name,
-                par->changeEnabled ? QStringLiteral("1") : QStringLiteral("0"),
-                par->IsChoice() ? QStringLiteral("1") : QStringLiteral("0")});
-        }
-        if (mn == QLatin1String("RPA"))
-            return ok({EcuMenuSet::ValueText(*par)});
-        if (mn == QLatin1String("RPS")) {
-            int item = 0;
-            if (!ArgIndex(args, 2, &item) || !par->IsChoice() || item < 0 || item >= par->items.size())
-                return status(PA);
-            return ok({par->items[item]});
-        }
-        // WPA
-        double value = 0;
-        if (!ArgNumber(args, 2, &value))
-            return status(PR);
-        if (!par->changeEnabled || bench_.bossLock)
-            return status(NA);
-        // The ECU keeps values at its display resolution.
-        const double scale = std::pow(10.0, par->IsChoice() ? 0 : par->decimals);
-        value = std::round(value * scale) / scale;
-        const double tolerance = 1e-9 * std::max(1.0, std::fabs(par->maximum));
-        if (value < par->minimum - tolerance || value > par->maximum + tolerance)
-            return status(PR);
-        par->value = value;
-        ApplyMenusToEngine();
-        return ok();
-    }
+    return Reply({Num(e.ShaftSetRpm() * e.Limits().gearRatio), Num(e.ShaftRpm()), Num(e.ShaftRpm())});
+}
 
-    // PC control and the engine.
-    if (mn == QLatin1String("WSM")) {
-        double v = 0;
-        if (!ArgNumber(args, 0, &v) || (v != 0 && v != 1))
-            return status(PR);
-        engine_.SetPcControl(v == 1);
-        return ok();
-    }
-    if (mn == QLatin1String("WTH") || mn == QLatin1String("WAU")) {
-        double v = 0;
-        if (!ArgNumber(args, 0, &v) || v < 1000 || v > 5000)
-            return status(PR);
-        if (mn == QLatin1String("WTH"))
-            engine_.SetThrottlePulse(v);
-        else
-            engine_.SetAuxPulse(v);
-        return ok();
-    }
-    if (mn == QLatin1String("WRP")) {
-        double v = 0;
-        if (!ArgNumber(args, 0, &v) || v < 0 || v > e.Limits().limitRpm)
-            return status(PR);
-        engine_.SetSpeedSetpoint(v);
-        return ok();
-    }
-    if (mn == QLatin1String("WPE")) {
-        double v = 0;
-        if (!ArgNumber(args, 0, &v) || v < 0 || v > 100)
-            return status(PR);
-        engine_.SetPercentSetpoint(v);
-        return ok();
-    }
-    if (mn == QLatin1String("TCO")) {
-        double v = 0;
-        if (!ArgNumber(args, 0, &v) || (v != 0 && v != 1 && v != 2))
-            return status(PR);
-        if (v == 1)
-            return engine_.Start() ? ok() : status(NA);
-        if (v == 0)
-            engine_.Stop(OffManual);
-        else
-            engine_.ReleaseControl();
-        return ok();
-    }
-    if (mn == QLatin1String("RSP")) {
-        const EngineLimits& l = e.Limits();
-        return ok({Num(l.pulseMin), Num(l.pulseIdle), Num(l.pulseMax), Num(l.auxLow), Num(l.auxMid), Num(l.auxHigh)});
-    }
+// Dynamic pressure of the air speed, static pressure, air speed.
+QStringList EcuResponder::ReadPressure(Command&)
+{
+    const double v = engine_.AirSpeed() / 3.6;
+    return Reply({Num(0.5 * 1.2 * v * v), Num(1013.2, 1), Num(engine_.AirSpeed(), 1)});
+}
 
-    // Live values.
-    if (mn == QLatin1String("RAC")) {
-        if (bench_.simulation)
-            return ok({Num(SimulatedRpm(bench_.rpm1Count)), Num(SimulatedEgt(bench_.teAd)), Num(bench_.pumpVolts, 2),
-                QString::number(e.State()), Num(e.ThrottlePercent())});
-        return ok({Num(e.Rpm()), Num(e.Egt()), Num(e.PumpVolts(), 2), QString::number(e.State()),
-            Num(e.ThrottlePercent())});
-    }
-    if (mn == QLatin1String("RFI")) {
-        return ok({Num(e.FuelFlow(), 1), Num(e.FuelRest()), Num(e.SetRpm()), Num(e.BatteryVolts(), 2),
-            Num(e.RunSeconds())});
-    }
-    if (mn == QLatin1String("RS1")) {
-        if (bench_.simulation) {
-            const double rpm2 = SimulatedRpm(bench_.rpm2Count) / 10;
-            return ok({Num(rpm2), Num(rpm2), Num(rpm2)});
-        }
-        return ok({Num(e.ShaftSetRpm() * e.Limits().gearRatio), Num(e.ShaftRpm()), Num(e.ShaftRpm())});
-    }
-    if (mn == QLatin1String("RSS")) {
-        const double v = e.AirSpeed() / 3.6;
-        return ok({Num(0.5 * 1.2 * v * v), Num(1013.2, 1), Num(e.AirSpeed(), 1)});
-    }
-    if (mn == QLatin1String("RAI")) {
-        return ok({Num(e.AirSpeed(), 1), Num(e.AirSpeedSet(), 1), Num(e.FlightDistance()), Num(e.MaxAirSpeed(), 1),
-            Num(e.AvgAirSpeed(), 1)});
-    }
-    if (mn == QLatin1String("RSY")) {
-        // Raw converter counts: EGT thermocouple, board sensor, battery divider.
-        const double batteryCounts = std::round(e.BatteryVolts() / (2.51 * 57000.0 / 10000.0) * 1023);
-        const double teAd = bench_.simulation ? bench_.teAd : 200 + (e.Egt() - 20) / 2;
-        const double ktyAd = bench_.simulation ? bench_.ktyAd : 512 + e.AmbientTemp() * 2;
-        return ok({Num(teAd), Num(ktyAd), Num(batteryCounts), Num(e.AirSpeed(), 1),
-            Num(e.ThrottlePercent()), Num(e.AuxPulse())});
-    }
-    if (mn == QLatin1String("RI1")) {
-        return ok({QString::number(e.RunsOk()), QString::number(e.RunsAborted()),
-            Num(TotalOpTime(), 1), Num(e.RunSeconds()), Num(e.LastRunSeconds())});
-    }
-    if (mn == QLatin1String("RA1")) {
-        const double kty = bench_.simulation ? (bench_.ktyAd - 512) / 2 : e.AmbientTemp() + 5;
-        const bool glow = bench_.glow || e.GlowVolts() > 0;
-        const bool starter = bench_.starter || e.StarterOn();
-        return ok({Num(bench_.simulation ? SimulatedEgt(bench_.teAd) : e.Egt()), Num(kty, 1), Num(e.BatteryVolts(), 2),
-            Num(std::max(e.PumpVolts(), bench_.pumpVolts), 2), glow ? QStringLiteral("1") : QStringLiteral("0"),
-            starter ? QStringLiteral("1") : QStringLiteral("0"), QString::number(bench_.valve)});
-    }
+QStringList EcuResponder::ReadAirSpeed(Command&)
+{
+    const EngineModel& e = engine_;
+    return Reply({Num(e.AirSpeed(), 1), Num(e.AirSpeedSet(), 1), Num(e.FlightDistance()), Num(e.MaxAirSpeed(), 1),
+        Num(e.AvgAirSpeed(), 1)});
+}
 
-    // GPS.
-    if (mn == QLatin1String("RG2")) {
-        return ok({QStringLiteral("NE"), e.Satellites() >= 4 ? QStringLiteral("1") : QStringLiteral("0"),
-            QString::number(e.Satellites())});
-    }
-    if (mn == QLatin1String("RG1")) {
-        auto nmea = [](double degrees, int width) {
-            const double a = std::fabs(degrees);
-            const int whole = int(a);
-            const double minutes = (a - whole) * 60;
-            return QStringLiteral("%1%2").arg(whole, width, 10, QLatin1Char('0')).arg(minutes, 6, 'f', 3, QLatin1Char('0'));
-        };
-        const QTime now = QTime::currentTime();
-        const int hhmmss = now.hour() * 10000 + now.minute() * 100 + now.second();
-        return ok({nmea(e.Latitude(), 2), nmea(e.Longitude(), 3), Num(e.Altitude(), 1), Num(e.GroundSpeed(), 1),
-            Num(e.Course(), 1), QString::number(hhmmss)});
-    }
-    if (mn == QLatin1String("RG3")) {
-        return ok({Num(e.FlightDistance() / 1000, 3), Num(e.MaxRadius()), Num(e.GForce(), 2), Num(e.MaxGForce(), 2)});
-    }
+// Raw converter counts: EGT thermocouple, board sensor, battery divider.
+QStringList EcuResponder::ReadSensorCounts(Command&)
+{
+    const EngineModel& e = engine_;
+    const double batteryCounts = std::round(e.BatteryVolts() / (2.51 * 57000.0 / 10000.0) * 1023);
+    const double teAd = bench_.simulation ? bench_.teAd : 200 + (e.Egt() - 20) / 2;
+    const double ktyAd = bench_.simulation ? bench_.ktyAd : 512 + e.AmbientTemp() * 2;
+    return Reply({Num(teAd), Num(ktyAd), Num(batteryCounts), Num(e.AirSpeed(), 1), Num(e.ThrottlePercent()),
+        Num(e.AuxPulse())});
+}
 
-    // Blocks: the lines, then the plain acknowledgement that ends a block.
-    if (mn == QLatin1String("XLO") || mn == QLatin1String("SLO")) {
-        QStringList lines = mn == QLatin1String("XLO") ? flightLog_ : shutdownLog_;
-        lines << Ok();
-        return lines;
-    }
+QStringList EcuResponder::ReadRunInfo(Command&)
+{
+    const EngineModel& e = engine_;
+    return Reply({QString::number(e.RunsOk()), QString::number(e.RunsAborted()), Num(TotalOpTime(), 1),
+        Num(e.RunSeconds()), Num(e.LastRunSeconds())});
+}
 
-    // Service.
-    if (mn == QLatin1String("SER")) {
-        int number = 0;
-        if (!ArgIndex(args, 0, &number))
-            return status(PA);
-        if (args.size() < 3 || args.last().trimmed() != QLatin1String("6083"))
-            return status(NA);
-        lastService_ = number;
-        return Service(number, args.mid(1, args.size() - 2));
-    }
-    if (mn == QLatin1String("WDF")) {
-        if (args.size() < 2 || args[1].trimmed() != QLatin1String("4618"))
-            return status(NA);
-        if (e.State() != StateOff)
-            return status(NA);
-        menus_ = EcuMenuSet(identity_.type);
-        ApplyMenusToEngine();
-        return ok();
-    }
-    if (mn == QLatin1String("RNV")) {
-        return ok({QString::number(e.RunsOk()), QString::number(e.RunsAborted()),
-            Num(TotalOpTime(), 1)});
-    }
-    if (mn == QLatin1String("WBD")) {
-        // Line speed codes of the ECU firmware.
-        static const int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
-        int code = 0;
-        if (!ArgIndex(args, 0, &code) || code < 0 || code > 8)
-            return status(PR);
-        *newBaud = rates[code];
-        return ok();
-    }
+// Temperatures, battery, pump and the outputs the hardware test switches.
+QStringList EcuResponder::ReadOutputs(Command&)
+{
+    const EngineModel& e = engine_;
+    const double kty = bench_.simulation ? (bench_.ktyAd - 512) / 2 : e.AmbientTemp() + 5;
+    const bool glow = bench_.glow || e.GlowVolts() > 0;
+    const bool starter = bench_.starter || e.StarterOn();
+    return Reply({Num(bench_.simulation ? SimulatedEgt(bench_.teAd) : e.Egt()), Num(kty, 1), Num(e.BatteryVolts(), 2),
+        Num(std::max(e.PumpVolts(), bench_.pumpVolts), 2), FlagField(glow), FlagField(starter),
+        QString::number(bench_.valve)});
+}
 
-    *handled = false;
-    return {};
+// --- GPS --------------------------------------------------------------------------------
+
+QStringList EcuResponder::ReadGpsStatus(Command&)
+{
+    const int satellites = engine_.Satellites();
+    return Reply({QStringLiteral("NE"), FlagField(satellites >= 4), QString::number(satellites)});
+}
+
+QStringList EcuResponder::ReadGpsPosition(Command&)
+{
+    const EngineModel& e = engine_;
+    auto nmea = [](double degrees, int width) {
+        const double a = std::fabs(degrees);
+        const int whole = int(a);
+        const double minutes = (a - whole) * 60;
+        return QStringLiteral("%1%2").arg(whole, width, 10, QLatin1Char('0')).arg(minutes, 6, 'f', 3, QLatin1Char('0'));
+    };
+    const QTime now = QTime::currentTime();
+    const int hhmmss = now.hour() * 10000 + now.minute() * 100 + now.second();
+    return Reply({nmea(e.Latitude(), 2), nmea(e.Longitude(), 3), Num(e.Altitude(), 1), Num(e.GroundSpeed(), 1),
+        Num(e.Course(), 1), QString::number(hhmmss)});
+}
+
+QStringList EcuResponder::ReadGpsTrack(Command&)
+{
+    const EngineModel& e = engine_;
+    return Reply({Num(e.FlightDistance() / 1000, 3), Num(e.MaxRadius()), Num(e.GForce(), 2), Num(e.MaxGForce(), 2)});
+}
+
+// --- Log blocks -------------------------------------------------------------------------
+
+// XLO: flight log, SLO: shut-down record. The lines, then the plain acknowledgement that ends
+// a block.
+QStringList EcuResponder::ReadLogBlock(Command& c)
+{
+    QStringList lines = c.mnemonic == QLatin1String("XLO") ? flightLog_ : shutdownLog_;
+    lines << Ok();
+    return lines;
+}
+
+// --- Service ----------------------------------------------------------------------------
+
+// "SER,<number>,<argument>,6083": a wrong or missing code is refused before the number counts.
+QStringList EcuResponder::ServiceCommand(Command& c)
+{
+    int number = 0;
+    if (!ArgIndex(c.args, 0, &number))
+        return Refuse(status::kBadArgument);
+    if (c.args.size() < 3 || c.args.last().trimmed() != kServiceCode)
+        return Refuse(status::kNotAllowed);
+    lastService_ = number;
+    const ServiceHandler handler = Services().value(number);
+    if (!handler)
+        return Refuse(status::kBadArgument);
+    ServiceCall call;
+    call.number = number;
+    call.args = c.args.mid(1, c.args.size() - 2);
+    call.hasValue = ArgNumber(call.args, 0, &call.value);
+    call.engineOff = engine_.State() == StateOff;
+    return handler(*this, call);
+}
+
+// The service numbers the device knows: number -> handler; others are answered "PA".
+//
+// To add a service: give its number a name in EcuProtocol.h (enum ServiceNumber), then add a
+// row here in the block of its area: {kServiceXyz, [](EcuResponder& ecu, const ServiceCall& s)
+// { ...; return ecu.Reply(); }}. The row's function may use every member of the device (it is
+// written inside EcuResponder); `s.value` is the first argument as a number (`s.hasValue` says
+// whether it was one), `s.args` the arguments as received, `s.engineOff` whether the engine is
+// off. State the hardware test works with lives in `bench_`.
+const QHash<int, EcuResponder::ServiceHandler>& EcuResponder::Services()
+{
+    using S = const ServiceCall&;
+    using E = EcuResponder&;
+    static const QHash<int, ServiceHandler> table = {
+        // Service window.
+        {kServiceCalibrate, [](E ecu, S s) {
+             if (!s.hasValue)
+                 return ecu.Refuse(status::kBadArgument);
+             ecu.bench_.calTemp = s.value;
+             return ecu.Reply();
+         }},
+        {kServiceResetOperationCounter, [](E ecu, S) {
+             ecu.identity_.totalOp = 0;
+             ecu.operatingBase_ = ecu.engine_.OperatingSeconds();
+             return ecu.Reply();
+         }},
+        {kServiceBossKey, [](E ecu, S s) { ecu.bench_.bossLock = s.hasValue && s.value == 0; return ecu.Reply(); }},
+        {kServiceAccessKey, [](E ecu, S s) { ecu.bench_.accessLock = s.hasValue && s.value == 0; return ecu.Reply(); }},
+        {kServiceUnlockKey1, [](E ecu, S) { return ecu.Reply(); }},
+        {kServiceUnlockKey2, [](E ecu, S) { return ecu.Reply(); }},
+        {kServiceLearnRc, [](E ecu, S) { return ecu.Reply(); }},
+        {kServiceConfirmLineSpeed, [](E ecu, S) { return ecu.Reply(); }},
+        {kServiceSetSerial, [](E ecu, S s) {
+             if (!s.args.isEmpty())
+                 ecu.identity_.serial = s.args[0].trimmed();
+             return ecu.Reply();
+         }},
+        // Hardware test: outputs (only while the engine is off).
+        {kServiceGlowPlug, [](E ecu, S s) { ecu.bench_.glow = s.hasValue && s.value != 0 && s.engineOff; return ecu.Reply(); }},
+        {kServiceValves, [](E ecu, S s) { ecu.bench_.valve = s.hasValue ? int(s.value) : 0; return ecu.Reply(); }},
+        {kServiceStarter, [](E ecu, S s) { ecu.bench_.starter = s.hasValue && s.value != 0 && s.engineOff; return ecu.Reply(); }},
+        {kServiceBenchPump, [](E ecu, S s) {
+             ecu.bench_.pumpVolts = s.hasValue && s.engineOff ? std::clamp(s.value, 0.0, 12.0) : 0;
+             return ecu.Reply();
+         }},
+        // Hardware test: simulation mode and the sensor counts it uses.
+        {kServiceSimulationMode, [](E ecu, S s) { ecu.bench_.simulation = s.hasValue && s.value != 0; return ecu.Reply(); }},
+        {kServiceSimTemperatureCounts, [](E ecu, S s) { ecu.bench_.teAd = s.value; return ecu.Reply(); }},
+        {kServiceSimBoardSensorCounts, [](E ecu, S s) { ecu.bench_.ktyAd = s.value; return ecu.Reply(); }},
+        {kServiceSimRpm1Counts, [](E ecu, S s) { ecu.bench_.rpm1Count = s.value; return ecu.Reply(); }},
+        {kServiceSimRpm2Counts, [](E ecu, S s) { ecu.bench_.rpm2Count = s.value; return ecu.Reply(); }},
+        // Hardware test: flow sensor.
+        {kServiceResetFlow, [](E ecu, S) { ecu.bench_.flowImpulses = 0; return ecu.Reply(); }},
+        {kServiceReadFlow, [](E ecu, S) {
+             const double frequency = ecu.bench_.pumpVolts * 40;
+             return ecu.Reply({Num(frequency), Num(ecu.bench_.flowImpulses)});
+         }},
+        {kServiceReadFlowCalibration, [](E ecu, S) {
+             const Bench& b = ecu.bench_;
+             return ecu.Reply({Num(b.calImp1), Num(b.calImp2), Num(b.avgFreq1), Num(b.avgFreq2)});
+         }},
+        {kServiceFlowCalImpulses1, [](E ecu, S s) { ecu.bench_.calImp1 = s.value; return ecu.Reply(); }},
+        {kServiceFlowCalImpulses2, [](E ecu, S s) { ecu.bench_.calImp2 = s.value; return ecu.Reply(); }},
+        {kServiceFlowCalFrequency1, [](E ecu, S s) { ecu.bench_.avgFreq1 = s.value; return ecu.Reply(); }},
+        {kServiceFlowCalFrequency2, [](E ecu, S s) { ecu.bench_.avgFreq2 = s.value; return ecu.Reply(); }},
+    };
+    return table;
+}
+
+// "WDF,1,4618": factory values for every parameter, only with the engine off.
+QStringList EcuResponder::WriteDefaults(Command& c)
+{
+    if (c.args.size() < 2 || c.args[1].trimmed() != kDefaultsCode)
+        return Refuse(status::kNotAllowed);
+    if (engine_.State() != StateOff)
+        return Refuse(status::kNotAllowed);
+    menus_ = EcuMenuSet(identity_.type);
+    ApplyMenusToEngine();
+    return Reply();
+}
+
+QStringList EcuResponder::ReadCounters(Command&)
+{
+    return Reply({QString::number(engine_.RunsOk()), QString::number(engine_.RunsAborted()), Num(TotalOpTime(), 1)});
+}
+
+// "WBD,<code>": the new line speed counts once the reply is out.
+QStringList EcuResponder::SetLineSpeed(Command& c)
+{
+    // Line speed codes of the ECU firmware.
+    static const int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+    int code = 0;
+    if (!ArgIndex(c.args, 0, &code) || code < 0 || code >= int(std::size(rates)))
+        return Refuse(status::kOutOfRange);
+    c.newBaud = rates[code];
+    return Reply();
 }
 
 namespace {
@@ -553,7 +704,7 @@ QStringList Renumbered(const QStringList& samples)
 }
 
 // Lines before the header: what the log is and how it was sampled.
-QStringList LogBlock(const QString& kind, const EcuIdentity& id, double interval, const QStringList& samples)
+QStringList LogBlock(const QString& kind, const DeviceIdentity& id, double interval, const QStringList& samples)
 {
     QStringList lines;
     lines << kind + QLatin1Char(',') + id.type + QLatin1Char(',') + id.serial;
@@ -603,6 +754,7 @@ void EcuResponder::BuildRecordedFlight()
     }
     e.SetThrottlePulse(l.pulseMin); // trim down: engine off
     runFor(25);
+    recordedSamples_ = samples;
     flightLog_ = LogBlock(QStringLiteral("FLIGHTLOG"), identity_, kLogInterval, samples.mid(0, kMaxLogSamples));
     shutdownLog_ = LogBlock(QStringLiteral("SHUTDOWN"), identity_, kShutdownInterval, Renumbered(fine.mid(fine.size() - kShutdownSamples)));
 }
@@ -628,6 +780,15 @@ void EcuResponder::RecordLiveRun(double seconds)
         liveRun_.clear();
         sampleClock_ = 0;
     }
+}
+
+void EcuResponder::SetLongFlightLog(int samples)
+{
+    QStringList lines;
+    lines.reserve(std::max(0, samples));
+    for (int i = 0; i < samples && !recordedSamples_.isEmpty(); ++i)
+        lines << recordedSamples_[i % recordedSamples_.size()];
+    flightLog_ = LogBlock(QStringLiteral("FLIGHTLOG"), identity_, kLogInterval, Renumbered(lines));
 }
 
 } // namespace corvane::sim

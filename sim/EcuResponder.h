@@ -6,12 +6,14 @@
 #include "sim/EcuMenuSet.h"
 #include "sim/EngineModel.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace corvane::sim {
 
-struct EcuIdentity {
+// What the device says about itself (RTY, RSN, WSA).
+struct DeviceIdentity {
     int address = 1;
     QString type = QStringLiteral("TM12");
     QString hardware = QStringLiteral("Corvane ECU IV-q10.4");
@@ -22,9 +24,9 @@ struct EcuIdentity {
     QString pilot = QStringLiteral("Pilot");
 };
 
-// Whether firmware with this hardware text stores a pilot name (the text after "IV" or "V"
-// carries the firmware letter).
-bool PilotCapable(const QString& hardware);
+// Whether firmware with this hardware text stores a pilot name with the serial number (the
+// text after "IV" or "V" carries the firmware letter).
+bool StoresPilotName(const QString& hardware);
 
 class EcuResponder {
 public:
@@ -42,8 +44,8 @@ public:
     // Advances the engine and everything that follows it by `seconds` of device time.
     void Advance(double seconds);
 
-    EcuIdentity& Identity() { return identity_; }
-    const EcuIdentity& Identity() const { return identity_; }
+    DeviceIdentity& Identity() { return identity_; }
+    const DeviceIdentity& Identity() const { return identity_; }
     // Rebuilds the menus for the type (factory values) and the engine's limits.
     void SetType(const QString& type);
     EcuMenuSet& Menus() { return menus_; }
@@ -58,19 +60,87 @@ public:
     const QStringList& ShutdownLogLines() const { return shutdownLog_; }
     void SetFlightLogLines(const QStringList& lines) { flightLog_ = lines; }
     void SetShutdownLogLines(const QStringList& lines) { shutdownLog_ = lines; }
+    // A flight log of `samples` sample lines (the recorded flight's samples over and over,
+    // numbered on), e.g. longer than a client's line store.
+    void SetLongFlightLog(int samples);
     int EepromWrites() const { return eepromWrites_; }
     int LastServiceNumber() const { return lastService_; }
 
 private:
+    // One received command, as its handler sees it.
+    struct Command {
+        QString mnemonic;
+        QStringList args; // the fields after the mnemonic, as received
+        int newBaud = 0;  // set by a handler that changes the line speed once its reply is out
+    };
+    // Returns the reply lines (normally one, "<address>,HS,<status>[,fields]").
+    using CommandHandler = QStringList (EcuResponder::*)(Command& command);
+    // The table from mnemonic to handler (EcuResponder.cpp says how to add a command).
+    static const QHash<QString, CommandHandler>& Commands();
+
+    // One "SER" command: its number and the arguments between the number and the code.
+    struct ServiceCall {
+        int number = 0;
+        QStringList args;
+        bool hasValue = false; // the first argument is a number
+        double value = 0;      // ... and this is it (0 otherwise)
+        bool engineOff = false;
+    };
+    using ServiceHandler = QStringList (*)(EcuResponder& ecu, const ServiceCall& call);
+    // The table from service number to handler (EcuResponder.cpp says how to add one).
+    static const QHash<int, ServiceHandler>& Services();
+
     QString Ok(const QStringList& values = {}) const;
-    QString Status(const QString& code) const;
-    QStringList Execute(const QString& mnemonic, const QStringList& args, bool* handled, int* newBaud);
-    QStringList Service(int number, const QStringList& args);
+    QString Status(QLatin1String code) const;
+    QStringList Reply(const QStringList& values = {}) const { return {Ok(values)}; }
+    QStringList Refuse(QLatin1String code) const { return {Status(code)}; }
     double LastRunTime() const;
     double TotalOpTime() const;
     void SyncMenusFromEngine();
     void RecordLiveRun(double seconds);
     void BuildRecordedFlight();
+
+    // Command handlers, by area (one per mnemonic or group of alike mnemonics).
+    // Identity.
+    QStringList ReadType(Command& c);
+    QStringList ReadSerial(Command& c);
+    QStringList WriteSerial(Command& c);
+    QStringList StoreSettings(Command& c);
+    QStringList ReadAddressInfo(Command& c);
+    // Menus.
+    QStringList ReadMenuInfo(Command& c);
+    QStringList ReadParameterLine(Command& c);
+    QStringList ReadParameterValue(Command& c);
+    QStringList ReadParameterItem(Command& c);
+    QStringList WriteParameter(Command& c);
+    EcuParameter* ParameterOf(const Command& c); // menu and parameter of args 0 and 1, or null
+    // PC control and the engine.
+    QStringList SetPcControl(Command& c);
+    QStringList SetPulse(Command& c);
+    QStringList SetSpeed(Command& c);
+    QStringList SetPercent(Command& c);
+    QStringList TurbineControl(Command& c);
+    QStringList ReadPulseSettings(Command& c);
+    // Live values.
+    QStringList ReadActual(Command& c);
+    QStringList ReadFuel(Command& c);
+    QStringList ReadShaft(Command& c);
+    QStringList ReadPressure(Command& c);
+    QStringList ReadAirSpeed(Command& c);
+    QStringList ReadSensorCounts(Command& c);
+    QStringList ReadRunInfo(Command& c);
+    QStringList ReadOutputs(Command& c);
+    // GPS.
+    QStringList ReadGpsStatus(Command& c);
+    QStringList ReadGpsPosition(Command& c);
+    QStringList ReadGpsTrack(Command& c);
+    // Log blocks.
+    QStringList ReadLogBlock(Command& c);
+    // Service.
+    QStringList ServiceCommand(Command& c);
+    QStringList WriteDefaults(Command& c);
+    QStringList ReadCounters(Command& c);
+    QStringList SetLineSpeed(Command& c);
 
     // Outputs and inputs the hardware test works with.
     struct Bench {
@@ -86,12 +156,13 @@ private:
         double calTemp = 0;
     };
 
-    EcuIdentity identity_;
+    DeviceIdentity identity_;
     EcuMenuSet menus_;
     EngineModel engine_;
     Bench bench_;
     QStringList flightLog_;
     QStringList shutdownLog_;
+    QStringList recordedSamples_; // the flight before this session, every sample
     QStringList liveRun_;       // samples of the run in progress
     double sampleClock_ = 0;
     double operatingBase_ = 0; // engine seconds at the last operation counter reset

@@ -1,63 +1,52 @@
 #include "sim/VirtualEcu.h"
 
+#include "sim/EcuProtocol.h"
 #include "sim/EcuResponder.h"
+#include "sim/PtyLine.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <functional>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+#include <type_traits>
+#include <utility>
 
 namespace corvane::sim {
 
 namespace {
+
 constexpr int kEngineTickMs = 50;
 constexpr int kBroadcastAnswerGapMs = 100;
-constexpr qsizetype kMaxPendingOutput = 4 * 1024 * 1024;
+constexpr qint64 kMsNs = 1'000'000;
 constexpr qsizetype kMaxReceivedLines = 200000; // a long-running device forgets the oldest
 
-// The speed a client set on the line, 0 when it is not a standard rate.
-int LineBaud(int fd)
+QByteArray Corrupt(QByteArray echo)
 {
-    termios tio {};
-    if (fd < 0 || tcgetattr(fd, &tio) != 0)
-        return 0;
-    switch (cfgetospeed(&tio)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
-    }
+    if (echo.isEmpty())
+        return QByteArray("#");
+    const qsizetype i = echo.size() / 2;
+    echo[i] = echo[i] == 'X' ? 'Y' : 'X';
+    return echo;
 }
+
 } // namespace
 
-// The device side: the pseudo-terminal, the byte schedule and the timers live on the device
-// thread (their context object `anchor` belongs to it); everything shared with the public
-// object is guarded by `mutex`.
-class VirtualEcuPrivate {
-public:
-    // Serialises starting, stopping and the calls that run on the device thread, so that none
-    // of them meets a device half set up or half torn down. The device thread never takes it.
-    QMutex lifecycle;
-    // Shared state (guarded by mutex).
-    mutable QMutex mutex;
+// What goes back for one received line: pieces of bytes, each after a delay following the one
+// before.
+struct OutputPiece {
+    qint64 afterNs = 0;
+    QByteArray bytes;
+    int baudAfter = 0;
+};
+
+// Everything the public object and the device thread share (guarded by VirtualEcuPrivate::mutex):
+// the interpreter with its engine, the reply faults and the record of received lines.
+struct DeviceState {
     EcuResponder responder;
     QString devicePath;
     bool running = false;
@@ -67,152 +56,165 @@ public:
     QString forcedStatus;
     int forcedCount = 0;
     int broadcastAnswers = 0;
-    int pacingBaud = 0;
-    bool strictBaud = false;
+    std::deque<QByteArray> replacements;
+    int truncateCount = 0;
+    int truncateKeepBytes = 0;
     QStringList received;
 
-    // Device-thread state.
+    // Records and executes a received line, and returns what the device sends back.
+    QList<OutputPiece> Respond(const QByteArray& raw)
+    {
+        const QString line = QString::fromLatin1(raw);
+        received.append(line);
+        if (received.size() > kMaxReceivedLines)
+            received.remove(0, received.size() - kMaxReceivedLines);
+        if (silent)
+            return {};
+        const EcuResponder::Answer answer = responder.Handle(line);
+        if (!answer.addressed && !answer.probe)
+            return {};
+        const qint64 delayNs = replyDelayMs * kMsNs;
+        QList<OutputPiece> pieces;
+        if (answer.addressed) {
+            QByteArray echo = raw;
+            if (corruptEchoes > 0) {
+                --corruptEchoes;
+                echo = Corrupt(echo);
+            }
+            pieces.append({delayNs, echo + '\r', 0});
+        }
+        if (answer.broadcast)
+            AppendBroadcastAnswers(answer, delayNs, &pieces);
+        else if (answer.addressed) {
+            int baudAfter = 0;
+            QByteArray reply = Reply(answer, &baudAfter);
+            pieces.append({delayNs, std::move(reply), baudAfter});
+        } else
+            pieces.append({delayNs, Lines(answer.replies), 0});
+        return pieces;
+    }
+
+private:
+    static QByteArray Lines(const QStringList& replies)
+    {
+        QByteArray bytes;
+        for (const QString& r : replies)
+            bytes += r.toLatin1() + '\r';
+        return bytes;
+    }
+
+    // The reply to an addressed command, with the reply faults applied; *baudAfter is the line
+    // speed it switches to once it is out (0: none).
+    QByteArray Reply(const EcuResponder::Answer& answer, int* baudAfter)
+    {
+        *baudAfter = answer.newBaud;
+        if (!replacements.empty()) {
+            QByteArray bytes = std::move(replacements.front());
+            replacements.pop_front();
+            *baudAfter = 0;
+            return bytes;
+        }
+        QStringList replies = answer.replies;
+        if (forcedCount > 0) {
+            --forcedCount;
+            replies = QStringList{QString::number(responder.Identity().address) + QLatin1String(",HS,") + forcedStatus};
+            *baudAfter = 0;
+        }
+        QByteArray bytes = Lines(replies);
+        if (truncateCount > 0) {
+            --truncateCount;
+            bytes.truncate(std::max(0, truncateKeepBytes));
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            *baudAfter = 0; // a reply never finished changes no speed
+        }
+        return bytes;
+    }
+
+    // Broadcasts are normally not answered; a knob makes units 1, 2, ... answer in turn.
+    void AppendBroadcastAnswers(const EcuResponder::Answer& answer, qint64 delayNs, QList<OutputPiece>* pieces) const
+    {
+        if (answer.replies.isEmpty())
+            return;
+        const QString& reply = answer.replies.first();
+        const QString rest = reply.mid(reply.indexOf(QLatin1Char(',')));
+        const int address = responder.Identity().address;
+        for (int i = 0; i < broadcastAnswers; ++i) {
+            const qint64 gap = i == 0 ? std::max<qint64>(delayNs, kMsNs) : kBroadcastAnswerGapMs * kMsNs;
+            pieces->append({gap, (QString::number(address + i) + rest).toLatin1() + '\r', 0});
+        }
+    }
+
+    int *baudAfter = 0;
+};
+
+// The device: its thread, the line and the schedule of what it sends. The line, the timers and
+// the schedule belong to the device thread (their context object `anchor` lives there); the
+// shared state is guarded by `mutex`.
+class VirtualEcuPrivate {
+public:
+    VirtualEcuPrivate() : line([this](const QByteArray& received) { HandleLine(received); })
+    {
+        thread.setObjectName(QStringLiteral("VirtualEcu"));
+        anchor.moveToThread(&thread);
+    }
+
+    // Serialises starting, stopping and the calls that run on the device thread, so that none
+    // of them meets a device half set up or half torn down. The device thread never takes it.
+    QMutex lifecycle;
+    mutable QMutex mutex;
+    DeviceState state;
+
     QThread thread;
-    QObject* anchor = nullptr; // lives on the device thread while it runs
-    int masterFd = -1;
-    int slaveFd = -1;
-    QSocketNotifier* readNotifier = nullptr;
-    QSocketNotifier* writeNotifier = nullptr;
-    QTimer* rxTimer = nullptr;
+    QObject anchor;
+    PtyLine line;
     QTimer* outTimer = nullptr;
-    QTimer* txTimer = nullptr;
     QTimer* engineTimer = nullptr;
     QElapsedTimer clock;
     qint64 lastEngineNs = 0;
-
-    QByteArray partialLine;
-    bool lastWasCr = false;
-    qint64 rxWireFreeNs = 0;
-    struct Arrival { qint64 dueNs; QByteArray line; };
-    std::deque<Arrival> arrivals;
-
-    struct Output { qint64 dueNs; QByteArray bytes; int baudAfter = 0; };
+    struct Output {
+        qint64 dueNs;
+        QByteArray bytes;
+        int baudAfter = 0;
+    };
     std::deque<Output> outputs;
     qint64 outputCursorNs = 0;
 
-    QByteArray txQueue;  // bytes waiting for their wire time
-    qint64 txNextDueNs = 0;
-    qint64 txLastDoneNs = 0;
-    QByteArray writeBuf; // bytes due, not yet accepted by the pty
-
     qint64 Now() const { return clock.nsecsElapsed(); }
 
-    qint64 ByteNs() const
-    {
-        QMutexLocker lock(&mutex);
-        return pacingBaud > 0 ? qint64(10) * 1000000000LL / pacingBaud : 0;
-    }
-
-    // Runs `fn` on the device thread and waits for it.
+    // Runs `fn` on the device thread and waits for it; runs it here while the thread is stopped.
     void RunOnDevice(const std::function<void()>& fn)
     {
         if (QThread::currentThread() == &thread || !thread.isRunning()) {
             fn();
             return;
         }
-        QMetaObject::invokeMethod(anchor, fn, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&anchor, fn, Qt::BlockingQueuedConnection);
     }
 
-    static void StartTimer(QTimer* timer, qint64 delayNs)
-    {
-        const qint64 ms = delayNs <= 0 ? 0 : (delayNs + 999999) / 1000000;
-        timer->start(static_cast<int>(std::min<qint64>(ms, 1 << 30)));
-    }
-
-    bool OpenPty(QString* error)
-    {
-        masterFd = posix_openpt(O_RDWR | O_NOCTTY);
-        if (masterFd < 0 || grantpt(masterFd) != 0 || unlockpt(masterFd) != 0) {
-            if (error)
-                *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-            ClosePty();
-            return false;
-        }
-        char name[128] = {};
-        if (ptsname_r(masterFd, name, sizeof name) != 0) {
-            if (error)
-                *error = QStringLiteral("cannot name the pseudo-terminal");
-            ClosePty();
-            return false;
-        }
-        // Keep a slave descriptor open in raw mode: no echo, no line editing, no CR/LF
-        // translation, and the master never sees a hang-up between clients.
-        slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios tio {};
-        if (slaveFd < 0 || tcgetattr(slaveFd, &tio) != 0) {
-            if (error)
-                *error = QStringLiteral("cannot open %1: %2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(strerror(errno)));
-            ClosePty();
-            return false;
-        }
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B9600);
-        cfsetospeed(&tio, B9600);
-        tcsetattr(slaveFd, TCSANOW, &tio);
-        fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
-        QMutexLocker lock(&mutex);
-        devicePath = QString::fromLocal8Bit(name);
-        return true;
-    }
-
-    void ClosePty()
-    {
-        delete readNotifier;
-        readNotifier = nullptr;
-        delete writeNotifier;
-        writeNotifier = nullptr;
-        if (masterFd >= 0)
-            ::close(masterFd);
-        if (slaveFd >= 0)
-            ::close(slaveFd);
-        masterFd = slaveFd = -1;
-    }
-
-    void Setup()
+    bool Setup(QString* error)
     {
         clock.start();
         lastEngineNs = 0;
-        rxWireFreeNs = outputCursorNs = txNextDueNs = txLastDoneNs = 0;
-        pendingBaud = 0;
-        lastWasCr = false;
-        rxTimer = new QTimer(anchor);
-        outTimer = new QTimer(anchor);
-        txTimer = new QTimer(anchor);
-        engineTimer = new QTimer(anchor);
-        for (QTimer* t : {rxTimer, outTimer, txTimer}) {
-            t->setSingleShot(true);
-            t->setTimerType(Qt::PreciseTimer);
-        }
-        QObject::connect(rxTimer, &QTimer::timeout, anchor, [this] { ServeArrivals(); });
-        QObject::connect(outTimer, &QTimer::timeout, anchor, [this] { ServeOutputs(); });
-        QObject::connect(txTimer, &QTimer::timeout, anchor, [this] { ServeTx(); });
-        QObject::connect(engineTimer, &QTimer::timeout, anchor, [this] { AdvanceEngine(); });
+        outputCursorNs = 0;
+        outTimer = new QTimer(&anchor);
+        outTimer->setSingleShot(true);
+        outTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(outTimer, &QTimer::timeout, &anchor, [this] { ServeOutputs(); });
+        engineTimer = new QTimer(&anchor);
+        QObject::connect(engineTimer, &QTimer::timeout, &anchor, [this] { AdvanceEngine(); });
         engineTimer->start(kEngineTickMs);
-        readNotifier = new QSocketNotifier(masterFd, QSocketNotifier::Read, anchor);
-        QObject::connect(readNotifier, &QSocketNotifier::activated, anchor, [this] { ReadMaster(); });
-        writeNotifier = new QSocketNotifier(masterFd, QSocketNotifier::Write, anchor);
-        writeNotifier->setEnabled(false);
-        QObject::connect(writeNotifier, &QSocketNotifier::activated, anchor, [this] { FlushWrite(); });
+        line.Attach(&anchor);
+        return line.Open(error);
     }
 
     void Teardown()
     {
-        ClosePty();
-        delete rxTimer;
+        line.Detach();
         delete outTimer;
-        delete txTimer;
         delete engineTimer;
-        rxTimer = outTimer = txTimer = engineTimer = nullptr;
-        arrivals.clear();
+        outTimer = engineTimer = nullptr;
         outputs.clear();
-        txQueue.clear();
-        writeBuf.clear();
-        partialLine.clear();
     }
 
     void AdvanceEngine()
@@ -221,117 +223,19 @@ public:
         const double seconds = (now - lastEngineNs) / 1e9;
         lastEngineNs = now;
         QMutexLocker lock(&mutex);
-        responder.Advance(seconds);
+        state.responder.Advance(seconds);
     }
 
-    // Bytes from the client. With pacing, a byte counts as arrived once its wire time has
-    // passed after the previous one, so a line arrives when its terminator would have.
-    void ReadMaster()
-    {
-        if (masterFd < 0)
-            return;
-        char buf[4096];
-        const ssize_t n = ::read(masterFd, buf, sizeof buf);
-        if (n <= 0)
-            return;
-        const qint64 byteNs = ByteNs();
-        const qint64 now = Now();
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buf[i];
-            qint64 at = now;
-            if (byteNs > 0) {
-                rxWireFreeNs = std::max(rxWireFreeNs, now) + byteNs;
-                at = rxWireFreeNs;
-            }
-            if (c == '\n' && lastWasCr) { // CR LF ends one line, not two
-                lastWasCr = false;
-                continue;
-            }
-            lastWasCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                arrivals.push_back({at, partialLine});
-                partialLine.clear();
-            } else {
-                partialLine.append(c);
-            }
-        }
-        ServeArrivals();
-    }
-
-    void ServeArrivals()
-    {
-        const qint64 now = Now();
-        while (!arrivals.empty() && arrivals.front().dueNs <= now) {
-            const QByteArray line = arrivals.front().line;
-            arrivals.pop_front();
-            HandleLine(line);
-        }
-        if (!arrivals.empty())
-            StartTimer(rxTimer, arrivals.front().dueNs - now);
-    }
-
-    static QByteArray Corrupt(QByteArray echo)
-    {
-        if (echo.isEmpty())
-            return QByteArray("#");
-        const int i = echo.size() / 2;
-        echo[i] = echo[i] == 'X' ? 'Y' : 'X';
-        return echo;
-    }
-
-    // Executes a received line and schedules what goes back: the echo, then the reply (or, for
-    // a broadcast, the configured number of answer lines), each after the reply delay.
+    // A line from the client: what goes back is scheduled after what is already due.
     void HandleLine(const QByteArray& raw)
     {
-        struct Piece { qint64 afterNs; QByteArray bytes; int baudAfter; };
-        QList<Piece> pieces;
+        QList<OutputPiece> pieces;
         {
             QMutexLocker lock(&mutex);
-            // At a line speed other than its own the device sees only noise: nothing to answer.
-            if (strictBaud && pacingBaud > 0 && LineBaud(slaveFd) != pacingBaud)
-                return;
-            const QString line = QString::fromLatin1(raw);
-            received.append(line);
-            if (received.size() > kMaxReceivedLines)
-                received.remove(0, received.size() - kMaxReceivedLines);
-            if (silent)
-                return;
-            const EcuResponder::Answer answer = responder.Handle(line);
-            if (!answer.addressed && !answer.probe)
-                return;
-            const qint64 delayNs = qint64(replyDelayMs) * 1000000;
-            const int address = responder.Identity().address;
-            if (answer.addressed) {
-                QByteArray echo = raw;
-                if (corruptEchoes > 0) {
-                    --corruptEchoes;
-                    echo = Corrupt(echo);
-                }
-                pieces.append({delayNs, echo + '\r', 0});
-            }
-            if (answer.broadcast) {
-                for (int i = 0; i < broadcastAnswers && !answer.replies.isEmpty(); ++i) {
-                    const QString& reply = answer.replies.first();
-                    const QString line = QString::number(address + i) + reply.mid(reply.indexOf(QLatin1Char(',')));
-                    const qint64 gap = i == 0 ? std::max<qint64>(delayNs, 1000000) : qint64(kBroadcastAnswerGapMs) * 1000000;
-                    pieces.append({gap, line.toLatin1() + '\r', 0});
-                }
-            } else {
-                QStringList replies = answer.replies;
-                int baudAfter = answer.newBaud;
-                if (answer.addressed && forcedCount > 0) {
-                    --forcedCount;
-                    replies = QStringList{QString::number(address) + QLatin1String(",HS,") + forcedStatus};
-                    baudAfter = 0;
-                }
-                QByteArray bytes;
-                for (const QString& r : replies)
-                    bytes += r.toLatin1() + '\r';
-                pieces.append({delayNs, bytes, baudAfter});
-            }
+            pieces = state.Respond(raw);
         }
         qint64 t = std::max(Now(), outputCursorNs);
-        for (const Piece& piece : pieces) {
+        for (const OutputPiece& piece : pieces) {
             t += piece.afterNs;
             outputs.push_back({t, piece.bytes, piece.baudAfter});
         }
@@ -345,93 +249,42 @@ public:
         while (!outputs.empty() && outputs.front().dueNs <= now) {
             Output out = std::move(outputs.front());
             outputs.pop_front();
-            Transmit(out.bytes, out.baudAfter);
+            line.Send(out.bytes, out.baudAfter);
         }
-        if (!outputs.empty())
-            StartTimer(outTimer, outputs.front().dueNs - now);
+        if (!outputs.empty() && outTimer)
+            outTimer->start(static_cast<int>(std::min<qint64>((outputs.front().dueNs - now + kMsNs - 1) / kMsNs, 1 << 30)));
     }
 
-    // A line speed change ordered by a command: it takes effect with the last byte of its reply.
-    int pendingBaud = 0;
-
-    void Transmit(const QByteArray& bytes, int baudAfter = 0)
+    // Whatever was scheduled for the old line is not sent on a new one.
+    void DropSchedule()
     {
-        if (baudAfter > 0)
-            pendingBaud = baudAfter;
-        if (bytes.isEmpty())
-            return;
-        const qint64 byteNs = ByteNs();
-        if (byteNs <= 0 && txQueue.isEmpty()) {
-            pendingBaud = 0; // no pacing: no speed to change
-            Write(bytes);
-            return;
-        }
-        if (txQueue.isEmpty())
-            txNextDueNs = std::max(Now(), txLastDoneNs) + byteNs;
-        txQueue += bytes;
-        ServeTx();
-    }
-
-    // Each byte leaves once its own wire time has passed.
-    void ServeTx()
-    {
-        const qint64 now = Now();
-        qint64 byteNs = ByteNs();
-        qsizetype due = 0;
-        while (due < txQueue.size() && txNextDueNs <= now) {
-            ++due;
-            txLastDoneNs = txNextDueNs;
-            txNextDueNs += byteNs;
-        }
-        if (due == txQueue.size() && pendingBaud > 0) {
-            // The new speed counts from the moment the reply is complete on the line.
-            QMutexLocker lock(&mutex);
-            if (pacingBaud > 0)
-                pacingBaud = pendingBaud;
-            pendingBaud = 0;
-        }
-        if (due > 0) {
-            Write(txQueue.left(due));
-            txQueue.remove(0, due);
-        }
-        if (!txQueue.isEmpty())
-            StartTimer(txTimer, txNextDueNs - now);
-    }
-
-    void Write(const QByteArray& bytes)
-    {
-        if (masterFd < 0)
-            return;
-        if (writeBuf.size() + bytes.size() <= kMaxPendingOutput)
-            writeBuf += bytes;
-        FlushWrite();
-    }
-
-    void FlushWrite()
-    {
-        while (!writeBuf.isEmpty() && masterFd >= 0) {
-            const ssize_t n = ::write(masterFd, writeBuf.constData(), writeBuf.size());
-            if (n > 0) {
-                writeBuf.remove(0, n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            break; // full (EAGAIN) or gone: wait for room
-        }
-        if (writeNotifier)
-            writeNotifier->setEnabled(!writeBuf.isEmpty());
-    }
-
-    void HangUpLine()
-    {
-        arrivals.clear();
         outputs.clear();
-        txQueue.clear();
-        writeBuf.clear();
-        ClosePty();
+        if (outTimer)
+            outTimer->stop();
     }
 };
+
+template <class F>
+auto VirtualEcu::Locked(F&& fn) const
+{
+    QMutexLocker lock(&d_->mutex);
+    return fn(d_->state);
+}
+
+template <class F>
+auto VirtualEcu::OnDevice(F&& fn) const
+{
+    VirtualEcuPrivate& d = *d_;
+    QMutexLocker life(&d.lifecycle);
+    using Result = decltype(fn(d));
+    if constexpr (std::is_void_v<Result>) {
+        d.RunOnDevice([&] { fn(d); });
+    } else {
+        Result result {};
+        d.RunOnDevice([&] { result = fn(d); });
+        return result;
+    }
+}
 
 VirtualEcu::VirtualEcu() : d_(std::make_unique<VirtualEcuPrivate>()) {}
 
@@ -443,282 +296,183 @@ VirtualEcu::~VirtualEcu()
 bool VirtualEcu::Start(QString* error)
 {
     Stop();
-    QMutexLocker life(&d_->lifecycle);
-    if (!d_->OpenPty(error))
-        return false;
-    d_->anchor = new QObject;
-    d_->anchor->moveToThread(&d_->thread);
-    d_->thread.setObjectName(QStringLiteral("VirtualEcu"));
-    d_->thread.start();
-    d_->RunOnDevice([this] { d_->Setup(); });
-    QMutexLocker lock(&d_->mutex);
-    d_->running = true;
+    VirtualEcuPrivate& d = *d_;
+    {
+        QMutexLocker life(&d.lifecycle);
+        d.thread.start();
+        bool opened = false;
+        d.RunOnDevice([&] { opened = d.Setup(error); });
+        if (!opened) {
+            d.RunOnDevice([&] { d.Teardown(); });
+            d.thread.quit();
+            d.thread.wait();
+            return false;
+        }
+        QString path;
+        d.RunOnDevice([&] { path = d.line.Path(); });
+        Locked([&](DeviceState& s) {
+            s.running = true;
+            s.devicePath = path;
+        });
+    }
     return true;
 }
 
 void VirtualEcu::Stop()
 {
-    QMutexLocker life(&d_->lifecycle);
-    {
-        QMutexLocker lock(&d_->mutex);
-        if (!d_->running)
-            return;
-        d_->running = false;
-    }
-    VirtualEcuPrivate* d = d_.get();
-    d->RunOnDevice([d] { d->Teardown(); });
-    d->thread.quit();
-    d->thread.wait();
-    delete d->anchor;
-    d->anchor = nullptr;
-    QMutexLocker lock(&d->mutex);
-    d->devicePath.clear();
+    VirtualEcuPrivate& d = *d_;
+    QMutexLocker life(&d.lifecycle);
+    const bool wasRunning = Locked([](DeviceState& s) { return std::exchange(s.running, false); });
+    if (!wasRunning)
+        return;
+    d.RunOnDevice([&] { d.Teardown(); });
+    d.thread.quit();
+    d.thread.wait();
+    Locked([](DeviceState& s) { s.devicePath.clear(); });
 }
 
-QString VirtualEcu::DevicePath() const
+QString VirtualEcu::Restart(QString* error)
 {
-    QMutexLocker lock(&d_->mutex);
-    return d_->devicePath;
+    if (!Locked([](DeviceState& s) { return s.running; }))
+        return Start(error) ? DevicePath() : QString();
+    const QString path = OnDevice([&](VirtualEcuPrivate& d) {
+        d.DropSchedule();
+        return d.line.Open(error) ? d.line.Path() : QString();
+    });
+    Locked([&](DeviceState& s) { s.devicePath = path; });
+    return path;
 }
 
-void VirtualEcu::SetAddress(int address)
+bool VirtualEcu::LineUp() const
 {
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().address = address;
+    return OnDevice([](VirtualEcuPrivate& d) { return d.line.IsOpen(); });
 }
 
-int VirtualEcu::Address() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->responder.Identity().address;
-}
+QString VirtualEcu::DevicePath() const { return Locked([](DeviceState& s) { return s.devicePath; }); }
 
-void VirtualEcu::SetTypeString(const QString& type)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.SetType(type);
-}
-
-QString VirtualEcu::TypeString() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->responder.Identity().type;
-}
-
-void VirtualEcu::SetHardwareText(const QString& hardware)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().hardware = hardware;
-}
-
-QString VirtualEcu::HardwareText() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->responder.Identity().hardware;
-}
-
-void VirtualEcu::SetVersion(double version)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().version = version;
-}
+// Identity.
+void VirtualEcu::SetAddress(int address) { Locked([&](DeviceState& s) { s.responder.Identity().address = address; }); }
+int VirtualEcu::Address() const { return Locked([](DeviceState& s) { return s.responder.Identity().address; }); }
+void VirtualEcu::SetTypeString(const QString& type) { Locked([&](DeviceState& s) { s.responder.SetType(type); }); }
+QString VirtualEcu::TypeString() const { return Locked([](DeviceState& s) { return s.responder.Identity().type; }); }
+void VirtualEcu::SetHardwareText(const QString& hardware) { Locked([&](DeviceState& s) { s.responder.Identity().hardware = hardware; }); }
+QString VirtualEcu::HardwareText() const { return Locked([](DeviceState& s) { return s.responder.Identity().hardware; }); }
+void VirtualEcu::SetVersion(double version) { Locked([&](DeviceState& s) { s.responder.Identity().version = version; }); }
+void VirtualEcu::SetSerial(const QString& serial) { Locked([&](DeviceState& s) { s.responder.Identity().serial = serial; }); }
+QString VirtualEcu::Serial() const { return Locked([](DeviceState& s) { return s.responder.Identity().serial; }); }
+void VirtualEcu::SetPilotName(const QString& name) { Locked([&](DeviceState& s) { s.responder.Identity().pilot = name; }); }
+QString VirtualEcu::PilotName() const { return Locked([](DeviceState& s) { return s.responder.Identity().pilot; }); }
 
 void VirtualEcu::SetRunTimes(double lastRun, double totalOp)
 {
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().lastRun = lastRun;
-    d_->responder.Identity().totalOp = totalOp;
+    Locked([&](DeviceState& s) {
+        s.responder.Identity().lastRun = lastRun;
+        s.responder.Identity().totalOp = totalOp;
+    });
 }
 
-void VirtualEcu::SetSerial(const QString& serial)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().serial = serial;
-}
+// Line pacing.
+void VirtualEcu::SetPacingBaud(int baud) { OnDevice([&](VirtualEcuPrivate& d) { d.line.SetPacingBaud(baud); }); }
+int VirtualEcu::PacingBaud() const { return OnDevice([](VirtualEcuPrivate& d) { return d.line.PacingBaud(); }); }
+void VirtualEcu::SetStrictBaud(bool strict) { OnDevice([&](VirtualEcuPrivate& d) { d.line.SetStrictBaud(strict); }); }
 
-QString VirtualEcu::Serial() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->responder.Identity().serial;
-}
-
-void VirtualEcu::SetPilotName(const QString& name)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->responder.Identity().pilot = name;
-}
-
-QString VirtualEcu::PilotName() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->responder.Identity().pilot;
-}
-
-void VirtualEcu::SetPacingBaud(int baud)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->pacingBaud = std::max(0, baud);
-}
-
-int VirtualEcu::PacingBaud() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->pacingBaud;
-}
-
-void VirtualEcu::SetStrictBaud(bool strict)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->strictBaud = strict;
-}
-
-void VirtualEcu::SetSilent(bool silent)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->silent = silent;
-}
-
-void VirtualEcu::SetReplyDelayMs(int ms)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->replyDelayMs = std::max(0, ms);
-}
-
-void VirtualEcu::CorruptNextEchoes(int count)
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->corruptEchoes = std::max(0, count);
-}
-
-void VirtualEcu::SendGarbage(const QByteArray& bytes)
-{
-    VirtualEcuPrivate* d = d_.get();
-    QMutexLocker life(&d->lifecycle);
-    {
-        QMutexLocker lock(&d->mutex);
-        if (!d->running)
-            return;
-    }
-    d->RunOnDevice([d, bytes] { d->Transmit(bytes); });
-}
+// Reply faults.
+void VirtualEcu::SetSilent(bool silent) { Locked([&](DeviceState& s) { s.silent = silent; }); }
+void VirtualEcu::SetReplyDelayMs(int ms) { Locked([&](DeviceState& s) { s.replyDelayMs = std::max(0, ms); }); }
+void VirtualEcu::CorruptNextEchoes(int count) { Locked([&](DeviceState& s) { s.corruptEchoes = std::max(0, count); }); }
+void VirtualEcu::SetBroadcastAnswers(int count) { Locked([&](DeviceState& s) { s.broadcastAnswers = std::max(0, count); }); }
+void VirtualEcu::ReplaceNextReply(const QByteArray& bytes) { Locked([&](DeviceState& s) { s.replacements.push_back(bytes); }); }
 
 void VirtualEcu::ForceStatus(const QString& status, int count)
 {
-    QMutexLocker lock(&d_->mutex);
-    d_->forcedStatus = status;
-    d_->forcedCount = std::max(0, count);
+    Locked([&](DeviceState& s) {
+        s.forcedStatus = status;
+        s.forcedCount = std::max(0, count);
+    });
 }
 
-void VirtualEcu::SetBroadcastAnswers(int count)
+void VirtualEcu::TruncateNextReplies(int count, int keepBytes)
 {
-    QMutexLocker lock(&d_->mutex);
-    d_->broadcastAnswers = std::max(0, count);
+    Locked([&](DeviceState& s) {
+        s.truncateCount = std::max(0, count);
+        s.truncateKeepBytes = std::max(0, keepBytes);
+    });
 }
+
+// Line faults.
+void VirtualEcu::SendGarbage(const QByteArray& bytes) { OnDevice([&](VirtualEcuPrivate& d) { d.line.Send(bytes); }); }
+void VirtualEcu::HangUpAfterBytes(int count) { OnDevice([&](VirtualEcuPrivate& d) { d.line.HangUpAfterBytes(count); }); }
+void VirtualEcu::HangUpAfterLines(int count) { OnDevice([&](VirtualEcuPrivate& d) { d.line.HangUpAfterLines(count); }); }
+void VirtualEcu::CutCable(bool cut) { OnDevice([&](VirtualEcuPrivate& d) { d.line.SetCut(cut); }); }
+bool VirtualEcu::CableCut() const { return OnDevice([](VirtualEcuPrivate& d) { return d.line.IsCut(); }); }
 
 void VirtualEcu::HangUp()
 {
-    VirtualEcuPrivate* d = d_.get();
-    QMutexLocker life(&d->lifecycle);
-    {
-        QMutexLocker lock(&d->mutex);
-        if (!d->running)
-            return;
-    }
-    d->RunOnDevice([d] { d->HangUpLine(); });
+    OnDevice([](VirtualEcuPrivate& d) {
+        d.DropSchedule();
+        d.line.HangUp();
+    });
 }
 
-QStringList VirtualEcu::ReceivedLines() const
-{
-    QMutexLocker lock(&d_->mutex);
-    return d_->received;
-}
+QStringList VirtualEcu::ReceivedLines() const { return Locked([](DeviceState& s) { return s.received; }); }
+void VirtualEcu::ClearReceived() { Locked([](DeviceState& s) { s.received.clear(); }); }
 
-void VirtualEcu::ClearReceived()
-{
-    QMutexLocker lock(&d_->mutex);
-    d_->received.clear();
-}
+// Engine.
+int VirtualEcu::TurbineState() const { return Locked([](DeviceState& s) { return s.responder.Engine().State(); }); }
+double VirtualEcu::CoreRpm() const { return Locked([](DeviceState& s) { return s.responder.Engine().Rpm(); }); }
+double VirtualEcu::Egt() const { return Locked([](DeviceState& s) { return s.responder.Engine().Egt(); }); }
+bool VirtualEcu::PcControl() const { return Locked([](DeviceState& s) { return s.responder.Engine().PcControl(); }); }
+double VirtualEcu::FuelRest() const { return Locked([](DeviceState& s) { return s.responder.Engine().FuelRest(); }); }
+void VirtualEcu::SetFuelRest(double ml) { Locked([&](DeviceState& s) { s.responder.Engine().Refuel(ml); }); }
+void VirtualEcu::AdvanceTime(double seconds) { Locked([&](DeviceState& s) { s.responder.Advance(seconds); }); }
 
-} // namespace corvane::sim
-
-namespace corvane::sim {
-
-template <typename Fn>
-static auto Locked(VirtualEcuPrivate* d, Fn fn)
-{
-    QMutexLocker lock(&d->mutex);
-    return fn(d->responder);
-}
-
-int VirtualEcu::TurbineState() const { return Locked(d_.get(), [](EcuResponder& r) { return r.Engine().State(); }); }
-double VirtualEcu::CoreRpm() const { return Locked(d_.get(), [](EcuResponder& r) { return r.Engine().Rpm(); }); }
-double VirtualEcu::Egt() const { return Locked(d_.get(), [](EcuResponder& r) { return r.Engine().Egt(); }); }
-bool VirtualEcu::PcControl() const { return Locked(d_.get(), [](EcuResponder& r) { return r.Engine().PcControl(); }); }
-double VirtualEcu::FuelRest() const { return Locked(d_.get(), [](EcuResponder& r) { return r.Engine().FuelRest(); }); }
-
-void VirtualEcu::SetFuelRest(double ml)
-{
-    Locked(d_.get(), [ml](EcuResponder& r) { r.Engine().Refuel(ml); return 0; });
-}
-
-void VirtualEcu::AdvanceTime(double seconds)
-{
-    Locked(d_.get(), [seconds](EcuResponder& r) { r.Advance(seconds); return 0; });
-}
-
+// Menus.
 int VirtualEcu::MenuParameterCount(int menu, bool extended) const
 {
-    return Locked(d_.get(), [=](EcuResponder& r) {
-        const EcuMenu* m = r.Menus().Menu(menu);
+    return Locked([&](DeviceState& s) {
+        const EcuMenu* m = s.responder.Menus().Menu(menu);
         return m ? (extended ? int(m->parameters.size()) : m->visibleCount) : 0;
     });
 }
 
 QString VirtualEcu::ParameterName(int menu, int parameter) const
 {
-    return Locked(d_.get(), [=](EcuResponder& r) {
-        const EcuParameter* p = r.Menus().Parameter(menu, parameter);
+    return Locked([&](DeviceState& s) {
+        const EcuParameter* p = s.responder.Menus().Parameter(menu, parameter);
         return p ? p->name : QString();
     });
 }
 
 double VirtualEcu::ParameterValue(int menu, int parameter) const
 {
-    return Locked(d_.get(), [=](EcuResponder& r) {
-        const EcuParameter* p = r.Menus().Parameter(menu, parameter);
+    return Locked([&](DeviceState& s) {
+        const EcuParameter* p = s.responder.Menus().Parameter(menu, parameter);
         return p ? p->value : 0.0;
     });
 }
 
 void VirtualEcu::SetParameterValue(int menu, int parameter, double value)
 {
-    Locked(d_.get(), [=](EcuResponder& r) {
-        if (EcuParameter* p = r.Menus().Parameter(menu, parameter)) {
+    Locked([&](DeviceState& s) {
+        if (EcuParameter* p = s.responder.Menus().Parameter(menu, parameter)) {
             p->value = value;
-            r.ApplyMenusToEngine();
+            s.responder.ApplyMenusToEngine();
         }
-        return 0;
     });
 }
 
 bool VirtualEcu::FindParameter(const QString& fragment1, const QString& fragment2, int* menu, int* parameter) const
 {
-    return Locked(d_.get(), [&](EcuResponder& r) { return r.Menus().Find(fragment1, fragment2, menu, parameter); });
+    return Locked([&](DeviceState& s) { return s.responder.Menus().Find(fragment1, fragment2, menu, parameter); });
 }
 
-int VirtualEcu::FlightLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.FlightLogLines().size()); }); }
-int VirtualEcu::ShutdownLogLineCount() const { return Locked(d_.get(), [](EcuResponder& r) { return int(r.ShutdownLogLines().size()); }); }
-void VirtualEcu::SetFlightLogLines(const QStringList& lines)
-{
-    Locked(d_.get(), [&](EcuResponder& r) { r.SetFlightLogLines(lines); return 0; });
-}
-
-void VirtualEcu::SetShutdownLogLines(const QStringList& lines)
-{
-    Locked(d_.get(), [&](EcuResponder& r) { r.SetShutdownLogLines(lines); return 0; });
-}
-
-int VirtualEcu::EepromWrites() const { return Locked(d_.get(), [](EcuResponder& r) { return r.EepromWrites(); }); }
-int VirtualEcu::LastServiceNumber() const { return Locked(d_.get(), [](EcuResponder& r) { return r.LastServiceNumber(); }); }
+// Logs and service.
+int VirtualEcu::FlightLogLineCount() const { return Locked([](DeviceState& s) { return int(s.responder.FlightLogLines().size()); }); }
+int VirtualEcu::ShutdownLogLineCount() const { return Locked([](DeviceState& s) { return int(s.responder.ShutdownLogLines().size()); }); }
+void VirtualEcu::SetFlightLogLines(const QStringList& lines) { Locked([&](DeviceState& s) { s.responder.SetFlightLogLines(lines); }); }
+void VirtualEcu::SetShutdownLogLines(const QStringList& lines) { Locked([&](DeviceState& s) { s.responder.SetShutdownLogLines(lines); }); }
+void VirtualEcu::SetLongFlightLog(int samples) { Locked([&](DeviceState& s) { s.responder.SetLongFlightLog(samples); }); }
+int VirtualEcu::EepromWrites() const { return Locked([](DeviceState& s) { return s.responder.EepromWrites(); }); }
+int VirtualEcu::LastServiceNumber() const { return Locked([](DeviceState& s) { return s.responder.LastServiceNumber(); }); }
 
 } // namespace corvane::sim

@@ -3,6 +3,10 @@
 // pseudo-terminal so that the program talks to it through its real serial path. It runs on a
 // thread of its own, so it behaves like a separate device whatever the caller's thread does.
 // Every public member is safe to call from any thread.
+//
+// Inside: PtyLine (sim/PtyLine.h) is the wire with its pacing and line faults, EcuResponder
+// (sim/EcuResponder.h) the command interpreter with the engine; this class is the device around
+// them: its thread, the reply timing and the reply faults.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +15,7 @@
 namespace corvane::sim {
 
 class VirtualEcuPrivate;
+struct DeviceState;
 
 class VirtualEcu {
 public:
@@ -22,8 +27,15 @@ public:
     // Opens the pseudo-terminal and starts the device thread. False (and *error set) on failure.
     bool Start(QString* error = nullptr);
     void Stop();
-    // The device path the program opens (/dev/pts/N).
+    // The device path the program opens (/dev/pts/N); still the old one after a hang-up.
     QString DevicePath() const;
+    // The same device (engine, menus, identity, knobs) back on a new pseudo-terminal after a
+    // hang-up, as after unplugging and replugging an adapter: returns the new path (empty, with
+    // *error set, on failure). The kernel may give the old number again once every client has
+    // closed the old line. Starts the device if it was not running.
+    QString Restart(QString* error = nullptr);
+    // Whether the line is there (false after a hang-up, until Restart).
+    bool LineUp() const;
 
     // Identity.
     void SetAddress(int address); // default 1
@@ -48,14 +60,34 @@ public:
     // understood: no echo, no reply, not recorded (a port and baud search finds the right one).
     void SetStrictBaud(bool strict);
 
-    // Fault knobs.
+    // Fault knobs. "Reply" means the answer to an addressed command after its echo (not the
+    // answer to a bare carriage return, nor the answers to a broadcast); a log block is one reply.
     void SetSilent(bool silent);            // receives and records, answers nothing
     void SetReplyDelayMs(int ms);           // delay before each echo and reply
     void CorruptNextEchoes(int count);      // the next `count` echoes come back altered
     void SendGarbage(const QByteArray& bytes);  // writes these bytes to the line now
     void ForceStatus(const QString& status, int count = 1); // next `count` replies are "A,HS,<status>"
     void SetBroadcastAnswers(int count);    // broadcasts (address 0) get `count` answer lines
-    void HangUp();                          // the line goes away (far end closed)
+    // The next reply is exactly these bytes (nothing added, no carriage return unless given);
+    // the echo before it is normal. Each call replaces one more reply, in order.
+    void ReplaceNextReply(const QByteArray& bytes);
+    // The next `count` replies are cut after `keepBytes` bytes and never finished: no carriage
+    // return ends the cut line, and the rest of the reply (of a block: the rest of the block)
+    // is never sent. The echo before each is normal.
+    void TruncateNextReplies(int count, int keepBytes);
+
+    // Line faults (the wire between the program and the device).
+    void HangUp();                          // the line goes away now (far end closed)
+    // Hangs up once the device has sent `count` more bytes / lines (carriage returns), echoes
+    // included; the client can read those bytes before the hang-up. A negative count disarms.
+    void HangUpAfterBytes(int count);
+    void HangUpAfterLines(int count);
+    // A cut cable: while cut, every byte in both directions is lost (commands are neither
+    // received nor recorded, answers due meanwhile never arrive), but the pseudo-terminal stays
+    // open, so the program sees silence, not a hang-up. The device and its engine run on;
+    // reconnecting makes it answer again. Restart reconnects the cable.
+    void CutCable(bool cut);
+    bool CableCut() const;
 
     // Every line received (without terminator), in order; a bare carriage return is an empty line.
     QStringList ReceivedLines() const;
@@ -88,10 +120,22 @@ public:
     int ShutdownLogLineCount() const;
     void SetFlightLogLines(const QStringList& lines);
     void SetShutdownLogLines(const QStringList& lines);
+    // A flight log of `samples` sample lines (plus the two info lines and the header), made of
+    // the recorded flight's samples over and over: e.g. 1500, more than the program's line
+    // store holds.
+    void SetLongFlightLog(int samples);
     int EepromWrites() const;        // WEE commands executed
     int LastServiceNumber() const;   // number of the last SER command, -1 before any
 
 private:
+    // Runs `fn(DeviceState&)` under the device's lock: every wrapper of shared state uses it.
+    template <class F>
+    auto Locked(F&& fn) const;
+    // Runs `fn(VirtualEcuPrivate&)` on the device thread (or here while it is stopped) and
+    // waits for it: every wrapper of the line and the device's schedule uses it.
+    template <class F>
+    auto OnDevice(F&& fn) const;
+
     std::unique_ptr<VirtualEcuPrivate> d_;
 };
 

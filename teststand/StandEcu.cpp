@@ -4,7 +4,8 @@
 #include "link/EcuIdentity.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
 
 namespace corvane::stand {
 

@@ -1,7 +1,7 @@
 #include "teststand/StandProtocol.h"
 
 #include "common/NumberText.h"
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 
 #include <QLocale>
 #include <cmath>

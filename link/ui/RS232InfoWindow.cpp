@@ -2,7 +2,7 @@
 
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

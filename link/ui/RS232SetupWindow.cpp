@@ -2,8 +2,8 @@
 
 #include "common/NumberText.h"
 #include "link/PortMap.h"
-#include "shell/PortSetup.h"
-#include "shell/ui/EscapeClose.h"
+#include "link/PortSetup.h"
+#include "widgets/EscapeClose.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

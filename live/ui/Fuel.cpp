@@ -1,8 +1,8 @@
 #include "live/ui/Fuel.h"
 
 #include "live/ui/LiveChartWindow.h"
-#include "live/ui/StripChart.h"
-#include "live/ui/TankSlider.h"
+#include "widgets/StripChart.h"
+#include "widgets/TankSlider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

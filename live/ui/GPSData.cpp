@@ -2,7 +2,7 @@
 
 #include "live/GpsDecoder.h"
 #include "live/ui/LiveChartWindow.h"
-#include "live/ui/NumLed.h"
+#include "widgets/NumLed.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,20 +3,20 @@
 #include "live/AppLiveAccess.h"
 #include "live/LiveCycle.h"
 #include "live/ui/AirSpeedGr.h"
-#include "live/ui/AnalogGauge.h"
+#include "widgets/AnalogGauge.h"
 #include "live/ui/EGTGr.h"
 #include "live/ui/Fuel.h"
 #include "live/ui/GPSData.h"
-#include "live/ui/InstrumentStyle.h"
-#include "live/ui/Led.h"
-#include "live/ui/LinearGauge.h"
+#include "widgets/InstrumentStyle.h"
+#include "widgets/Led.h"
+#include "widgets/LinearGauge.h"
 #include "live/ui/LiveChartWindow.h"
-#include "live/ui/NumLed.h"
+#include "widgets/NumLed.h"
 #include "live/ui/RpmGraphic.h"
-#include "live/ui/Selector.h"
-#include "live/ui/ToggleSwitch.h"
+#include "widgets/Selector.h"
+#include "widgets/ToggleSwitch.h"
 #include "common/Modes.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -143,6 +143,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     : QWidget(parent, Qt::Window), ownedAccess_(std::make_unique<AppLiveAccess>(context))
 {
     cycle_ = new LiveCycle(context.channel, *ownedAccess_, gpsStats, this);
+    cycle_->SetLeaveQueue(context.leaveQueue);
     Build();
     Bind();
 }
@@ -560,9 +561,11 @@ void IstWerte::closeEvent(QCloseEvent* event)
         return;
     }
     if (cycle_->Running()) {
-        // The poll loop leaves on its next turn and unloads the window itself; never broadcast
-        // in the middle of one of its exchanges.
+        // The window leaves the screen at once. Its reads end without waiting out their
+        // time-outs; the poll loop then unloads the window itself and its leave lines go out
+        // on the line behind it, never in the middle of one of its exchanges.
         event->ignore();
+        hide();
         cycle_->RequestClose();
         return;
     }

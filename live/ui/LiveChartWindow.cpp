@@ -1,8 +1,8 @@
 #include "live/ui/LiveChartWindow.h"
 
 #include "live/StripSeries.h"
-#include "live/ui/InstrumentStyle.h"
-#include "live/ui/StripChart.h"
+#include "widgets/InstrumentStyle.h"
+#include "widgets/StripChart.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

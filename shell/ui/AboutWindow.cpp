@@ -1,6 +1,6 @@
 #include "shell/ui/AboutWindow.h"
 
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 #include "shell/ui/PictureBox.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/ui/PilotFormWindow.h"
 
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

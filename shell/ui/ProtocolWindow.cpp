@@ -1,8 +1,8 @@
 #include "shell/ui/ProtocolWindow.h"
 
 #include "common/Notifier.h"
-#include "shell/TestProtocol.h"
-#include "shell/ui/EscapeClose.h"
+#include "session/TestProtocol.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -13,23 +13,17 @@
 #include "shell/AboutSession.h"
 #include "shell/LinkStatus.h"
 #include "shell/PilotName.h"
-#include "shell/PortSetup.h"
+#include "link/PortSetup.h"
 #include "shell/ShellRuntime.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/AddressSelectorWindow.h"
 #include "shell/ui/PilotFormWindow.h"
 #include "shell/ui/StartupWindow.h"
 #include "shell/ui/WidgetNotifier.h"
 #include "teststand/ui/TestRun.h"
-#include "sim/VirtualEcu.h"
-#include "sim/VirtualInstruments.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTextStream>
 
 namespace corvane {
 
@@ -40,7 +34,7 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       about_(std::make_unique<AboutSession>(runtime.Context())),
       pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), runtime.Notify(),
                                                 &runtime.Host())),
-      portSetup_(std::make_unique<PortSetup>(runtime.Context(), runtime.Startup())),
+      portSetup_(std::make_unique<PortSetup>(runtime.Channel(), runtime.Notify(), runtime.Settings())),
       gpsStats_(std::make_unique<GpsAltitudeStats>())
 {
     Wire();
@@ -154,6 +148,12 @@ void ShellUi::Wire()
     };
 
     // Port setup.
+    portSetup_->pauseConnectionCheck = [this] { runtime_.Host().StopConnectionCheck(); };
+    portSetup_->resumeConnectionCheck = [this] {
+        if (!runtime_.Host().IsTakenOver())
+            runtime_.Host().StartConnectionCheck();
+    };
+    portSetup_->checkConnection = [this] { runtime_.Startup().Check(); };
     main.makePortSetup = [this](QWidget* owner) -> QWidget* {
         auto* window = new RS232SetupWindow(*portSetup_, runtime_.Ports(), owner);
         window->onClose = [this](int port, qint32 baud) {
@@ -223,141 +223,6 @@ void ShellUi::Start(const StartupSequence::RunOptions& options)
     main_->move(0, 0);
     main_->show();
     runtime_.Startup().Run(options);
-}
-
-namespace {
-
-// Whether a window system is there to show windows on; without one Qt would abort.
-bool DisplayAvailable(QString* why)
-{
-#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb"))
-        && !platform.startsWith(QLatin1String("wayland")))
-        return true;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        *why = QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set). Run corvane in a "
-                              "desktop session, or use corvane-cli for work without windows. "
-                              "(QT_QPA_PLATFORM=offscreen runs the windows invisibly.)");
-        return false;
-    }
-#endif
-    Q_UNUSED(why);
-    return true;
-}
-
-} // namespace
-
-int RunShell(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Corvane ground station for gas-turbine engine control units."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption simulate(QStringLiteral("simulate"),
-                                      QStringLiteral("Start a virtual ECU and connect to it instead of a real one."));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial device to use as the ECU port for this run, e.g. /dev/ttyUSB0."),
-                                  QStringLiteral("DEVICE"));
-    const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("ECU port number 1..10 for this run; the stored choice stays."),
-                                 QStringLiteral("N"));
-    const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("Use this settings file instead of the user's own settings."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption trace(QStringLiteral("trace"),
-                                   QStringLiteral("Write every line sent and received, with a time stamp, to FILE."),
-                                   QStringLiteral("FILE"));
-    parser.addOptions({simulate, port, com, settings, trace});
-
-    QTextStream err(stderr);
-    if (!parser.parse(arguments)) {
-        err << "corvane: " << parser.errorText() << "\n" << "Try corvane --help.\n";
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        QTextStream(stdout) << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("corvane"));
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        QTextStream(stdout) << "corvane " << CORVANE_VERSION << "\n";
-        return 0;
-    }
-    StartupSequence::RunOptions options;
-    if (parser.isSet(com)) {
-        bool ok = false;
-        options.comPort = parser.value(com).toInt(&ok);
-        if (!ok || options.comPort < 1 || options.comPort > kPortCount) {
-            err << "corvane: --com wants a port number from 1 to 10\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(port) && parser.isSet(simulate)) {
-        err << "corvane: --port and --simulate exclude each other\n";
-        return 2;
-    }
-    options.device = parser.value(port);
-
-    QString why;
-    if (!DisplayAvailable(&why)) {
-        err << "corvane: cannot open windows: " << why << "\n";
-        return 3;
-    }
-
-    QApplication app(argc, argv);
-
-    std::unique_ptr<sim::VirtualEcu> virtualEcu;
-    if (parser.isSet(simulate)) {
-        virtualEcu = std::make_unique<sim::VirtualEcu>();
-        QString error;
-        if (!virtualEcu->Start(&error)) {
-            err << "corvane: the virtual ECU could not start: " << error << "\n";
-            return 4;
-        }
-        options.device = virtualEcu->DevicePath();
-    }
-
-    WidgetNotifier notifier;
-    ShellRuntime runtime(notifier, parser.value(settings));
-    if (parser.isSet(trace) && !runtime.Channel().SetTraceFile(parser.value(trace)))
-        err << "corvane: cannot write the trace file " << parser.value(trace) << "\n";
-    ShellUi ui(runtime);
-    notifier.SetParent(&ui.Main());
-    ui.Start(options);
-
-    // ---- test stand: with --simulate the virtual force, pressure and torque instruments,
-    // fed by the virtual engine, are the instrument ports of this run (moves to app/). ----
-    std::unique_ptr<sim::VirtualInstruments> virtualInstruments;
-    if (virtualEcu) {
-        virtualInstruments = std::make_unique<sim::VirtualInstruments>();
-        sim::VirtualEcu* ecu = virtualEcu.get();
-        int menu = 0, par = 0;
-        const double rated = ecu->FindParameter(QStringLiteral("Max-Thrust"), QStringLiteral("(N)"), &menu, &par)
-            ? ecu->ParameterValue(menu, par) : 140.0;
-        const double full = ecu->FindParameter(QStringLiteral("Maximum"), QStringLiteral("RPM"), &menu, &par)
-            ? ecu->ParameterValue(menu, par) : 120000.0;
-        virtualInstruments->SetSpeedSource([ecu] { return ecu->CoreRpm(); });
-        virtualInstruments->SetRatedThrust(rated, full);
-        virtualInstruments->SetRatedTorque(2.0);
-        QString instrumentError;
-        if (virtualInstruments->Start(&instrumentError)) {
-            const InstrumentPorts& ports = runtime.Instruments();
-            runtime.Ports().SetOverride(ports.ForceComPort, virtualInstruments->DevicePath(sim::Instrument::Force));
-            runtime.Ports().SetOverride(ports.PressureComPort, virtualInstruments->DevicePath(sim::Instrument::Pressure));
-            runtime.Ports().SetOverride(ports.TorqueComPort, virtualInstruments->DevicePath(sim::Instrument::Torque));
-        } else {
-            err << "corvane: the virtual instruments could not start: " << instrumentError << "\n";
-        }
-    }
-    // ---- end of the test stand block ----
-    const int result = app.exec();
-    runtime.Timer1().stop();
-    return result;
 }
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #pragma once
 // The windowed program put together: the main window, its secondary windows and their binding
-// to the shell's logic. main() calls RunShell; tests build a ShellUi over their own runtime.
+// to the shell's logic. main() builds one over the runtime; tests build one over their own.
 #include "shell/StartupSequence.h"
 
 #include <QObject>
@@ -45,8 +45,5 @@ private:
     QPointer<MenuReadProgressWindow> progress_;
     QPointer<QWidget> forceSetup_;
 };
-
-// Parses the command line, checks that windows can be shown, and runs the program.
-int RunShell(int argc, char** argv);
 
 } // namespace corvane

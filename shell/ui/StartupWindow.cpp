@@ -4,7 +4,7 @@
 #include "link/EngineTypes.h"
 #include "shell/LinkStatus.h"
 #include "shell/ShellRuntime.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 #include "shell/ui/PictureBox.h"
 #include "shell/ui/PlaceholderWindow.h"
 #include "shell/ui/ProtocolWindow.h"

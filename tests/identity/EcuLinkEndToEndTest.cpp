@@ -11,7 +11,8 @@
 #include "link/QtSerialPort.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "shell/AppContext.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
 

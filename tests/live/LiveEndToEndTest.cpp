@@ -6,7 +6,7 @@
 #include "live/AppLiveAccess.h"
 #include "live/LiveCsv.h"
 #include "live/LiveCycle.h"
-#include "live/ui/AnalogGauge.h"
+#include "widgets/AnalogGauge.h"
 #include "live/ui/IstWerte.h"
 #include "support/Printers.h"
 

@@ -1,4 +1,5 @@
 #include "common/AppSettings.h"
+#include "link/LinkSettings.h"
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
@@ -94,31 +95,29 @@ TEST_F(SettingsFixture, ModeCodes)
         const char* code;
         const char* number;
         int startMaster;
-        int multiMode, adr, maxSlaves, master;
+        int multiMode; // the address mode switched to, -1 when unchanged
+        int maxSlaves, master;
         bool refresh;
         QStringList messages;
     };
     const Case cases[] = {
-        {"braxo4", "", 0, 1, 1, 4, 0, false, {"Multiadress mode activated"}},
-        {"braxo", "", 0, 1, 1, 2, 0, false, {"Multiadress mode activated"}},
-        {"plinth", "", 0, 0, 1, 1, 0, false, {"Standard mode activated"}},
-        {"Gavel", "", 2, 0, 1, 1, 3, false, {"Master mode activated"}},
-        {"Rook", "", 3, 0, 1, 1, 2, false, {"User mode activated"}},
-        {"Pike", "", 1, 0, 1, 1, 3, false, {"Test mode activated"}},
-        {"NoPike", "", 3, 0, 1, 1, 1, false, {"Test mode de-activated"}},
-        {"gavel", "", 0, 0, 1, 1, 0, false, {}},
-        {"", "5274", 0, 0, 1, 1, 0, true, {}},
-        {"", "7302", 0, 0, 1, 1, 0, true, {}},
-        {"", "4618", 0, 0, 1, 1, 0, false, {}},
+        {"braxo4", "", 0, 1, 4, 0, false, {"Multiadress mode activated"}},
+        {"braxo", "", 0, 1, 2, 0, false, {"Multiadress mode activated"}},
+        {"plinth", "", 0, 0, 1, 0, false, {"Standard mode activated"}},
+        {"Gavel", "", 2, -1, 1, 3, false, {"Master mode activated"}},
+        {"Rook", "", 3, -1, 1, 2, false, {"User mode activated"}},
+        {"Pike", "", 1, -1, 1, 3, false, {"Test mode activated"}},
+        {"NoPike", "", 3, -1, 1, 1, false, {"Test mode de-activated"}},
+        {"gavel", "", 0, -1, 1, 0, false, {}},
+        {"", "5274", 0, -1, 1, 0, true, {}},
+        {"", "7302", 0, -1, 1, 0, true, {}},
+        {"", "4618", 0, -1, 1, 0, false, {}},
     };
     for (const Case& c : cases) {
         Modes m;
         m.MasterMode = c.startMaster;
-        channel.MultiMode = 0;
-        channel.MultiModeAdr = 1;
-        const ModeCodeResult result = ApplyModeCodes(m, channel, QLatin1String(c.code), QLatin1String(c.number));
-        EXPECT_EQ(channel.MultiMode, c.multiMode) << c.code;
-        EXPECT_EQ(channel.MultiModeAdr, c.adr) << c.code;
+        const ModeCodeResult result = ApplyModeCodes(m, QLatin1String(c.code), QLatin1String(c.number));
+        EXPECT_EQ(result.multiMode.value_or(-1), c.multiMode) << c.code;
         EXPECT_EQ(m.MaxSlaves, c.maxSlaves) << c.code;
         EXPECT_EQ(m.MasterMode, c.master) << c.code;
         EXPECT_EQ(result.refreshMenus, c.refresh) << c.number;
@@ -128,11 +127,11 @@ TEST_F(SettingsFixture, ModeCodes)
 
 TEST_F(SettingsFixture, AccessCodeOutsideTheSixteenBitRangeIsIgnored)
 {
-    ApplyModeCodes(modes, channel, QString(), QStringLiteral("5274"));
+    ApplyModeCodes(modes, QString(), QStringLiteral("5274"));
     EXPECT_TRUE(modes.ExtendedParameterSets());
-    ApplyModeCodes(modes, channel, QString(), QStringLiteral("70000"));
+    ApplyModeCodes(modes, QString(), QStringLiteral("70000"));
     EXPECT_EQ(modes.AccessCode, 0);
-    ApplyModeCodes(modes, channel, QString(), QStringLiteral("4617.6"));
+    ApplyModeCodes(modes, QString(), QStringLiteral("4617.6"));
     EXPECT_TRUE(modes.MayWriteLockedParameters());
 }
 
@@ -144,8 +143,8 @@ TEST_F(SettingsFixture, AccessWordsComeFromTheStoreWithFactoryDefaults)
     store.WriteNumber("Access", "ExtendedCode", 1111);
     LoadModeSettings(store, channel, modes);
     EXPECT_EQ(modes.access.extendedCode, 1111);
-    EXPECT_TRUE(ApplyModeCodes(modes, channel, "Gavel", "").messages.isEmpty());
-    ApplyModeCodes(modes, channel, "Anvil", "1111");
+    EXPECT_TRUE(ApplyModeCodes(modes, "Gavel", "").messages.isEmpty());
+    ApplyModeCodes(modes, "Anvil", "1111");
     EXPECT_TRUE(modes.MasterModeOn());
     EXPECT_TRUE(modes.ExtendedParameterSets());
     // Not written back: the words stay out of the user's store unless put there on purpose.

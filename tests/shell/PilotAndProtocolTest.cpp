@@ -2,7 +2,7 @@
 #include "ShellFixture.h"
 
 #include "shell/PilotName.h"
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 #include "shell/ui/PilotFormWindow.h"
 #include "shell/ui/ProtocolWindow.h"
 

@@ -8,7 +8,7 @@
 #include "link/SerialPort.h"
 #include "shell/ShellRuntime.h"
 #include "shell/StartupSequence.h"
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 #include "shell/ui/ShellUi.h"
 #include "shell/ui/StartupWindow.h"
 #include "sim/VirtualEcu.h"

@@ -63,8 +63,8 @@ TEST(PilotCapability, FollowsTheFirmwareLetter)
         {"ECU V10.4b", false}, {"no letter here", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(corvane::sim::PilotCapable(QString::fromLatin1(c.hardware)), c.capable) << c.hardware;
-    EXPECT_TRUE(corvane::sim::PilotCapable(VirtualEcu().HardwareText()));
+        EXPECT_EQ(corvane::sim::StoresPilotName(QString::fromLatin1(c.hardware)), c.capable) << c.hardware;
+    EXPECT_TRUE(corvane::sim::StoresPilotName(VirtualEcu().HardwareText()));
 }
 
 TEST_F(EcuLine, BareCarriageReturnIsAnsweredWithoutEcho)
@@ -229,9 +229,18 @@ TEST_F(EcuLine, HangUpMakesTheLineFail)
 {
     EXPECT_EQ(client.Exchange("1,WEE,2")[1], "1,HS,OK");
     ecu.HangUp();
+    EXPECT_FALSE(ecu.LineUp());
     client.SendLine("1,RTY,1");
     client.Collect(200);
     EXPECT_TRUE(client.Failed());
+
+    // The device comes back on a new line.
+    const QString path = ecu.Restart();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(ecu.LineUp());
+    PtyClient again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_EQ(again.Exchange("1,WEE,2")[1], "1,HS,OK");
 }
 
 TEST_F(EcuLine, PacedLineKeepsContentAndOrder)
@@ -272,6 +281,9 @@ TEST_F(EcuLine, PublicMembersServeOtherThreadsDuringTraffic)
             (void)ecu.CoreRpm();
             ecu.AdvanceTime(0.01);
             (void)ecu.ParameterValue(0, 1);
+            ecu.CutCable(false); // line knobs hop onto the device thread
+            (void)ecu.LineUp();
+            ecu.TruncateNextReplies(0, 0);
         }
     });
     int good = 0;

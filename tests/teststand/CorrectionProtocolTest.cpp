@@ -2,7 +2,7 @@
 // header and rows.
 #include "support/Printers.h"
 
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 #include "teststand/Correction.h"
 #include "teststand/StandProtocol.h"
 

@@ -4,7 +4,7 @@
 #include "support/Printers.h"
 
 #include "common/Notifier.h"
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 #include "teststand/StandCycle.h"
 
 #include <QSet>

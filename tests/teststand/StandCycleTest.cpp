@@ -5,7 +5,7 @@
 #include "support/Printers.h"
 
 #include "common/Notifier.h"
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 #include "teststand/Correction.h"
 #include "teststand/StandCycle.h"
 

@@ -1,9 +1,9 @@
 // Display widgets: what the program sets is what it reads back, and what is drawn stays within
 // the scale.
-#include "live/ui/AnalogGauge.h"
-#include "live/ui/Led.h"
-#include "live/ui/NumLed.h"
-#include "live/ui/TankSlider.h"
+#include "widgets/AnalogGauge.h"
+#include "widgets/Led.h"
+#include "widgets/NumLed.h"
+#include "widgets/TankSlider.h"
 
 #include <QSignalSpy>
 #include <QTest>

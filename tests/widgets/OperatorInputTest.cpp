@@ -1,8 +1,8 @@
 // Widgets the operator moves: the change signals must report operator moves only, because the
 // live window turns every one of them into a command to the engine.
-#include "live/ui/LinearGauge.h"
-#include "live/ui/Selector.h"
-#include "live/ui/ToggleSwitch.h"
+#include "widgets/LinearGauge.h"
+#include "widgets/Selector.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QSignalSpy>
 #include <QTest>

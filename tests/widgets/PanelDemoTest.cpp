@@ -1,15 +1,15 @@
 // Lays out every instrument widget with realistic engine values, checks what the rendered panel
 // shows, and saves it as a picture when CORVANE_SCREENSHOT_DIR names a folder.
-#include "live/ui/AnalogGauge.h"
-#include "live/ui/CustomPlot.h"
-#include "live/ui/InstrumentStyle.h"
-#include "live/ui/Led.h"
-#include "live/ui/LinearGauge.h"
-#include "live/ui/NumLed.h"
-#include "live/ui/Selector.h"
-#include "live/ui/StripChart.h"
-#include "live/ui/TankSlider.h"
-#include "live/ui/ToggleSwitch.h"
+#include "widgets/AnalogGauge.h"
+#include "widgets/CustomPlot.h"
+#include "widgets/InstrumentStyle.h"
+#include "widgets/Led.h"
+#include "widgets/LinearGauge.h"
+#include "widgets/NumLed.h"
+#include "widgets/Selector.h"
+#include "widgets/StripChart.h"
+#include "widgets/TankSlider.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Strip chart: running extremes per track, clearing by axis, the scrolling x window and the
 // y ranges the chart windows set from those extremes.
-#include "live/ui/CustomPlot.h"
-#include "live/ui/StripChart.h"
+#include "widgets/CustomPlot.h"
+#include "widgets/StripChart.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

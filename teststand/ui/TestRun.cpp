@@ -9,13 +9,13 @@
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "link/ui/RS232SetupWindow.h"
-#include "live/ui/Led.h"
-#include "live/ui/NumLed.h"
-#include "shell/AppContext.h"
-#include "shell/TestProtocol.h"
-#include "shell/WorkingWindowHost.h"
+#include "widgets/Led.h"
+#include "widgets/NumLed.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
+#include "session/TestProtocol.h"
+#include "session/WorkingWindowHost.h"
 #include "teststand/Correction.h"
-#include "teststand/StandLeaver.h"
 #include "teststand/ui/StandPrinter.h"
 
 #include <QCheckBox>
@@ -752,16 +752,12 @@ void TestRun::closeEvent(QCloseEvent* event)
     const QStringList lines = loaded_ ? cycle_->LeaveCommands() : QStringList();
     const bool inTick = cycle_->InTick();
     Unload();
-    // The leave lines go out behind the window; the leaver holds the line meanwhile.
+    // The leave lines go out on the line behind the window, before the connection check resumes.
     if (!lines.isEmpty()) {
-        auto* leaver = new StandLeaver(context_.channel, lines, cycle_.get(), context_.host ? context_.host : nullptr);
-        if (context_.host)
-            context_.host->Handover(this, leaver);
-        leaver->done = [host = QPointer<WorkingWindowHost>(context_.host), leaver](const QStringList&) {
-            if (host)
-                host->GiveBack(leaver);
-        };
-        leaver->Start();
+        LeaveQueue* queue = context_.leaveQueue;
+        if (!queue)
+            queue = new LeaveQueue(context_.channel, &context_.channel);
+        queue->Queue(lines);
     }
     event->accept();
     // The window goes once no tick of its cycle is on the stack.

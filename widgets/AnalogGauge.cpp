@@ -1,7 +1,7 @@
-#include "live/ui/AnalogGauge.h"
+#include "widgets/AnalogGauge.h"
 
 #include "common/NumberText.h"
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

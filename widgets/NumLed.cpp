@@ -1,7 +1,7 @@
-#include "live/ui/NumLed.h"
+#include "widgets/NumLed.h"
 
 #include "common/NumberText.h"
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

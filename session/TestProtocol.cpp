@@ -1,4 +1,4 @@
-#include "shell/TestProtocol.h"
+#include "session/TestProtocol.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
-#include "live/ui/LinearGauge.h"
+#include "widgets/LinearGauge.h"
 
 #include "common/NumberText.h"
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

@@ -1,10 +1,10 @@
-#include "live/ui/StripChart.h"
+#include "widgets/StripChart.h"
 
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QVBoxLayout>
 #include <cmath>
-#include "live/ui/CustomPlot.h"
+#include "widgets/CustomPlot.h"
 
 namespace corvane {
 

@@ -1,10 +1,11 @@
 #pragma once
-// The objects the whole program shares, one instance each, created in main() (or by a test
+// The objects the whole program shares, one instance each, built by CoreObjects (or by a test
 // fixture) and handed by reference to whoever needs them. There are no mutable globals.
 namespace corvane {
 
 class CommandChannel;
 class EcuIdentity;
+class LeaveQueue;
 struct InstrumentPorts;
 class WorkingWindowHost;
 class MenuTable;
@@ -25,6 +26,8 @@ struct AppContext {
     InstrumentPorts* instrumentPorts = nullptr;
     // The take-over of the ECU line by working windows; set by the windowed program.
     WorkingWindowHost* host = nullptr;
+    // Lines closing windows leave behind, sent on the line after them.
+    LeaveQueue* leaveQueue = nullptr;
 };
 
 } // namespace corvane

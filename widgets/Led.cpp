@@ -1,6 +1,6 @@
-#include "live/ui/Led.h"
+#include "widgets/Led.h"
 
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QPainter>
 #include <QRadialGradient>

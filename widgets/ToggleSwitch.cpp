@@ -1,6 +1,6 @@
-#include "live/ui/ToggleSwitch.h"
+#include "widgets/ToggleSwitch.h"
 
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

@@ -1,15 +1,12 @@
-#include "shell/PortSetup.h"
+#include "link/PortSetup.h"
 
-#include "common/AppSettings.h"
 #include "link/CommandChannel.h"
-#include "shell/AppContext.h"
-#include "shell/StartupSequence.h"
-#include "shell/WorkingWindowHost.h"
+#include "link/LinkSettings.h"
 
 namespace corvane {
 
-PortSetup::PortSetup(AppContext& context, StartupSequence& startup, QObject* parent)
-    : QObject(parent), context_(context), startup_(startup), detector_(context.channel, context.notifier)
+PortSetup::PortSetup(CommandChannel& channel, Notifier& notifier, SettingsStore& settings, QObject* parent)
+    : QObject(parent), channel_(channel), notifier_(notifier), settings_(settings), detector_(channel, notifier)
 {
     connect(&detector_, &AutoDetector::StatusChanged, this, &PortSetup::SetStatus);
 }
@@ -24,16 +21,16 @@ void PortSetup::SetStatus(const QString& text)
 
 void PortSetup::Open()
 {
-    if (context_.host)
-        context_.host->StopConnectionCheck();
+    if (pauseConnectionCheck)
+        pauseConnectionCheck();
 }
 
-int PortSetup::CurrentPort() const { return context_.channel.ComPort; }
-qint32 PortSetup::CurrentBaud() const { return context_.channel.Baudrate; }
+int PortSetup::CurrentPort() const { return channel_.ComPort; }
+qint32 PortSetup::CurrentBaud() const { return channel_.Baudrate; }
 
 QList<int> PortSetup::UnavailablePorts()
 {
-    const auto available = ScanPortAvailability(context_.channel);
+    const auto available = ScanPortAvailability(channel_);
     QList<int> missing;
     for (int port = 1; port <= kScannedPorts; ++port) {
         if (!available[port])
@@ -44,7 +41,7 @@ QList<int> PortSetup::UnavailablePorts()
 
 bool PortSetup::TestComAtSettings(int port, qint32 baud)
 {
-    return corvane::TestComAtSettings(context_.channel, context_.notifier, port, baud,
+    return corvane::TestComAtSettings(channel_, notifier_, port, baud,
                                       [this](const QString& text) { SetStatus(text); });
 }
 
@@ -64,13 +61,13 @@ bool PortSetup::Searching() const { return detector_.Running(); }
 
 void PortSetup::Apply(int port, qint32 baud)
 {
-    CommandChannel& channel = context_.channel;
     if (port >= 1)
-        channel.ComPort = port;
+        channel_.ComPort = port;
     if (baud > 0)
-        channel.Baudrate = baud;
-    WriteEcuPortSettings(context_.settings, channel);
-    startup_.Check();
+        channel_.Baudrate = baud;
+    WriteEcuPortSettings(settings_, channel_);
+    if (checkConnection)
+        checkConnection();
     Resume();
 }
 
@@ -78,8 +75,8 @@ void PortSetup::Dismiss() { Resume(); }
 
 void PortSetup::Resume()
 {
-    if (context_.host && !context_.host->IsTakenOver())
-        context_.host->StartConnectionCheck();
+    if (resumeConnectionCheck)
+        resumeConnectionCheck();
 }
 
 } // namespace corvane

@@ -1,4 +1,4 @@
-#include "shell/ui/EscapeClose.h"
+#include "widgets/EscapeClose.h"
 
 #include <QKeyEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "shell/WorkingWindowHost.h"
+#include "session/WorkingWindowHost.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -7,19 +7,27 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace corvane {
 
-struct AppContext;
-class StartupSequence;
+class CommandChannel;
+class Notifier;
+class SettingsStore;
 
 class PortSetup : public QObject {
     Q_OBJECT
 public:
     static constexpr int kScannedPorts = 4; // the availability scan opens COM1..COM4
 
-    PortSetup(AppContext& context, StartupSequence& startup, QObject* parent = nullptr);
+    PortSetup(CommandChannel& channel, Notifier& notifier, SettingsStore& settings, QObject* parent = nullptr);
+
+    // What the setup asks of the program around it: pause and resume its connection check
+    // (resume only when no working window holds the line), and check the connection now.
+    std::function<void()> pauseConnectionCheck;
+    std::function<void()> resumeConnectionCheck;
+    std::function<void()> checkConnection;
 
     // Replaces the search's probe (tests count probes with it).
     void SetProbe(AutoDetector::ProbeFunction probe);
@@ -59,8 +67,9 @@ private:
     void SetStatus(const QString& text);
     void Resume();
 
-    AppContext& context_;
-    StartupSequence& startup_;
+    CommandChannel& channel_;
+    Notifier& notifier_;
+    SettingsStore& settings_;
     AutoDetector detector_;
     QString status_;
 };

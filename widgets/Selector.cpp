@@ -1,6 +1,6 @@
-#include "live/ui/Selector.h"
+#include "widgets/Selector.h"
 
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "live/ui/TankSlider.h"
+#include "widgets/TankSlider.h"
 
-#include "live/ui/InstrumentStyle.h"
+#include "widgets/InstrumentStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

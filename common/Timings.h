@@ -1,0 +1,52 @@
+#pragma once
+// Every time-out, settle time and interval the program waits on, in one profile. Production
+// values are the defaults; tests that are not about timing use Timings::Short(), and the
+// benchmarks measure with the defaults. The profile is given to the objects where they are
+// built (the command channel carries it for everyone who talks through it).
+namespace corvane {
+
+struct Timings {
+    // Command channel.
+    int echoTimeoutMs = 2000;      // the echo of a command line
+    int replyTimeoutMs = 1000;     // the reply line after the echo
+    int broadcastTimeoutMs = 250;  // each further answer to a broadcast
+    int blockEchoTimeoutMs = 700;  // the echo of a block command
+    int blockLineTimeoutMs = 5000; // each line of a block
+    int flushSettleMs = 80;        // quiet time before input is discarded for a retry
+    // ECU probe and port search.
+    int probeSettleMs = 500; // after opening the port
+    int probeAnswerMs = 200; // for the answer to the empty commands
+    int searchPauseMs = 150; // between two probes of the search
+    // Main window.
+    int connectionCheckMs = 2000; // Timer1
+    // Live window.
+    int liveFastTickMs = 250;
+    int liveSlowTickMs = 2000;
+    int liveGpsTickMs = 1000;
+    int startPulseStepsMs[3] = {800, 600, 1000}; // the radio start sequence's three pauses
+
+    // A profile for tests: the same order of events, a fraction of the waiting.
+    static Timings Short()
+    {
+        Timings t;
+        t.echoTimeoutMs = 300;
+        t.replyTimeoutMs = 200;
+        t.broadcastTimeoutMs = 60;
+        t.blockEchoTimeoutMs = 200;
+        t.blockLineTimeoutMs = 400;
+        t.flushSettleMs = 20;
+        t.probeSettleMs = 30;
+        t.probeAnswerMs = 40;
+        t.searchPauseMs = 10;
+        t.connectionCheckMs = 300;
+        t.liveFastTickMs = 60;
+        t.liveSlowTickMs = 300;
+        t.liveGpsTickMs = 200;
+        t.startPulseStepsMs[0] = 40;
+        t.startPulseStepsMs[1] = 30;
+        t.startPulseStepsMs[2] = 50;
+        return t;
+    }
+};
+
+} // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+// The lines a closing window leaves behind (an end to simulation mode, outputs off, PC control
+// handed back to the radio). The window leaves the screen at once; its lines go out here, on
+// the line behind it, in the order given, before the main window's connection check resumes.
+//
+// A line is delivered when its exchange got a good answer. A broadcast (address 0) gets no
+// answer of its own: it counts as delivered when the exchange before it in the same flush was,
+// or, without one, when the link's last exchange was good. What was not delivered stays pending,
+// in order, and goes out when the line next answers (the connection check calls Flush once the
+// same ECU has identified itself), before anything else; a different ECU drops it.
+#include <QObject>
+#include <QStringList>
+
+namespace corvane {
+
+class CommandChannel;
+
+class LeaveQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit LeaveQueue(CommandChannel& channel, QObject* parent = nullptr);
+
+    // Queues the lines and sends them as soon as the line is free (on a later turn of the event
+    // loop, so that the closing window is gone first).
+    void Queue(const QStringList& lines);
+    // Sends what is pending now, if the line is free. True when nothing is left pending.
+    bool Flush();
+    // Forgets what is pending (the ECU it was meant for is gone); returns the dropped lines.
+    QStringList Drop();
+
+    bool HasPending() const { return !pending_.isEmpty(); }
+    QStringList Pending() const { return pending_; }
+    bool Flushing() const { return flushing_; }
+
+Q_SIGNALS:
+    void PendingChanged(int count);
+    // Every pending line went out.
+    void Delivered();
+
+private:
+    void ScheduleFlush();
+
+    CommandChannel& channel_;
+    QStringList pending_;
+    bool flushing_ = false;
+    bool waitingForLine_ = false; // a flush found the line busy: try when the exchange ends
+    bool scheduled_ = false;
+};
+
+} // namespace corvane
