@@ -691,6 +691,11 @@ void TestRun::Load()
     if (loaded_)
         return;
     loaded_ = true;
+    // A console for the stand, never larger than the screen.
+    if (QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        resize(QSize(1300, 1010).boundedTo(room));
+    }
     const InstrumentPorts ports = context_.instrumentPorts ? *context_.instrumentPorts : InstrumentPorts{};
     forceCom_->setText(NumText(ports.ForceComPort));
     torqueCom_->setText(NumText(ports.TorqueComPort));
