@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -107,6 +108,9 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         return box.exec() != QMessageBox::Cancel;
     };
     Build();
+    forceTimer_ = new QTimer(this);
+    forceTimer_->setObjectName(QStringLiteral("ForceTimer"));
+    forceTimer_->setInterval(200);
     connect(cycle_.get(), &StandCycle::InputsChanged, this, &TestRun::ShowInputs);
     connect(cycle_.get(), &StandCycle::DisplayChanged, this, &TestRun::ShowDisplay);
     connect(cycle_.get(), &StandCycle::CloseRequestedByCycle, this, [this] {
@@ -672,7 +676,9 @@ void TestRun::InstrumentClicked(int which, bool checked)
 void TestRun::ForcePortSetup()
 {
     const int forcePort = context_.instrumentPorts ? context_.instrumentPorts->ForceComPort : 2;
+    forceTimer_->stop();
     const QList<int> unavailable = instruments_->ScanForcePorts(context_.channel.ComPort, forcePort);
+    forceTimer_->start();
     if (!showForceSetup)
         return;
     QWidget* window = showForceSetup();
@@ -710,6 +716,7 @@ void TestRun::Load()
         InstrumentClicked(box == useForce_ ? 0 : box == usePressure_ ? 1 : 2, true);
     }
     ShowInputs();
+    forceTimer_->start();
     cycle_->Start();
 }
 
@@ -718,6 +725,7 @@ void TestRun::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    forceTimer_->stop();
     cycle_->Stop();
     instruments_->CloseForceComPort();
     instruments_->CloseTorqueComPort();

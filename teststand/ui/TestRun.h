@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
+class QTimer;
 
 namespace corvane {
 
@@ -115,6 +116,7 @@ private:
     QCheckBox *takeSamples_ = nullptr, *useIsa_ = nullptr, *useStand_ = nullptr;
     QPushButton *command8_ = nullptr, *collect2_ = nullptr, *collectIncr_ = nullptr, *sweep_ = nullptr;
     QPlainTextEdit* rows_ = nullptr;
+    QTimer* forceTimer_ = nullptr; // ForceTimer: no work of its own; off while the force port is scanned
     bool loaded_ = false;
     bool unloaded_ = false;
 };
