@@ -357,7 +357,13 @@ void StandCycle::Measurement()
 {
     measurementRequest_ = false;
     isa_ = IsaFactor(LocaleNumber(inputs_.ambientPressure), LocaleNumber(inputs_.ambientTemp));
-    inputs_.isaFactor = isa_ ? SingleText(*isa_) : kNoFigure;
+    const QString isaText = isa_ ? SingleText(*isa_) : kNoFigure;
+    if (isaText != inputs_.isaFactor) {
+        // New ambient values: the total factor text (and with it the F_COR column and the
+        // rated thrusts) follows at once, so the protocol never carries a factor of old air.
+        inputs_.isaFactor = isaText;
+        UpdateCorrectionFactors();
+    }
     total_ = TotalFactor(inputs_.useIsa, isa_, inputs_.useTestStand, LocaleNumber(inputs_.testStandFactor));
 
     QStringList missing;

@@ -8,6 +8,7 @@
 #include "session/TestProtocol.h"
 #include "teststand/Correction.h"
 #include "teststand/StandCycle.h"
+#include "common/NumberText.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -225,6 +226,23 @@ TEST_F(StandCycleFixture, FiguresThatCannotBeFormedAreDashesNeverInfinite)
     EXPECT_EQ(cycle.Display().fp2, "2836");
     EXPECT_EQ(cycle.Display().tp2, "644");
     EXPECT_EQ(cycle.Display().torque, "2.050");
+}
+
+TEST_F(StandCycleFixture, NewAmbientValuesReachTheCorrectedForceColumn)
+{
+    cycle.Inputs().useForce = true;
+    cycle.Inputs().useTestStand = false;
+    cycle.Inputs().ambientPressure = QStringLiteral("1013.25");
+    cycle.Inputs().ambientTemp = QStringLiteral("15");
+    Measure();
+    EXPECT_EQ(cycle.Inputs().totalFactor, " 1");
+    cycle.Inputs().ambientPressure = QStringLiteral("900");
+    Measure();
+    const double isa = (1013.25 / 900) * (288.0 / 288);
+    EXPECT_NEAR(PointNumber(cycle.Inputs().totalFactor).value(), isa, 1e-6);
+    cycle.LogDataNow();
+    EXPECT_EQ(Field(Rows().last(), 7), FormatPattern(100 * isa, "##0.00")); // F_COR
+    EXPECT_EQ(cycle.Display().force, FormatPattern(100 * isa, "##0.0"));
 }
 
 TEST_F(StandCycleFixture, PeaksFollowTheCorrectedForceAndResetApart)
