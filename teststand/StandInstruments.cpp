@@ -15,6 +15,8 @@ StandInstruments::StandInstruments(SerialPort& forceCom, SerialPort& pressureCom
 {
 }
 
+int& StandInstruments::Wanted(SerialPort& port) { return wanted_[&port == &force_ ? 0 : &port == &pressure_ ? 1 : 2]; }
+
 bool StandInstruments::OpenPort(SerialPort& port, int portNumber, qint32 baud)
 {
     if (port.IsOpen())
@@ -24,6 +26,18 @@ bool StandInstruments::OpenPort(SerialPort& port, int portNumber, qint32 baud)
             notifier_->Beep();
         return false;
     }
+    Wanted(port) = portNumber;
+    port.DiscardInput();
+    return true;
+}
+
+bool StandInstruments::Reopen(SerialPort& port)
+{
+    if (port.IsOpen())
+        return true;
+    const int number = Wanted(port);
+    if (number <= 0 || !port.Open(number, kInstrumentBaud))
+        return false;
     port.DiscardInput();
     return true;
 }
@@ -34,16 +48,19 @@ bool StandInstruments::OpenTorqueComPort(int portNumber, qint32 baud) { return O
 
 void StandInstruments::CloseForceComPort()
 {
+    wanted_[0] = 0;
     if (force_.IsOpen())
         force_.Close();
 }
 void StandInstruments::ClosePressureComPort()
 {
+    wanted_[1] = 0;
     if (pressure_.IsOpen())
         pressure_.Close();
 }
 void StandInstruments::CloseTorqueComPort()
 {
+    wanted_[2] = 0;
     if (torque_.IsOpen())
         torque_.Close();
 }
@@ -87,7 +104,7 @@ std::optional<char> StandInstruments::NextChar(SerialPort& port, qint64 deadline
 std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
 {
     aborted_ = false;
-    if (!port.IsOpen())
+    if (!Reopen(port))
         return std::nullopt;
     port.DiscardInput();
     // The line in progress when the buffer was emptied is incomplete: read past its end.
@@ -138,7 +155,7 @@ std::optional<float> StandInstruments::GetPressure()
 std::optional<float> StandInstruments::GetTorque()
 {
     aborted_ = false;
-    if (!torque_.IsOpen())
+    if (!Reopen(torque_))
         return std::nullopt;
     // A late answer to an earlier request would shift every byte of this one.
     torque_.DiscardInput();

@@ -85,6 +85,9 @@ Q_SIGNALS:
 
 private:
     bool OpenPort(SerialPort& port, int portNumber, qint32 baud);
+    // A port that went away (adapter unplugged) is opened again on the number it had.
+    bool Reopen(SerialPort& port);
+    int& Wanted(SerialPort& port);
     std::optional<QByteArray> ReadLine(SerialPort& port);
     std::optional<char> NextChar(SerialPort& port, qint64 deadlineMs);
 
@@ -94,6 +97,8 @@ private:
     Notifier* notifier_;
     InstrumentTimings timings_;
     bool newForceMeter_ = true;
+    // The port numbers opened and not closed on purpose, per port (force, pressure, torque).
+    int wanted_[3] = {0, 0, 0};
     bool aborted_ = false;
 };
 

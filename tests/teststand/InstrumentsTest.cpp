@@ -185,7 +185,12 @@ TEST_F(InstrumentReads, TorqueRequestAndBytes)
     // Three bytes only: the read times out instead of waiting for ever.
     torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("000080"), 5); };
     EXPECT_FALSE(instruments.GetTorque());
-    // A closed port sends nothing.
+    // A port that went away is opened again on its number for the next read.
+    torque.Close();
+    torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("0000803f"), 5); };
+    EXPECT_FLOAT_EQ(instruments.GetTorque().value_or(0), 1.0f);
+    EXPECT_EQ(torque.PortNumber(), 4);
+    // A port closed on purpose sends nothing.
     instruments.CloseTorqueComPort();
     torque.written.clear();
     EXPECT_FALSE(instruments.GetTorque());
