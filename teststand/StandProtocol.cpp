@@ -13,7 +13,7 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 const QString kNl = QStringLiteral("\r\n");
 
-struct ColumnSpec {
+struct ColumnDef {
     Column column;
     const char* protocol;
     const char* print;
@@ -22,7 +22,7 @@ struct ColumnSpec {
     int width;
 };
 
-const ColumnSpec kColumns[kColumnCount] = {
+const ColumnDef kColumns[kColumnCount] = {
     {Column::TimeStamp, "Time    ", "Time    ", "Time    ", "", 0},
     {Column::SeqNo, "SeqNo", "SeqNo", "SeqNo", "####0", 5},
     {Column::SetRpm1, "S_Rpm1", "S_Rpm1", "S_Rpm1", "######0", 6},
@@ -96,11 +96,11 @@ bool ColumnSelection::Selected(Column column) const
 
 QString ColumnTitle(Column column, TitleKind kind)
 {
-    const ColumnSpec& spec = kColumns[int(column)];
+    const ColumnDef& def = kColumns[int(column)];
     switch (kind) {
-    case TitleKind::Protocol: return QLatin1String(spec.protocol);
-    case TitleKind::Print: return QLatin1String(spec.print);
-    case TitleKind::Label: return QLatin1String(spec.label);
+    case TitleKind::Protocol: return QLatin1String(def.protocol);
+    case TitleKind::Print: return QLatin1String(def.print);
+    case TitleKind::Label: return QLatin1String(def.label);
     }
     return {};
 }
@@ -108,22 +108,22 @@ QString ColumnTitle(Column column, TitleKind kind)
 QString TitleLine(const ColumnSelection& selection, TitleKind kind)
 {
     QString line;
-    for (const ColumnSpec& spec : kColumns)
-        if (selection.Selected(spec.column))
-            line += ColumnTitle(spec.column, kind) + kTab;
+    for (const ColumnDef& def : kColumns)
+        if (selection.Selected(def.column))
+            line += ColumnTitle(def.column, kind) + kTab;
     return line;
 }
 
 QString BuildRow(const ColumnSelection& selection, const RowValues& values)
 {
     QString row;
-    for (const ColumnSpec& spec : kColumns) {
-        if (!selection.Selected(spec.column))
+    for (const ColumnDef& def : kColumns) {
+        if (!selection.Selected(def.column))
             continue;
-        if (spec.column == Column::TimeStamp)
+        if (def.column == Column::TimeStamp)
             row += values.time.toString(QStringLiteral("HH:mm:ss"));
         else
-            row += Format_mz(Value(spec.column, values), QLatin1String(spec.pattern), spec.width);
+            row += Format_mz(Value(def.column, values), QLatin1String(def.pattern), def.width);
         row += kTab;
     }
     return row;
