@@ -3,7 +3,8 @@
 // set speed, all three instruments in use, Auto Log on. Prints the ProcessTimer ticks served
 // per second against the 10 asked (a tick that falls due while one still waits is not run; the
 // meters' reads wait for a whole fresh line, so a tick with a measurement lasts about two line
-// periods of each meter), the rows per second (Auto Log, one per measurement, 4 asked), and the
+// periods of the slower meter, and every 26th tick runs the connection probe of about 1 s), the
+// rows per second (Auto Log, one per measurement, 4 asked), and the
 // CPU used by the program's thread and process as a share of one core; with the meters sending
 // 20 and 50 lines a second, then with the force meter silent (every read waits its time-out).
 #include "bench/stand_rig.h"

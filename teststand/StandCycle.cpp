@@ -367,10 +367,12 @@ void StandCycle::Measurement()
     total_ = TotalFactor(inputs_.useIsa, isa_, inputs_.useTestStand, LocaleNumber(inputs_.testStandFactor));
 
     QStringList missing;
+    const InstrumentSource::Pair read =
+        instruments_.GetPressureAndForce(inputs_.usePressure, inputs_.useForce, inputs_.useNewForce);
+    if (Gone())
+        return;
     if (inputs_.usePressure) {
-        pressure_ = instruments_.GetPressure();
-        if (Gone())
-            return;
+        pressure_ = read.pressure;
         if (!pressure_)
             missing << QStringLiteral("pressure meter");
     } else {
@@ -380,9 +382,7 @@ void StandCycle::Measurement()
     display_.pressureFault = inputs_.usePressure && !pressure_;
 
     if (inputs_.useForce) {
-        force_ = inputs_.useNewForce ? instruments_.GetNewForce() : instruments_.GetForce();
-        if (Gone())
-            return;
+        force_ = read.force;
         if (force_) {
             display_.forceLed[0] = !display_.forceLed[0];
         } else {

@@ -131,6 +131,90 @@ std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
     }
 }
 
+InstrumentSource::Pair StandInstruments::GetPressureAndForce(bool pressure, bool force, bool newForce)
+{
+    // Each port as in ReadLine: emptied, the line in progress skipped, the next whole line
+    // taken; each phase with its own time-out.
+    struct Line {
+        SerialPort* port = nullptr;
+        bool wanted = false;
+        int phase = 0; // 0 skipping the partial line, 1 reading the line, 2 done
+        QDeadlineTimer deadline;
+        QByteArray text;
+        std::optional<QByteArray> result;
+    };
+    aborted_ = false;
+    Line lines[2];
+    lines[0].port = &pressure_;
+    lines[0].wanted = pressure;
+    lines[1].port = &force_;
+    lines[1].wanted = force;
+    for (Line& l : lines) {
+        if (!l.wanted || !Reopen(*l.port)) {
+            l.phase = 2;
+            continue;
+        }
+        l.port->DiscardInput();
+        l.deadline = QDeadlineTimer(timings_.lineTimeoutMs);
+    }
+    for (;;) {
+        bool open = false;
+        qint64 wait = -1;
+        for (Line& l : lines) {
+            while (l.phase < 2) {
+                if (aborted_ || !l.port->IsOpen()) {
+                    l.phase = 2;
+                    break;
+                }
+                const auto c = l.port->TakeChar();
+                if (!c) {
+                    if (l.deadline.hasExpired())
+                        l.phase = 2;
+                    break;
+                }
+                const bool end = *c == '\r' || *c == '\n';
+                if (l.phase == 0) {
+                    if (end) {
+                        l.phase = 1;
+                        l.deadline = QDeadlineTimer(timings_.lineTimeoutMs);
+                    }
+                } else if (!end) {
+                    l.text += *c;
+                } else if (!l.text.isEmpty()) {
+                    l.result = l.text;
+                    l.phase = 2;
+                }
+            }
+            if (l.phase < 2) {
+                open = true;
+                const qint64 left = std::max<qint64>(1, l.deadline.remainingTime());
+                wait = wait < 0 ? left : std::min(wait, left);
+            }
+        }
+        if (!open)
+            break;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        for (Line& l : lines) {
+            if (l.phase < 2) {
+                connect(l.port, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
+                connect(l.port, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
+            }
+        }
+        connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
+        timer.start(int(wait));
+        loop.exec();
+    }
+    Pair pair;
+    if (lines[0].result)
+        pair.pressure = DecodeFramedPressure(*lines[0].result);
+    if (lines[1].result)
+        pair.force = newForce ? DecodeNewForce(*lines[1].result) : DecodeFramedForce(*lines[1].result);
+    return pair;
+}
+
 std::optional<QByteArray> StandInstruments::ReadLineFromForceCOM() { return ReadLine(force_); }
 std::optional<QByteArray> StandInstruments::ReadLineFromPressureCOM() { return ReadLine(pressure_); }
 

@@ -31,6 +31,20 @@ public:
     virtual std::optional<float> GetNewForce() = 0;
     virtual std::optional<float> GetPressure() = 0;
     virtual std::optional<float> GetTorque() = 0; // N·m as the sensor gives it
+    // The pressure and force readings of one measurement, each as its own read gives it. The
+    // meters send on their own, so both may be awaited at the same time.
+    struct Pair {
+        std::optional<float> pressure, force;
+    };
+    virtual Pair GetPressureAndForce(bool pressure, bool force, bool newForce)
+    {
+        Pair pair;
+        if (pressure)
+            pair.pressure = GetPressure();
+        if (force)
+            pair.force = newForce ? GetNewForce() : GetForce();
+        return pair;
+    }
     // Ends a read in progress at once (it gives no reading).
     virtual void Abort() {}
 };
@@ -69,6 +83,8 @@ public:
     std::optional<float> GetNewForce() override;
     std::optional<float> GetPressure() override;
     std::optional<float> GetTorque() override;
+    // Both meters' lines awaited together: the measurement waits for the slower one only.
+    Pair GetPressureAndForce(bool pressure, bool force, bool newForce) override;
 
     // Force port scan: the ports 1..10 that cannot be opened (the ECU's port counts as such),
     // then the force port is opened again on `forceComPort` and emptied.

@@ -175,6 +175,30 @@ TEST_F(InstrumentReads, LineWithoutEndTimesOut)
     EXPECT_FLOAT_EQ(instruments.GetPressure().value_or(0), -950.0f);
 }
 
+TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)
+{
+    pressure.SendLater(QByteArray("0950\r") + Framed('0', '1', '0', "00000950") + "\r", 30);
+    force.SendLater(QByteArray("50\r\n+ 0012.50\r\n"), 30);
+    QElapsedTimer clock;
+    clock.start();
+    auto both = instruments.GetPressureAndForce(true, true, true);
+    EXPECT_FLOAT_EQ(both.pressure.value_or(0), -950.0f);
+    EXPECT_FLOAT_EQ(both.force.value_or(0), 12.5f);
+    EXPECT_LT(clock.elapsed(), 90); // not one after the other's time-out
+
+    // A silent pressure meter costs its own time-out, and the force reading still comes.
+    force.SendLater(QByteArray("\r\n- 0001.00\r\n"), 5);
+    clock.start();
+    both = instruments.GetPressureAndForce(true, true, true);
+    EXPECT_FALSE(both.pressure);
+    EXPECT_FLOAT_EQ(both.force.value_or(0), -1.0f);
+    EXPECT_LT(clock.elapsed(), 190);
+    // Only what is asked is read.
+    both = instruments.GetPressureAndForce(false, false, true);
+    EXPECT_FALSE(both.pressure);
+    EXPECT_FALSE(both.force);
+}
+
 TEST_F(InstrumentReads, TorqueRequestAndBytes)
 {
     torque.onWrite = [this](const QByteArray& bytes) {
