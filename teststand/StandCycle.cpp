@@ -205,6 +205,8 @@ bool StandCycle::SendSpeed(const QString& text)
     lastSetKind_ = SetPointKind::Speed;
     lastSetValue_ = rpm;
     const Exchanged sent = ecu_.Exchange(QStringLiteral("1,WRP,") + FormatPattern(rpm, QStringLiteral("######")));
+    if (sent.outcome != Exchanged::Failed)
+        readBacksPending_ = kReadBacks;
     return sent.outcome != Exchanged::Failed;
 }
 
@@ -222,7 +224,10 @@ void StandCycle::ServeRequests()
         const double percent = LeadingNumber(inputs_.rpmPerc);
         lastSetKind_ = SetPointKind::Percent;
         lastSetValue_ = percent;
-        Served(percentRequest_, ecu_.Exchange(QStringLiteral("1,WPE,") + FormatPattern(percent, QStringLiteral("###0"))));
+        const Exchanged sent = ecu_.Exchange(QStringLiteral("1,WPE,") + FormatPattern(percent, QStringLiteral("###0")));
+        Served(percentRequest_, sent);
+        if (sent.outcome != Exchanged::Failed)
+            readBacksPending_ = kReadBacks;
         engineRefreshRequest_ = true;
         if (Gone())
             return;
@@ -296,6 +301,7 @@ void StandCycle::PollEngineValues()
         return;
     const Exchanged rfi = ecu_.Exchange(QStringLiteral("1,RFI,1"));
     if (rfi.ok()) {
+        readBacksPending_ = std::max(0, readBacksPending_ - 1);
         setRpm1_ = float(WholePart(rfi.reply.value[5] / 100.0) * 100.0);
         flow_ = float(WholePart(rfi.reply.value[3]));
     }

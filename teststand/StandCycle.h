@@ -281,6 +281,11 @@ private:
     // The last set point sent: speed (rpm) or percentage, for the leave rule.
     enum class SetPointKind { None, Speed, Percent } lastSetKind_ = SetPointKind::None;
     double lastSetValue_ = 0;
+    // Engine reads still to come after a set point went out before SetRpm1 counts: the first
+    // read right after it may still carry the old set speed (the ECU takes it over on its next
+    // control step), so the second one is the first to be trusted.
+    int readBacksPending_ = 0;
+    static constexpr int kReadBacks = 2;
     // Sequencer.
     int testStep_ = 0, stepSeconds_ = 0, cyclesLeft_ = 0;
     int collectMode_ = 0, collectPhase_ = 0;

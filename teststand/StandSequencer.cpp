@@ -233,9 +233,12 @@ void StandCycle::Sweep()
     Changed();
 }
 
+// The request is out and the set speed read back well after it (a collection tick can come
+// while the tick that sent the request still waits for its engine read, and the first read may
+// still show the old set speed).
 bool StandCycle::Reached(bool requestPending, double k) const
 {
-    return !requestPending && setRpm1_ != 0 && std::fabs(double(rpm1_) - double(setRpm1_)) < k * double(setRpm1_);
+    return !requestPending && readBacksPending_ == 0 && setRpm1_ != 0 && std::fabs(double(rpm1_) - double(setRpm1_)) < k * double(setRpm1_);
 }
 
 void StandCycle::StartSampling()

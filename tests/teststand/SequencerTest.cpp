@@ -185,6 +185,9 @@ TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
     ecu.rpm = 33000 * 0.975; // 2.5 % off
     Tick();
     cycle.CollectionTick();
+    EXPECT_EQ(cycle.CollectPhase(), 1); // one engine read after the set point: not trusted yet
+    Tick();
+    cycle.CollectionTick();
     EXPECT_EQ(cycle.CollectPhase(), 2); // sampling at idle
     while (cycle.CollectPhase() < 4) {
         Tick();
@@ -198,12 +201,37 @@ TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
     EXPECT_EQ(cycle.CollectPhase(), 4);
     ecu.rpm = 120000 * 0.995;
     Tick();
+    Tick();
     cycle.CollectionTick();
     EXPECT_EQ(cycle.CollectPhase(), 5);
     RunProcedure(20);
     EXPECT_EQ(stand.Rows().size(), 2);
     EXPECT_TRUE(cycle.Display().collect2PointEnabled);
     EXPECT_EQ(cycle.Inputs().rpmSet, " 33000");
+}
+
+TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
+{
+    // The collection tick comes after the percentage went out but before the engine read that
+    // follows it, as when its timer fires while the tick waits: the old set speed, which the
+    // engine holds, must not count as reached.
+    ecu.follows = false;
+    ecu.rpm = ecu.setRpm = 33000;
+    Tick();
+    cycle.Inputs().rpmPerc = QStringLiteral("50");
+    cycle.CollectAndIncrement();
+    cycle.CollectionTick(); // phase 0: percentage requested, phase 1 waits
+    ecu.beforeReply = [this](const QString& command) {
+        if (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1)
+            cycle.CollectionTick();
+    };
+    Tick();
+    ecu.beforeReply = nullptr;
+    EXPECT_FALSE(cycle.PercentRequestPending());
+    EXPECT_EQ(cycle.CollectPhase(), 1);
+    EXPECT_FALSE(cycle.Inputs().takeSamples);
+    cycle.CollectionTick(); // now with the new set speed read back: 33000 is far off
+    EXPECT_EQ(cycle.CollectPhase(), 1);
 }
 
 TEST_F(Sequencer, ProcedureGivesUpWhenTheSpeedIsNeverReached)

@@ -106,7 +106,9 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
     double lastSet = 0, lastForce = -1;
     for (int r = 0; r < rows.size(); r += 2) {
         const Row row = Split(rows[r]);
-        EXPECT_GT(row.setRpm, lastSet) << rows[r].toStdString();
+        EXPECT_GT(row.setRpm, lastSet) << rows.join("\n").toStdString();
+        EXPECT_EQ(Split(rows[r + 1]).setRpm, row.setRpm) << rows.join("\n").toStdString(); // one run, one set point
+        EXPECT_NEAR(rows[r].split(u'\t').value(3).toDouble(), row.setRpm, row.setRpm * 0.01); // reached
         EXPECT_NE(row.force, kNoValue);
         EXPECT_NE(row.torque, kNoValue);
         EXPECT_NE(row.pressure, kNoValue);

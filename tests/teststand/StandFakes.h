@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 namespace corvane::test {
 
@@ -29,6 +30,8 @@ public:
     stand::Exchanged Exchange(const QString& command) override
     {
         sent << command;
+        if (beforeReply)
+            beforeReply(command);
         stand::Exchanged result;
         if (silent) {
             comFailed = true;
@@ -96,6 +99,8 @@ public:
     double rpm = 0, racRpm = -1, setRpm = 0, egt = 20, pump = 0, state = 0, flow = 0, rpm2 = 0;
     int connects = 0;
     QString storedSerial;
+    // Runs inside each exchange, before its reply (what a timer firing during the wait does).
+    std::function<void(const QString&)> beforeReply;
 };
 
 class FakeInstruments : public stand::InstrumentSource {
