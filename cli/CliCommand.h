@@ -1,7 +1,7 @@
 #pragma once
 // corvane-cli commands register themselves here; main() parses the common options, opens the
-// link and dispatches. Exit codes: 0 success, 2 usage or port error, 3 time-out, 4 ECU error
-// status or refused value.
+// link and dispatches. Exit codes: 0 success, 1 "config diff" found differences (nothing else
+// failed), 2 usage or port error, 3 time-out, 4 ECU error status or refused value.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,7 +13,7 @@ struct AppContext;
 
 namespace cli {
 
-enum Exit { kOk = 0, kUsage = 2, kTimeout = 3, kEcuError = 4 };
+enum Exit { kOk = 0, kDiffers = 1, kUsage = 2, kTimeout = 3, kEcuError = 4 };
 
 struct CommandSpec {
     QString name;

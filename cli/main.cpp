@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
@@ -39,16 +40,33 @@ QString CommandHelp()
     QString text = QStringLiteral("\nCommands:\n");
     for (const auto& entry : registry)
         text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, entry.summary);
-    text += QStringLiteral("\nExit codes: 0 success, 2 usage or port error, 3 no answer (time-out), "
+    text += QStringLiteral("\nExit codes: 0 success, 1 config diff found differences, 2 usage or port error, 3 no answer (time-out), "
                            "4 ECU error status or refused value.\n");
     return text;
+}
+
+// A printout (stats --pdf) needs fonts and painting: a graphical application without a screen.
+bool WantsPrintout(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--pdf") == 0)
+            return true;
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (WantsPrintout(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("corvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
