@@ -2,12 +2,14 @@
 // virtual ECU of --simulate; the shell library builds the windows.
 #include "link/CommandChannel.h"
 #include "link/EcuProbe.h"
+#include "common/AppSettings.h"
 #include "link/PortMap.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ui/ShellUi.h"
 #include "shell/ui/StartupWindow.h"
 #include "shell/ui/WidgetNotifier.h"
 #include "sim/VirtualEcu.h"
+#include "sim/VirtualInstruments.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -119,6 +121,33 @@ int RunProgram(int argc, char** argv)
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
     ui.Start(options);
+
+    // ---- test stand: with --simulate the virtual force, pressure and torque instruments, fed
+    // by the virtual engine, are the instrument ports of this run. ----
+    std::unique_ptr<sim::VirtualInstruments> virtualInstruments;
+    if (virtualEcu) {
+        virtualInstruments = std::make_unique<sim::VirtualInstruments>();
+        sim::VirtualEcu* ecu = virtualEcu.get();
+        int menu = 0, par = 0;
+        const double rated = ecu->FindParameter(QStringLiteral("Max-Thrust"), QStringLiteral("(N)"), &menu, &par)
+            ? ecu->ParameterValue(menu, par) : 140.0;
+        const double full = ecu->FindParameter(QStringLiteral("Maximum"), QStringLiteral("RPM"), &menu, &par)
+            ? ecu->ParameterValue(menu, par) : 120000.0;
+        virtualInstruments->SetSpeedSource([ecu] { return ecu->CoreRpm(); });
+        virtualInstruments->SetRatedThrust(rated, full);
+        virtualInstruments->SetRatedTorque(2.0);
+        QString instrumentError;
+        if (virtualInstruments->Start(&instrumentError)) {
+            const InstrumentPorts& ports = runtime.Instruments();
+            runtime.Ports().SetOverride(ports.ForceComPort, virtualInstruments->DevicePath(sim::Instrument::Force));
+            runtime.Ports().SetOverride(ports.PressureComPort, virtualInstruments->DevicePath(sim::Instrument::Pressure));
+            runtime.Ports().SetOverride(ports.TorqueComPort, virtualInstruments->DevicePath(sim::Instrument::Torque));
+        } else {
+            err << "corvane: the virtual instruments could not start: " << instrumentError << "\n";
+        }
+    }
+    // ---- end of the test stand block ----
+
     const int result = app.exec();
     runtime.Timer1().stop();
     return result;

@@ -1,9 +1,11 @@
 // corvane-sim: serves the virtual ECU on a pseudo-terminal until stopped (SIGINT or SIGTERM).
 #include "sim/VirtualEcu.h"
+#include "sim/VirtualInstruments.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTextStream>
 
 #include <csignal>
@@ -31,7 +33,9 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Serves a virtual Corvane ECU on a pseudo-terminal. Prints \"ECU <device>\" and runs until interrupted."));
+        "Serves a virtual Corvane ECU on a pseudo-terminal, and the test stand's force meter, pressure meter and "
+        "torque sensor on three more. Prints \"ECU <device>\", \"FORCE <device>\", \"PRESSURE <device>\" and "
+        "\"TORQUE <device>\" and runs until interrupted."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption baudOption(QStringLiteral("baud"),
@@ -47,6 +51,20 @@ int main(int argc, char** argv)
         QStringLiteral("No wireless modem in front of the ECU (\"+++\" and AT lines reach the ECU, which ignores them)."));
     const QCommandLineOption modemFailsOption(QStringLiteral("modem-store-fails"),
         QStringLiteral("The wireless modem answers ATWR (store) with ERROR."));
+    const QCommandLineOption forceFormatOption(QStringLiteral("force-format"),
+        QStringLiteral("Force meter format: new (signed text, CR LF) or framed (STX lines)."), QStringLiteral("F"),
+        QStringLiteral("new"));
+    const QCommandLineOption forceUnitOption(QStringLiteral("force-unit"),
+        QStringLiteral("Unit code of the framed force lines: 5 kgf, 6 lbf, other N."), QStringLiteral("U"),
+        QStringLiteral("0"));
+    const QCommandLineOption silentOption(QStringLiteral("silent-meter"),
+        QStringLiteral("This instrument sends nothing: force, pressure or torque (repeatable)."), QStringLiteral("M"));
+    const QCommandLineOption garbageOption(QStringLiteral("garbage-meter"),
+        QStringLiteral("This instrument sends noise: force, pressure or torque (repeatable)."), QStringLiteral("M"));
+    parser.addOption(forceFormatOption);
+    parser.addOption(forceUnitOption);
+    parser.addOption(silentOption);
+    parser.addOption(garbageOption);
     parser.addOption(baudOption);
     parser.addOption(strictOption);
     parser.addOption(noModemOption);
@@ -95,7 +113,55 @@ int main(int argc, char** argv)
         return 1;
     }
     QTextStream(stdout) << "ECU " << ecu.DevicePath() << Qt::endl;
+
+    // The test stand's instruments, fed by the engine.
+    corvane::sim::VirtualInstruments instruments;
+    const QString format = parser.value(forceFormatOption);
+    if (format != QLatin1String("new") && format != QLatin1String("framed")) {
+        err << "corvane-sim: --force-format is new or framed\n";
+        return 2;
+    }
+    instruments.SetNewForceFormat(format == QLatin1String("new"));
+    instruments.SetForceUnitCode(parser.value(forceUnitOption).toInt());
+    auto instrument = [&err](const QString& name, corvane::sim::Instrument* which) {
+        static const QStringList names = {QStringLiteral("force"), QStringLiteral("pressure"), QStringLiteral("torque")};
+        const int index = int(names.indexOf(name.toLower()));
+        if (index < 0) {
+            err << "corvane-sim: unknown instrument " << name << " (force, pressure or torque)\n";
+            return false;
+        }
+        *which = corvane::sim::Instrument(index);
+        return true;
+    };
+    for (const QString& name : parser.values(silentOption)) {
+        corvane::sim::Instrument which;
+        if (!instrument(name, &which))
+            return 2;
+        instruments.SetSilent(which, true);
+    }
+    for (const QString& name : parser.values(garbageOption)) {
+        corvane::sim::Instrument which;
+        if (!instrument(name, &which))
+            return 2;
+        instruments.SetGarbage(which, true);
+    }
+    int menu = 0, par = 0;
+    const double rated = ecu.FindParameter(QStringLiteral("Max-Thrust"), QStringLiteral("(N)"), &menu, &par)
+        ? ecu.ParameterValue(menu, par) : 140.0;
+    const double full = ecu.FindParameter(QStringLiteral("Maximum"), QStringLiteral("RPM"), &menu, &par)
+        ? ecu.ParameterValue(menu, par) : 120000.0;
+    instruments.SetSpeedSource([&ecu] { return ecu.CoreRpm(); });
+    instruments.SetRatedThrust(rated, full);
+    instruments.SetRatedTorque(2.0);
+    if (!instruments.Start(&error)) {
+        err << "corvane-sim: " << error << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "FORCE " << instruments.DevicePath(corvane::sim::Instrument::Force) << Qt::endl
+                        << "PRESSURE " << instruments.DevicePath(corvane::sim::Instrument::Pressure) << Qt::endl
+                        << "TORQUE " << instruments.DevicePath(corvane::sim::Instrument::Torque) << Qt::endl;
     const int rc = app.exec();
+    instruments.Stop();
     ecu.Stop();
     return rc;
 }

@@ -31,6 +31,7 @@
 #include "shell/ui/WidgetNotifier.h"
 #include "wireless/WirelessAddressing.h"
 #include "wireless/ui/SetWireless.h"
+#include "teststand/ui/TestRun.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -145,6 +146,17 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<SaveECU2Disk*>(window)->Open(); });
+    // "TestRun" (test mode): the test stand window, a new one per opening; it loads once it holds
+    // the line.
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command5"),
+        [this, &main](QWidget* owner) -> QWidget* {
+            auto* window = new TestRun(runtime_.Context(), runtime_.Protocol(), owner);
+            window->showProtocol = [&main] { main.ShowProtocol(); };
+            window->showForceSetup = [this] { return ShowForceSetup(); };
+            return window;
+        },
+        [](QWidget* window) { static_cast<TestRun*>(window)->Load(); });
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };

@@ -1,0 +1,207 @@
+// corvane-cli test-stand commands:
+//   stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]
+//   weather [--url URL] [--lat L --lon L]
+#include "cli/CliCommand.h"
+
+#include "common/SettingsStore.h"
+#include "link/PortMap.h"
+#include "link/QtSerialPort.h"
+#include "session/AppContext.h"
+#include "teststand/StandInstruments.h"
+#include "teststand/StandSettings.h"
+#include "teststand/WeatherClient.h"
+
+#include <QEventLoop>
+#include <QLocale>
+#include <QTextStream>
+#include <QTime>
+#include <QTimer>
+#include <cmath>
+
+namespace corvane::cli {
+namespace {
+
+void WaitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString Field(std::optional<float> value, int decimals)
+{
+    return value ? QString::number(double(*value), 'f', decimals) : QString();
+}
+
+int RunStandRead(AppContext& context, const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString usage = QStringLiteral(
+        "usage: stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]");
+    if (args.value(0) != QLatin1String("read")) {
+        err << usage << Qt::endl;
+        return kUsage;
+    }
+    QString force, pressure, torque;
+    bool newForce = false;
+    int count = 1;
+    int intervalMs = 500;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--new-force")) {
+            newForce = true;
+        } else if (arg == QLatin1String("--force") && hasValue) {
+            force = args[++i];
+        } else if (arg == QLatin1String("--pressure") && hasValue) {
+            pressure = args[++i];
+        } else if (arg == QLatin1String("--torque") && hasValue) {
+            torque = args[++i];
+        } else if ((arg == QLatin1String("--count") || arg == QLatin1String("--interval")) && hasValue) {
+            bool ok = false;
+            const int value = args[++i].toInt(&ok);
+            if (!ok || value < 1) {
+                err << "stand read: " << arg << " needs a whole number above 0" << Qt::endl;
+                return kUsage;
+            }
+            (arg == QLatin1String("--count") ? count : intervalMs) = value;
+        } else {
+            err << usage << Qt::endl;
+            return kUsage;
+        }
+    }
+    if (force.isEmpty() && pressure.isEmpty() && torque.isEmpty()) {
+        err << "stand read: name at least one instrument (--force, --pressure, --torque)" << Qt::endl;
+        return kUsage;
+    }
+    if (newForce && force.isEmpty()) {
+        err << "stand read: --new-force goes with --force" << Qt::endl;
+        return kUsage;
+    }
+
+    // The devices as port numbers 1..3 of a map of this command's own.
+    PortMap map;
+    QtSerialPort forcePort(map), pressurePort(map), torquePort(map);
+    stand::StandInstruments instruments(forcePort, pressurePort, torquePort);
+    const stand::StandSettings settings = stand::StandSettings::Load(context.settings);
+    instruments.SetTimings({settings.lineTimeoutMs, settings.torqueTimeoutMs});
+    instruments.SetNewForceMeter(newForce);
+    struct Meter {
+        const char* name;
+        QString device;
+        int port;
+        SerialPort* serial;
+        int failed = 0;
+    } meters[] = {{"force meter", force, 1, &forcePort}, {"pressure meter", pressure, 2, &pressurePort},
+                  {"torque sensor", torque, 3, &torquePort}};
+    for (Meter& m : meters) {
+        if (m.device.isEmpty())
+            continue;
+        map.SetOverride(m.port, m.device);
+        if (!m.serial->Open(m.port, stand::kInstrumentBaud)) {
+            err << "stand read: cannot open the " << m.name << " at " << m.device << ": " << m.serial->LastErrorText()
+                << Qt::endl;
+            return kUsage;
+        }
+        m.serial->DiscardInput();
+    }
+
+    out << "time,force_N,pressure,torque_Nm" << Qt::endl;
+    for (int row = 0; row < count; ++row) {
+        if (row > 0)
+            WaitMs(intervalMs);
+        std::optional<float> f, p, t;
+        if (!force.isEmpty() && !(f = newForce ? instruments.GetNewForce() : instruments.GetForce()))
+            ++meters[0].failed;
+        if (!pressure.isEmpty() && !(p = instruments.GetPressure()))
+            ++meters[1].failed;
+        if (!torque.isEmpty() && !(t = instruments.GetTorque()))
+            ++meters[2].failed;
+        out << QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ',' << Field(f, 1) << ',' << Field(p, 1)
+            << ',' << Field(t, 4) << Qt::endl;
+    }
+    bool anyFailed = false;
+    for (const Meter& m : meters) {
+        if (m.failed == 0)
+            continue;
+        anyFailed = true;
+        if (m.failed == count)
+            err << "stand read: the " << m.name << " gave no reading in " << count << " reads (silent, or lines not in its format)" << Qt::endl;
+        else
+            err << "stand read: " << m.failed << " of " << count << " reads of the " << m.name << " gave no reading"
+                << Qt::endl;
+    }
+    return anyFailed ? kTimeout : kOk;
+}
+
+int RunWeather(AppContext& context, const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString usage = QStringLiteral("usage: weather [--url URL] [--lat L --lon L]");
+    stand::StandSettings settings = stand::StandSettings::Load(context.settings);
+    bool latSet = false, lonSet = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (i + 1 >= args.size()) {
+            err << usage << Qt::endl;
+            return kUsage;
+        }
+        if (arg == QLatin1String("--url")) {
+            settings.weatherUrl = args[++i];
+        } else if (arg == QLatin1String("--lat") || arg == QLatin1String("--lon")) {
+            bool ok = false;
+            const double value = args[++i].toDouble(&ok);
+            const double limit = arg == QLatin1String("--lat") ? 90 : 180;
+            if (!ok || !std::isfinite(value) || std::fabs(value) > limit) {
+                err << "weather: " << arg << " needs a number from " << -limit << " to " << limit << Qt::endl;
+                return kUsage;
+            }
+            if (arg == QLatin1String("--lat")) {
+                settings.latitude = value;
+                latSet = true;
+            } else {
+                settings.longitude = value;
+                lonSet = true;
+            }
+        } else {
+            err << usage << Qt::endl;
+            return kUsage;
+        }
+    }
+    if (latSet != lonSet) {
+        err << "weather: --lat and --lon go together" << Qt::endl;
+        return kUsage;
+    }
+    stand::WeatherClient client;
+    client.SetSource(settings.weatherUrl, settings.latitude, settings.longitude);
+    client.SetTimeoutMs(settings.weatherTimeoutMs);
+    std::optional<stand::WeatherData> data;
+    QEventLoop loop;
+    QObject::connect(&client, &stand::WeatherClient::Fetched, &loop, [&](std::optional<stand::WeatherData> d) {
+        data = d;
+        loop.quit();
+    });
+    client.Fetch();
+    loop.exec();
+    if (!data) {
+        err << "Wetterdaten nicht abgerufen! (" << client.LastError() << ")" << Qt::endl;
+        return kTimeout;
+    }
+    out << "pressure_mbar,temperature_C,humidity_percent" << Qt::endl;
+    out << QString::number(data->pressureMbar, 'f', 1) << ',' << QString::number(data->temperatureC, 'f', 1) << ','
+        << QString::number(data->humidityPercent, 'f', 0) << Qt::endl;
+    return kOk;
+}
+
+const Registrar standReg{{QStringLiteral("stand"),
+                          QStringLiteral("stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] "
+                                         "[--interval MS]"),
+                          QStringLiteral("Read the test-stand instruments as CSV (time, force N, pressure, torque N·m)."),
+                          RunStandRead}};
+const Registrar weatherReg{{QStringLiteral("weather"), QStringLiteral("weather [--url URL] [--lat L --lon L]"),
+                            QStringLiteral("Fetch the ambient pressure, temperature and humidity at the stand."), RunWeather}};
+
+} // namespace
+} // namespace corvane::cli

@@ -1,0 +1,246 @@
+// The instruments' wire formats and reads: framed force lines with their unit codes, the signed
+// text of the new meter, pressure polarity, torque bytes, and reads that time out.
+#include "InstrumentPort.h"
+
+#include "common/Notifier.h"
+#include "teststand/InstrumentDecode.h"
+#include "teststand/StandInstruments.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace corvane;
+using namespace corvane::stand;
+
+namespace {
+
+// STX, three unused characters, then unit code, polarity, decimals and the eight-digit reading.
+QByteArray Framed(char unit, char polarity, char decimals, const char* reading)
+{
+    QByteArray line;
+    line += char(2);
+    line += "abc";
+    line += unit;
+    line += polarity;
+    line += decimals;
+    line += reading;
+    return line;
+}
+
+struct Case {
+    const char* what;
+    QByteArray line;
+    std::optional<float> expected;
+};
+
+void Check(const Case& c, std::optional<float> got)
+{
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (c.expected) {
+        EXPECT_FLOAT_EQ(*got, *c.expected);
+    }
+}
+
+} // namespace
+
+TEST(InstrumentDecode, FramedForceUnitsAndDecimals)
+{
+    const Case cases[] = {
+        {"kgf, 2 decimals: 12.56 x 9.81 = 123.2136", Framed('5', '0', '2', "00001256"), 123.2f},
+        {"lbf: 12.56 x 4.44602609 = 55.842", Framed('6', '0', '2', "00001256"), 55.8f},
+        {"other code: N, rounded", Framed('3', '0', '2', "00001256"), 12.6f},
+        {"polarity digit ignored for force", Framed('3', '1', '1', "00000950"), 95.0f},
+        {"no decimals", Framed('0', '0', '0', "00000042"), 42.0f},
+        {"not STX", QByteArray("Xabc5020000125"), std::nullopt},
+        {"empty line", QByteArray(), std::nullopt},
+        {"cut line", Framed('5', '0', '2', "0000").left(11), std::nullopt},
+        {"garbled reading", Framed('5', '0', '2', "00x01256"), std::nullopt},
+        {"unit not a digit", Framed('?', '0', '2', "00001256"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        Check(c, DecodeFramedForce(c.line));
+}
+
+TEST(InstrumentDecode, FramedPressurePolarity)
+{
+    const Case cases[] = {
+        {"polarity 1 negative, decimal digit not applied", Framed('0', '1', '3', "00000950"), -950.0f},
+        {"polarity 0 positive", Framed('0', '0', '3', "00000950"), 950.0f},
+        {"other polarity positive", Framed('0', '2', '0', "00000997"), 997.0f},
+        {"not STX", QByteArray("X00000000000950"), std::nullopt},
+        {"empty", QByteArray(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        Check(c, DecodeFramedPressure(c.line));
+}
+
+TEST(InstrumentDecode, NewForceSignedText)
+{
+    const Case cases[] = {
+        {"minus", QByteArray("- 0012.50"), -12.5f},
+        {"plus", QByteArray("+ 0012.50"), 12.5f},
+        {"blank sign", QByteArray("  0012.50"), 12.5f},
+        {"rounds to one decimal", QByteArray("+ 0123.46"), 123.5f},
+        {"zero is a reading", QByteArray("+ 0000.00"), 0.0f},
+        {"empty", QByteArray(), std::nullopt},
+        {"sign without reading", QByteArray("- "), std::nullopt},
+        {"garbage", QByteArray("+ 00zz.50"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        Check(c, DecodeNewForce(c.line));
+}
+
+TEST(InstrumentDecode, TorqueBytesLittleEndian)
+{
+    const Case cases[] = {
+        {"1.0", QByteArray::fromHex("0000803f"), 1.0f},
+        {"-2.5", QByteArray::fromHex("000020c0"), -2.5f},
+        {"12.345", QByteArray::fromHex("1f854541"), 12.345f},
+        {"NaN pattern", QByteArray::fromHex("0000c07f"), std::nullopt},
+        {"infinity", QByteArray::fromHex("0000807f"), std::nullopt},
+        {"three bytes", QByteArray::fromHex("000080"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        Check(c, DecodeTorqueBytes(c.line));
+}
+
+TEST(InstrumentDecode, RoundingIgnoresTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_FLOAT_EQ(RoundOneDecimal(123.2136), 123.2f);
+    EXPECT_FLOAT_EQ(RoundOneDecimal(-0.05), -0.1f);
+    EXPECT_FLOAT_EQ(*DecodeNewForce("- 0012.50"), -12.5f);
+    QLocale::setDefault(saved);
+}
+
+// ---- reads over a port --------------------------------------------------------------------
+
+class InstrumentReads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        instruments.SetTimings({100, 60});
+        ASSERT_TRUE(instruments.OpenForceComPort(2));
+        ASSERT_TRUE(instruments.OpenPressureComPort(3));
+        ASSERT_TRUE(instruments.OpenTorqueComPort(4));
+    }
+    test::InstrumentPort force, pressure, torque;
+    RecordingNotifier notifier;
+    StandInstruments instruments{force, pressure, torque, &notifier};
+};
+
+TEST_F(InstrumentReads, FramedLineAfterThePartialOne)
+{
+    instruments.SetNewForceMeter(false);
+    // The rest of a line in progress, then a whole one.
+    force.SendLater(QByteArray("0001256\r") + Framed('5', '0', '2', "00001256") + "\r", 5);
+    const auto value = instruments.GetForce();
+    ASSERT_TRUE(value);
+    EXPECT_FLOAT_EQ(*value, 123.2f);
+}
+
+TEST_F(InstrumentReads, NewMeterPairSplitByTheEmptiedBuffer)
+{
+    // The buffer was emptied between CR and LF of a pair: the LF ends the partial line and the
+    // sign of the next line is kept.
+    force.SendLater(QByteArray("\n- 0012.50\r\n"), 5);
+    const auto value = instruments.GetNewForce();
+    ASSERT_TRUE(value);
+    EXPECT_FLOAT_EQ(*value, -12.5f);
+
+    force.SendLater(QByteArray("12.50\r\n+ 0003.20\r\n"), 5);
+    EXPECT_FLOAT_EQ(instruments.GetNewForce().value_or(-1), 3.2f);
+}
+
+TEST_F(InstrumentReads, SilentMetersGiveNoReadingWithinTheirTimeOut)
+{
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(instruments.GetNewForce());
+    EXPECT_FALSE(instruments.GetPressure());
+    EXPECT_FALSE(instruments.GetTorque());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(torque.written, QByteArray("2"));
+}
+
+TEST_F(InstrumentReads, LineWithoutEndTimesOut)
+{
+    pressure.SendLater(QByteArray("\r") + Framed('0', '1', '0', "00000950"), 5);
+    EXPECT_FALSE(instruments.GetPressure());
+    pressure.SendLater(QByteArray("\r") + Framed('0', '1', '0', "00000950") + "\r", 5);
+    EXPECT_FLOAT_EQ(instruments.GetPressure().value_or(0), -950.0f);
+}
+
+TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)
+{
+    pressure.SendLater(QByteArray("0950\r") + Framed('0', '1', '0', "00000950") + "\r", 30);
+    force.SendLater(QByteArray("50\r\n+ 0012.50\r\n"), 30);
+    QElapsedTimer clock;
+    clock.start();
+    auto both = instruments.GetPressureAndForce(true, true, true);
+    EXPECT_FLOAT_EQ(both.pressure.value_or(0), -950.0f);
+    EXPECT_FLOAT_EQ(both.force.value_or(0), 12.5f);
+    EXPECT_LT(clock.elapsed(), 90); // not one after the other's time-out
+
+    // A silent pressure meter costs its own time-out, and the force reading still comes.
+    force.SendLater(QByteArray("\r\n- 0001.00\r\n"), 5);
+    clock.start();
+    both = instruments.GetPressureAndForce(true, true, true);
+    EXPECT_FALSE(both.pressure);
+    EXPECT_FLOAT_EQ(both.force.value_or(0), -1.0f);
+    EXPECT_LT(clock.elapsed(), 190);
+    // Only what is asked is read.
+    both = instruments.GetPressureAndForce(false, false, true);
+    EXPECT_FALSE(both.pressure);
+    EXPECT_FALSE(both.force);
+}
+
+TEST_F(InstrumentReads, TorqueRequestAndBytes)
+{
+    torque.onWrite = [this](const QByteArray& bytes) {
+        if (bytes == "2")
+            torque.SendLater(QByteArray::fromHex("0000803f"), 5);
+    };
+    EXPECT_FLOAT_EQ(instruments.GetTorque().value_or(0), 1.0f);
+    // Three bytes only: the read times out instead of waiting for ever.
+    torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("000080"), 5); };
+    EXPECT_FALSE(instruments.GetTorque());
+    // A port that went away is opened again on its number for the next read.
+    torque.Close();
+    torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("0000803f"), 5); };
+    EXPECT_FLOAT_EQ(instruments.GetTorque().value_or(0), 1.0f);
+    EXPECT_EQ(torque.PortNumber(), 4);
+    // A port closed on purpose sends nothing.
+    instruments.CloseTorqueComPort();
+    torque.written.clear();
+    EXPECT_FALSE(instruments.GetTorque());
+    EXPECT_TRUE(torque.written.isEmpty());
+}
+
+TEST_F(InstrumentReads, OpenFailureBeepsAndOpenPortIsKept)
+{
+    test::InstrumentPort absent;
+    absent.missing = true;
+    StandInstruments other(absent, pressure, torque, &notifier);
+    EXPECT_FALSE(other.OpenForceComPort(7));
+    EXPECT_EQ(notifier.beeps, 1);
+    EXPECT_TRUE(instruments.OpenForceComPort(5)); // already open: unchanged
+    EXPECT_EQ(force.PortNumber(), 2);
+    EXPECT_EQ(force.opens, 1);
+}
+
+TEST_F(InstrumentReads, ForcePortScanDisablesTheEcuPortAndMissingOnes)
+{
+    // The memory port opens everywhere; a port map would refuse missing devices.
+    struct Picky : test::InstrumentPort {
+        bool Open(int n, qint32 baud) override { return n != 6 && n != 9 && test::InstrumentPort::Open(n, baud); }
+    } picky;
+    StandInstruments scan(picky, pressure, torque, &notifier);
+    EXPECT_EQ(scan.ScanForcePorts(1, 2), (QList<int>{1, 6, 9}));
+    EXPECT_TRUE(picky.IsOpen());
+    EXPECT_EQ(picky.PortNumber(), 2);
+}

@@ -1,0 +1,282 @@
+// The test-run sequencer and the data-collection procedures: cycles, abort, the set-point
+// buttons, the sweep, the "reached within" rules, the give-up time and leaving at speed.
+#include "StandFakes.h"
+#include "support/Printers.h"
+
+#include "common/Notifier.h"
+#include "session/TestProtocol.h"
+#include "teststand/StandCycle.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::stand;
+
+namespace {
+
+class Sequencer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cycle.Load();
+        cycle.Inputs().filter = QStringLiteral("0");
+        cycle.Inputs().serialNumber = QStringLiteral("SN1");
+        cycle.SetTimings({100, 250, 1000, 5});
+        cycle.ProcessTick(); // the parameter loads of the window load
+        ecu.sent.clear();
+    }
+    void Tick()
+    {
+        cycle.TurbineUpdateTick();
+        cycle.ProcessTick();
+    }
+    // Runs the test run until it is idle again, one second per tick.
+    int RunTestRun(int maxTicks)
+    {
+        int ticks = 0;
+        while (cycle.TestStep() != 0 && ticks++ < maxTicks) {
+            Tick();
+            cycle.SecondTick();
+        }
+        return ticks;
+    }
+    // Runs the procedure: collection tick, then a measurement, until it ends.
+    void RunProcedure(int maxTurns)
+    {
+        for (int n = 0; n < maxTurns && cycle.CollectMode() != 0; ++n) {
+            cycle.CollectionTick();
+            Tick();
+        }
+    }
+
+    TestProtocol protocol;
+    StandProtocol stand{protocol};
+    RecordingNotifier notifier;
+    test::FakeStandEcu ecu;
+    test::FakeInstruments meters;
+    StandCycle cycle{ecu, meters, stand, notifier};
+};
+
+} // namespace
+
+TEST_F(Sequencer, SpeedLimitsAndRatedThrustLoadedFromTheEcu)
+{
+    EXPECT_EQ(cycle.Inputs().idleRpm, " 33000");
+    EXPECT_EQ(cycle.Inputs().maxRpm, " 120000");
+    EXPECT_EQ(cycle.Inputs().ratedThrust, " 180");
+    // A parameter the menus do not have is not read, and the text stays.
+    ecu.params.remove("Max-Thrust (N)");
+    cycle.StartEngine();
+    Tick();
+    EXPECT_EQ(cycle.Inputs().ratedThrust, " 180");
+    EXPECT_EQ(ecu.Sent("TCO"), QStringList{"1,TCO,1"});
+}
+
+TEST_F(Sequencer, OneCycleIsTwoPairsAndFourRows)
+{
+    cycle.Inputs().cycles = QStringLiteral("1");
+    cycle.StartOrAbortTestRun();
+    EXPECT_EQ(cycle.Display().testRunCaption, "Abort Test-Run");
+    RunTestRun(100);
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(stand.Rows().size(), 4);
+    EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,33000", "1,WRP,120000", "1,WRP,33000", "1,WRP,120000",
+                                            "1,WRP,33000"}));
+    EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+    EXPECT_EQ(cycle.Inputs().testCycles, "0");
+    EXPECT_FALSE(cycle.EngineAtSpeed());
+}
+
+TEST_F(Sequencer, NoCyclesRepeatsUntilAborted)
+{
+    cycle.Inputs().cycles = QStringLiteral("0");
+    cycle.StartOrAbortTestRun();
+    EXPECT_EQ(RunTestRun(40), 41); // still running
+    EXPECT_GE(stand.Rows().size(), 12);
+    // Abort while at speed (step 3): the next tick sends idle and writes no row.
+    while (cycle.TestStep() != 3)
+        Tick(), cycle.SecondTick();
+    const int rows = stand.Rows().size();
+    cycle.StartOrAbortTestRun();
+    EXPECT_EQ(cycle.TestStep(), 100);
+    EXPECT_TRUE(cycle.EngineAtSpeed());
+    Tick();
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(ecu.Sent("WRP").last(), "1,WRP,33000");
+    EXPECT_EQ(stand.Rows().size(), rows);
+}
+
+TEST_F(Sequencer, AbortDuringIdleStepWritesNoRow)
+{
+    cycle.Inputs().idleTime = QStringLiteral("5");
+    cycle.StartOrAbortTestRun();
+    Tick();
+    EXPECT_EQ(cycle.TestStep(), 2);
+    cycle.StartOrAbortTestRun();
+    Tick();
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_TRUE(stand.Rows().isEmpty());
+    EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,33000", "1,WRP,33000"}));
+}
+
+TEST_F(Sequencer, TestRunWaitsForItsSetPointToBeTaken)
+{
+    ecu.silent = true;
+    cycle.StartOrAbortTestRun();
+    Tick();
+    Tick();
+    EXPECT_EQ(cycle.TestStep(), 1); // no answer: the idle speed goes out again
+    ecu.silent = false;
+    Tick();
+    EXPECT_EQ(cycle.TestStep(), 2);
+}
+
+TEST_F(Sequencer, PlusAndMinusLimits)
+{
+    struct Case {
+        const char* perc;
+        bool up;
+        const char* result;
+    } cases[] = {{"98", true, " 100"}, {"30", true, " 35"}, {"4", false, " 0"}, {"30", false, " 20"}, {"30.7", true, " 35"}};
+    for (const auto& c : cases) {
+        cycle.Inputs().rpmPerc = QLatin1String(c.perc);
+        c.up ? cycle.PercentUp() : cycle.PercentDown();
+        EXPECT_EQ(cycle.Inputs().rpmPerc, QLatin1String(c.result)) << c.perc;
+        EXPECT_TRUE(cycle.PercentRequestPending());
+    }
+    Tick();
+    EXPECT_EQ(ecu.Sent("WPE").last(), "1,WPE,35");
+}
+
+TEST_F(Sequencer, SweepSamplesEveryStepUpTo100AndEndsAtZero)
+{
+    cycle.Inputs().rpmPerc = QStringLiteral("30");
+    cycle.Inputs().noOfSamples = QStringLiteral("2");
+    cycle.Sweep();
+    EXPECT_FALSE(cycle.Display().sweepEnabled);
+    EXPECT_TRUE(cycle.CollectionTimerOn());
+    RunProcedure(2000);
+    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_TRUE(cycle.Display().sweepEnabled);
+    EXPECT_FALSE(cycle.CollectionTimerOn());
+    EXPECT_EQ(cycle.Inputs().rpmPerc, " 0");
+    ASSERT_EQ(stand.Rows().size(), 30); // 15 runs of 2 samples
+    QSet<QString> setPoints;
+    for (const QString& row : stand.Rows())
+        setPoints.insert(row.split(u'\t')[2].trimmed());
+    EXPECT_EQ(setPoints.size(), 15);
+    QStringList sent = ecu.Sent("WPE");
+    sent.removeDuplicates();
+    EXPECT_EQ(sent.first(), "1,WPE,30");
+    EXPECT_EQ(sent.value(14), "1,WPE,100");
+    EXPECT_EQ(sent.last(), "1,WPE,0");
+    Tick();
+    EXPECT_FALSE(cycle.EngineAtSpeed());
+}
+
+TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
+{
+    ecu.follows = false;
+    cycle.Inputs().noOfSamples = QStringLiteral("1");
+    cycle.CollectIdleMax();
+    cycle.CollectionTick(); // phase 0: idle requested
+    EXPECT_EQ(cycle.CollectionIntervalMs(), 1000);
+    ecu.rpm = 33000 * 0.975; // 2.5 % off
+    Tick();
+    cycle.CollectionTick();
+    EXPECT_EQ(cycle.CollectPhase(), 1); // one engine read after the set point: not trusted yet
+    Tick();
+    cycle.CollectionTick();
+    EXPECT_EQ(cycle.CollectPhase(), 2); // sampling at idle
+    while (cycle.CollectPhase() < 4) {
+        Tick();
+        cycle.CollectionTick();
+    }
+    ecu.rpm = 120000 * 0.985; // 1.5 % off: not yet
+    for (int n = 0; n < 3; ++n) {
+        Tick();
+        cycle.CollectionTick();
+    }
+    EXPECT_EQ(cycle.CollectPhase(), 4);
+    ecu.rpm = 120000 * 0.995;
+    Tick();
+    Tick();
+    cycle.CollectionTick();
+    EXPECT_EQ(cycle.CollectPhase(), 5);
+    RunProcedure(20);
+    EXPECT_EQ(stand.Rows().size(), 2);
+    EXPECT_TRUE(cycle.Display().collect2PointEnabled);
+    EXPECT_EQ(cycle.Inputs().rpmSet, " 33000");
+}
+
+TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
+{
+    // The collection tick comes after the percentage went out but before the engine read that
+    // follows it, as when its timer fires while the tick waits: the old set speed, which the
+    // engine holds, must not count as reached.
+    ecu.follows = false;
+    ecu.rpm = ecu.setRpm = 33000;
+    Tick();
+    cycle.Inputs().rpmPerc = QStringLiteral("50");
+    cycle.CollectAndIncrement();
+    cycle.CollectionTick(); // phase 0: percentage requested, phase 1 waits
+    ecu.beforeReply = [this](const QString& command) {
+        if (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1)
+            cycle.CollectionTick();
+    };
+    Tick();
+    ecu.beforeReply = nullptr;
+    EXPECT_FALSE(cycle.PercentRequestPending());
+    EXPECT_EQ(cycle.CollectPhase(), 1);
+    EXPECT_FALSE(cycle.Inputs().takeSamples);
+    cycle.CollectionTick(); // now with the new set speed read back: 33000 is far off
+    EXPECT_EQ(cycle.CollectPhase(), 1);
+}
+
+TEST_F(Sequencer, ProcedureGivesUpWhenTheSpeedIsNeverReached)
+{
+    ecu.follows = false;
+    cycle.Inputs().rpmPerc = QStringLiteral("60");
+    cycle.CollectAndIncrement();
+    cycle.CollectionTick();
+    Tick();
+    for (int s = 0; s < 4; ++s) {
+        cycle.SecondTick();
+        cycle.CollectionTick();
+    }
+    EXPECT_EQ(cycle.CollectMode(), 2); // still waiting
+    cycle.SecondTick();                // 5 s: given up
+    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_TRUE(cycle.Display().collectIncrEnabled);
+    EXPECT_FALSE(cycle.CollectionTimerOn());
+    EXPECT_EQ(cycle.Inputs().rpmPerc, " 0");
+    EXPECT_TRUE(protocol.Text().contains("Procedure stopped: 60 % not reached within 5 s; 0 % requested"));
+    Tick();
+    EXPECT_EQ(ecu.Sent("WPE").last(), "1,WPE,0");
+    EXPECT_TRUE(stand.Rows().isEmpty());
+}
+
+TEST_F(Sequencer, LeavingAtSpeedQueuesTheIdleRequestFirst)
+{
+    EXPECT_FALSE(cycle.EngineAtSpeed());
+    EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
+    cycle.Inputs().rpmSet = QStringLiteral("90000");
+    cycle.SetRpm();
+    Tick();
+    EXPECT_TRUE(cycle.EngineAtSpeed());
+    EXPECT_EQ(cycle.LeaveCommands(), QStringList{"1,WRP,33000"});
+    // A running procedure at a percentage; a stop that never got an answer goes after it.
+    cycle.Sweep();
+    cycle.CollectionTick();
+    Tick();
+    ecu.silent = true;
+    cycle.StopEngine();
+    Tick();
+    EXPECT_EQ(cycle.LeaveCommands(), (QStringList{"1,WPE,0", "1,TCO,0"}));
+    // Back at idle, nothing running: nothing to send.
+    ecu.silent = false;
+    cycle.Percent0();
+    Tick();
+    EXPECT_FALSE(cycle.EngineAtSpeed());
+}

@@ -1,0 +1,188 @@
+// The test stand against the virtual ECU and the virtual instruments on their pseudo-terminals:
+// a sweep through the TestRun window with its protocol rows, a silent meter, and leaving at
+// speed. Pictures of the window, the report and the label go to docs/screenshots when
+// CORVANE_SCREENSHOTS names that folder.
+#include "bench/stand_rig.h"
+#include "support/Printers.h"
+
+#include "link/CommandChannel.h"
+#include "teststand/Correction.h"
+#include "teststand/StandCycle.h"
+#include "teststand/ui/StandPrinter.h"
+#include "teststand/ui/TestRun.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::stand;
+
+namespace {
+
+QString ShotFolder() { return qEnvironmentVariable("CORVANE_SCREENSHOTS"); }
+
+void Shot(QWidget& window, const QString& name)
+{
+    if (ShotFolder().isEmpty())
+        return;
+    window.grab().save(ShotFolder() + u'/' + name);
+}
+
+// The S_Rpm1, F(N) and P(mbar) fields of a row with every column selected.
+struct Row {
+    double setRpm;
+    QString force, torque, pressure;
+};
+Row Split(const QString& row)
+{
+    const QStringList f = row.split(u'\t');
+    return {f.value(2).trimmed().toDouble(), f.value(6).trimmed(), f.value(8).trimmed(), f.value(13).trimmed()};
+}
+
+class StandEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.StartEngine());
+        window = std::make_unique<TestRun>(rig.context, rig.protocol);
+        window->resize(1300, 1010);
+        window->show();
+        window->Load();
+        window->Cycle().SetTimings({25, 60, 1000, 120});
+        window->Cycle().Stop();
+        window->Cycle().Start();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->Cycle().Stop();
+    }
+    // Runs the event loop (timers, replies) while the engine clock is pushed on.
+    bool RunUntil(const std::function<bool()>& done, int maxMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < maxMs) {
+            rig.ecu.AdvanceTime(0.25);
+            QTest::qWait(20);
+        }
+        return done();
+    }
+
+    StandRig rig;
+    std::unique_ptr<TestRun> window;
+};
+
+} // namespace
+
+TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
+{
+    StandCycle& cycle = window->Cycle();
+    EXPECT_TRUE(window->findChild<QCheckBox*>("UseForceMeter_Check")->isChecked());
+    EXPECT_TRUE(window->findChild<QCheckBox*>("UseTorqueSens_Check")->isChecked());
+    cycle.Inputs().serialNumber = QStringLiteral("E2E-1");
+    cycle.Inputs().filter = QStringLiteral("0");
+    cycle.Inputs().noOfSamples = QStringLiteral("2");
+    cycle.Inputs().incrPerc = QStringLiteral("10");
+    cycle.Inputs().rpmPerc = QStringLiteral("30");
+    window->findChild<QPushButton*>("Sweep_Command")->click();
+    EXPECT_FALSE(window->findChild<QPushButton*>("Sweep_Command")->isEnabled());
+    // Half way: the picture of the window during a sweep.
+    ASSERT_TRUE(RunUntil([&] { return window->Protocol().Rows().size() >= 8; }, 60000));
+    Shot(*window, QStringLiteral("teststand-sweep.png"));
+    ASSERT_TRUE(RunUntil([&] { return cycle.CollectMode() == 0; }, 90000)) << window->Protocol().Rows().size();
+
+    const QStringList rows = window->Protocol().Rows();
+    ASSERT_EQ(rows.size(), 16); // 30, 40, ..., 100 %: 8 runs of 2 samples
+    EXPECT_TRUE(window->findChild<QPushButton*>("Sweep_Command")->isEnabled());
+    double lastSet = 0, lastForce = -1;
+    for (int r = 0; r < rows.size(); r += 2) {
+        const Row row = Split(rows[r]);
+        EXPECT_GT(row.setRpm, lastSet) << rows.join("\n").toStdString();
+        EXPECT_EQ(Split(rows[r + 1]).setRpm, row.setRpm) << rows.join("\n").toStdString(); // one run, one set point
+        EXPECT_NEAR(rows[r].split(u'\t').value(3).toDouble(), row.setRpm, row.setRpm * 0.01); // reached
+        EXPECT_NE(row.force, kNoValue);
+        EXPECT_NE(row.torque, kNoValue);
+        EXPECT_NE(row.pressure, kNoValue);
+        EXPECT_GT(row.force.toDouble(), lastForce) << rows[r].toStdString(); // thrust rises with speed
+        lastSet = row.setRpm;
+        lastForce = row.force.toDouble();
+    }
+    // At 100 % the thrust is about the rated thrust.
+    EXPECT_NEAR(Split(rows.last()).force.toDouble(), rig.ratedThrust, rig.ratedThrust * 0.05);
+    // The procedure ends at 0 %, sent on the next tick.
+    EXPECT_TRUE(RunUntil([&] { return rig.ecu.ReceivedLines().filter(",WPE,").last() == "1,WPE,0"; }, 5000));
+    EXPECT_TRUE(rig.protocol.Text().startsWith("Aquilon Engine Testprotocol\r\n"));
+
+    // The report and the label of this run, as pictures.
+    if (!ShotFolder().isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ShotFolder() + "/teststand-report.pdf");
+        ASSERT_TRUE(window->PrintReportTo(printer));
+        CupsLabelAddIn label(QString(), ShotFolder() + "/teststand-label.pdf");
+        RecordingNotifier notifier;
+        EXPECT_EQ(PrintLabel(label, QString(), window->PrintData(), notifier), LabelOutcome::Printed);
+        for (const char* name : {"teststand-report", "teststand-label"}) {
+            QProcess::execute("pdftoppm", {"-png", "-r", QString::fromLatin1(name).endsWith("label") ? "300" : "110", "-singlefile", ShotFolder() + "/" + name + ".pdf",
+                                           ShotFolder() + "/" + name});
+            QFile::remove(ShotFolder() + "/" + name + ".pdf");
+        }
+    }
+}
+
+TEST_F(StandEndToEnd, SilentMeterLogsNothingAndShowsItsFault)
+{
+    StandCycle& cycle = window->Cycle();
+    cycle.Inputs().serialNumber = QStringLiteral("E2E-2");
+    cycle.Inputs().filter = QStringLiteral("0");
+    cycle.Inputs().autoLog = true;
+    ASSERT_TRUE(RunUntil([&] { return window->Protocol().Rows().size() >= 2; }, 10000));
+    rig.instruments.SetSilent(sim::Instrument::Force, true);
+    ASSERT_TRUE(RunUntil([&] { return cycle.Display().forceFault; }, 10000));
+    const int rows = window->Protocol().Rows().size();
+    QTest::qWait(1500);
+    EXPECT_LE(window->Protocol().Rows().size(), rows + 1); // at most a row already under way
+    EXPECT_TRUE(cycle.Display().forceFault);
+    EXPECT_EQ(cycle.Display().force, kNoFigure);
+    EXPECT_TRUE(cycle.Display().instrumentFault.contains("force meter"));
+    for (const QString& row : window->Protocol().Rows())
+        EXPECT_NE(Split(row).force, "0.00");
+}
+
+TEST_F(StandEndToEnd, LeavingAtSpeedQueuesIdleBehindTheWindow)
+{
+    StandCycle& cycle = window->Cycle();
+    cycle.Inputs().rpmSet = QStringLiteral("100000");
+    window->findChild<QPushButton*>("Command14")->click();
+    ASSERT_TRUE(RunUntil([&] { return !cycle.SpeedRequestPending(); }, 5000));
+    ASSERT_TRUE(cycle.EngineAtSpeed());
+    rig.ecu.ClearReceived();
+    // Confirm the question that comes up.
+    QTimer::singleShot(200, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "LeaveAtSpeedBox") {
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text().contains("Yes"))
+                        b->click();
+            }
+    });
+    QPointer<TestRun> gone = window.release();
+    gone->close();
+    EXPECT_FALSE(gone && gone->isVisible()); // the window goes at once
+    const int before = rig.ecu.ReceivedLines().size();
+    ASSERT_TRUE(RunUntil([&] { return rig.ecu.ReceivedLines().size() > before; }, 5000));
+    const QString first = rig.ecu.ReceivedLines().value(before);
+    EXPECT_EQ(first.section(u',', 1, 1), "WRP"); // the idle request first
+    EXPECT_LT(first.section(u',', 2).toDouble(), 100000);
+    RunUntil([&] { return gone.isNull(); }, 3000);
+    EXPECT_TRUE(gone.isNull());
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Thrust correction to standard conditions: the ISA factor from the ambient pressure and
+// temperature, the total factor with the test-stand factor, the rated-thrust texts and the
+// colour of the corrected displays. A factor that cannot be formed (pressure 0, a text that is
+// no number) is no value: it is shown as a dash and never becomes infinite or not-a-number.
+#include <QString>
+#include <optional>
+
+namespace corvane::stand {
+
+// The dash shown for a figure that has no value.
+inline const QString kNoFigure = QStringLiteral("\u2014");
+
+// Number typed in the user's locale (ambient values, test-stand factor); the point form is
+// taken too, so "1.072" and, in a comma locale, "1,072" both read 1.072. Group separators are
+// refused ("1,072" is never 1072). No value for text that is no number.
+std::optional<double> LocaleNumber(const QString& text);
+// A number in the user's locale, as Get_Weather writes the ambient texts.
+QString LocaleText(double value);
+
+// Number written by the program: leading blank, ".", single precision (7 significant digits).
+QString SingleText(double value);
+// Point-only reading of such a text; no value when it does not start with a number.
+std::optional<double> PointNumber(const QString& text);
+
+// (1013.25 / P) x ((T + 273) / 288); no value for a pressure that is not above 0.
+std::optional<double> IsaFactor(std::optional<double> pressureMbar, std::optional<double> temperatureC);
+
+// The factor of the measurement cycle: the ISA factor when in use (else 1), times the
+// test-stand factor when that is in use.
+std::optional<double> TotalFactor(bool useIsa, std::optional<double> isa, bool useStand, std::optional<double> stand);
+
+struct CorrectionTexts {
+    QString totalFactor;   // TotalFaktor_Text
+    QString ratedIsa;      // RatedThrustISA_Text
+    QString ratedCor;      // RatedThrustCor_Text
+};
+
+// UpdateCorrectionFactors from the texts of the window.
+CorrectionTexts UpdateCorrectionFactors(bool useIsa, const QString& isaText, bool useStand, const QString& standText,
+                                        const QString& ratedThrustText);
+
+// Digit colour (0xRRGGBB) of the corrected displays: yellow ISA only, magenta test-stand only,
+// orange both, green neither.
+unsigned CorrectionColour(bool useIsa, bool useStand);
+
+// a / b, no value when either is missing or the result is not finite.
+std::optional<double> Divide(std::optional<double> a, std::optional<double> b);
+
+} // namespace corvane::stand

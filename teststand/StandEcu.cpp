@@ -1,0 +1,65 @@
+#include "teststand/StandEcu.h"
+
+#include "common/SettingsStore.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
+
+namespace corvane::stand {
+
+Exchanged AppStandEcu::Exchange(const QString& command)
+{
+    CommandChannel& channel = context_.channel;
+    const QString line = channel.SendCommand(command);
+    channel.ParseReply(line);
+    Exchanged result;
+    if (line.isEmpty() || channel.ComFailed)
+        return result;
+    result.reply = SplitReply(line);
+    // A reply has the reply form: address, "HS", status.
+    if (result.reply.fieldCount < 3 || result.reply.field[1] != QLatin1String("HS"))
+        return result;
+    result.outcome = channel.RecError != 0 ? Exchanged::Refused : Exchanged::Ok;
+    return result;
+}
+
+bool AppStandEcu::ComFailed() const { return context_.channel.ComFailed; }
+
+bool AppStandEcu::ConnectEcu()
+{
+    context_.identity.EcuConnected = corvane::ConnectEcu(context_.channel, context_.identity, context_.notifier);
+    return context_.identity.EcuConnected;
+}
+
+void AppStandEcu::CheckEcuIdentity()
+{
+    corvane::CheckEcuIdentity(context_.channel, context_.identity, context_.settings,
+                              [this] { RefreshMenuSet(context_); });
+}
+
+EcuIdentity& AppStandEcu::Identity() { return context_.identity; }
+
+StandParam AppStandEcu::FindParameter(const QString& fragment1, const QString& fragment2) const
+{
+    const ParameterRef ref = corvane::FindParameter(context_.menus, fragment1, fragment2);
+    return {ref.menu, ref.parameter, ref.found};
+}
+
+std::optional<double> AppStandEcu::ReadParameterValue(StandParam param)
+{
+    if (!MenuTable::ValidParameter(param.menu, param.par))
+        return std::nullopt;
+    if (!corvane::ReadParameterValue(context_.channel, context_.menus, param.menu, param.par))
+        return std::nullopt;
+    bool ok = false;
+    const double value = ParameterNumber(context_.menus.Par(param.menu, param.par).VAL, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void AppStandEcu::StoreSerial(const QString& serial) { context_.settings.WriteText(QStringLiteral("Settings"), QStringLiteral("SerNo"), serial); }
+
+} // namespace corvane::stand

@@ -1,0 +1,66 @@
+#pragma once
+// What the test stand needs of the ECU side of the program: exchanges whose replies are used
+// only when they arrived whole and without error status, the connection check, the identity,
+// parameter look-ups with single re-reads, and the serial number store. The program's adapter
+// sits on the shared channel, identity and menu table; tests put a small scripted ECU behind it.
+#include "link/CommandChannel.h"
+
+#include <QString>
+#include <optional>
+
+namespace corvane {
+
+class EcuIdentity;
+struct AppContext;
+
+namespace stand {
+
+struct StandParam {
+    int menu = 0;
+    int par = 0;
+    bool found = false;
+};
+
+// The outcome of one exchange.
+struct Exchanged {
+    enum Outcome { Failed, Refused, Ok } outcome = Failed; // no good reply / error status / reply
+    ParsedReply reply;
+    bool ok() const { return outcome == Ok; }
+};
+
+class StandEcu {
+public:
+    virtual ~StandEcu() = default;
+    virtual Exchanged Exchange(const QString& command) = 0;
+    // ComFailed of the channel: the last exchange failed.
+    virtual bool ComFailed() const = 0;
+    virtual bool ConnectEcu() = 0;
+    virtual void CheckEcuIdentity() = 0;
+    virtual EcuIdentity& Identity() = 0;
+    // First parameter whose name holds both fragments; menu 0, parameter 0 when none does.
+    virtual StandParam FindParameter(const QString& fragment1, const QString& fragment2) const = 0;
+    // One re-read of the parameter; its value, or nothing when the read failed.
+    virtual std::optional<double> ReadParameterValue(StandParam param) = 0;
+    // Section "Settings", key "SerNo".
+    virtual void StoreSerial(const QString& serial) = 0;
+};
+
+// The program's ECU: the shared channel, identity, menus and settings.
+class AppStandEcu : public StandEcu {
+public:
+    explicit AppStandEcu(AppContext& context) : context_(context) {}
+    Exchanged Exchange(const QString& command) override;
+    bool ComFailed() const override;
+    bool ConnectEcu() override;
+    void CheckEcuIdentity() override;
+    EcuIdentity& Identity() override;
+    StandParam FindParameter(const QString& fragment1, const QString& fragment2) const override;
+    std::optional<double> ReadParameterValue(StandParam param) override;
+    void StoreSerial(const QString& serial) override;
+
+private:
+    AppContext& context_;
+};
+
+} // namespace stand
+} // namespace corvane

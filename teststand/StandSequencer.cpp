@@ -1,0 +1,383 @@
+// The test-run sequencer, the data-collection procedures, the parameter loads and the set-point
+// buttons of the test stand.
+#include "teststand/StandCycle.h"
+
+#include "common/NumberText.h"
+#include "teststand/Correction.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace corvane::stand {
+
+namespace {
+
+int IntValue(const QString& text) { return int(WholePart(LeadingNumber(text))); }
+
+} // namespace
+
+// ---- parameter loads ------------------------------------------------------------------------
+
+void StandCycle::ParameterLoads()
+{
+    // A parameter the menus do not have is not read: menu 0, parameter 0 would put another
+    // parameter's value in its place.
+    auto read = [this](const char* f1, const char* f2) -> std::optional<double> {
+        const StandParam param = ecu_.FindParameter(QLatin1String(f1), QLatin1String(f2));
+        if (!param.found)
+            return std::nullopt;
+        return ecu_.ReadParameterValue(param);
+    };
+    if (speedLimitLoad_) {
+        speedLimitLoad_ = false;
+        const auto minimum = read("Minimum", "RPM");
+        if (Gone())
+            return;
+        const auto maximum = read("Maximum", "RPM");
+        if (Gone())
+            return;
+        if (minimum)
+            inputs_.idleRpm = NumText(*minimum);
+        if (maximum)
+            inputs_.maxRpm = NumText(*maximum);
+        InputsWritten();
+    }
+    if (ratedThrustLoad_) {
+        ratedThrustLoad_ = false;
+        const auto thrust = read("Max-Thrust", "(N)");
+        if (Gone())
+            return;
+        if (thrust) {
+            ratedThrust_ = float(*thrust);
+            inputs_.ratedThrust = SingleText(ratedThrust_);
+            UpdateCorrectionFactors();
+        }
+    }
+    if (engineLimitLoad_) {
+        engineLimitLoad_ = false;
+        const auto temp = read("MaxTemp", "MaxTemp");
+        const auto rpm = Gone() ? std::nullopt : read("MaxRpm", "MaxRpm");
+        const auto pump = Gone() ? std::nullopt : read("MaxPump", "MaxPump");
+        if (temp)
+            ecuMaxTemp_ = float(*temp);
+        if (rpm)
+            ecuMaxRpm_ = float(*rpm);
+        if (pump)
+            ecuMaxPump_ = float(*pump);
+    }
+}
+
+// ---- test run ---------------------------------------------------------------------------------
+
+void StandCycle::StartOrAbortTestRun()
+{
+    if (testStep_ != 0) {
+        testStep_ = 100;
+        display_.testRunCaption = QStringLiteral("Start Test-Run");
+    } else {
+        cyclesLeft_ = IntValue(inputs_.cycles);
+        inputs_.testCycles = QString::number(cyclesLeft_);
+        testStep_ = 1;
+        rowDone_ = false;
+        display_.testRunCaption = QStringLiteral("Abort Test-Run");
+        InputsWritten();
+    }
+    Changed();
+}
+
+// One step per tick. A set point that got no answer is sent again on the next tick, so the
+// sequence never runs on against a speed the ECU has not taken.
+void StandCycle::TestRunStep()
+{
+    switch (testStep_) {
+    case 1:
+        if (SendSpeed(inputs_.idleRpm)) {
+            stepSeconds_ = IntValue(inputs_.idleTime);
+            testStep_ = 2;
+        }
+        break;
+    case 2:
+        if (stepSeconds_ == 0) {
+            if (!rowDone_) {
+                WriteRow();
+                rowDone_ = true;
+            }
+            if (SendSpeed(inputs_.maxRpm)) {
+                rowDone_ = false;
+                stepSeconds_ = IntValue(inputs_.maxRpmTime);
+                testStep_ = 3;
+            }
+        }
+        break;
+    case 3:
+        if (stepSeconds_ == 0) {
+            WriteRow();
+            const int cycles = IntValue(inputs_.cycles);
+            if (cycles != 0 && cyclesLeft_ != 0) {
+                --cyclesLeft_;
+                inputs_.testCycles = QString::number(cyclesLeft_);
+                InputsWritten();
+                testStep_ = 1;
+            } else {
+                testStep_ = cycles == 0 ? 1 : 100;
+            }
+        }
+        break;
+    case 100:
+        if (SendSpeed(inputs_.idleRpm)) {
+            display_.testRunCaption = QStringLiteral("Start Test-Run");
+            stepSeconds_ = 0;
+            testStep_ = 0;
+            Changed();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void StandCycle::SecondTick()
+{
+    display_.date = QStringLiteral("Date: ") + DateTimeText(QDateTime::currentDateTime());
+    if (stepSeconds_ > 0)
+        --stepSeconds_;
+    // A procedure waiting for its speed gives up after the give-up time.
+    const bool waiting = (collectMode_ == 1 && (collectPhase_ == 1 || collectPhase_ == 4))
+        || ((collectMode_ == 2 || collectMode_ == 3) && collectPhase_ == 1);
+    if (waiting) {
+        ++waitSeconds_;
+        if (waitSeconds_ >= timings_.giveUpSeconds)
+            EndProcedure(true);
+    }
+    Changed();
+}
+
+// ---- set-point buttons --------------------------------------------------------------------------
+
+void StandCycle::StartEngine()
+{
+    startRequest_ = true;
+    ratedThrustLoad_ = true;
+    speedLimitLoad_ = true;
+}
+
+void StandCycle::StopEngine() { stopRequest_ = true; }
+
+void StandCycle::PercentUp()
+{
+    const double percent = std::min<double>(100, RoundEven(IntValue(inputs_.rpmPerc) + LeadingNumber(inputs_.incrPerc)));
+    inputs_.rpmPerc = NumText(percent);
+    percentRequest_ = true;
+    InputsWritten();
+}
+
+void StandCycle::PercentDown()
+{
+    const double percent = std::max<double>(0, RoundEven(IntValue(inputs_.rpmPerc) - LeadingNumber(inputs_.decrPerc)));
+    inputs_.rpmPerc = NumText(percent);
+    percentRequest_ = true;
+    InputsWritten();
+}
+
+// "100%" and "0%" end a running procedure; all three procedure buttons come back.
+void StandCycle::Percent100()
+{
+    inputs_.rpmPerc = QStringLiteral(" 100");
+    percentRequest_ = true;
+    collectMode_ = 0;
+    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = true;
+    SetCollectionTimer(false, collectionMs_);
+    InputsWritten();
+    Changed();
+}
+
+void StandCycle::Percent0()
+{
+    inputs_.rpmPerc = QStringLiteral(" 0");
+    percentRequest_ = true;
+    collectMode_ = 0;
+    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = true;
+    SetCollectionTimer(false, collectionMs_);
+    InputsWritten();
+    Changed();
+}
+
+// ---- data-collection procedures ------------------------------------------------------------------
+
+void StandCycle::CollectIdleMax()
+{
+    ratedThrustLoad_ = true;
+    speedLimitLoad_ = true;
+    collectMode_ = 1;
+    collectPhase_ = 0;
+    display_.collect2PointEnabled = false;
+    SetCollectionTimer(true, collectionMs_);
+    Changed();
+}
+
+void StandCycle::CollectAndIncrement()
+{
+    collectMode_ = 2;
+    collectPhase_ = 0;
+    display_.collectIncrEnabled = false;
+    SetCollectionTimer(true, collectionMs_);
+    Changed();
+}
+
+void StandCycle::Sweep()
+{
+    collectMode_ = 3;
+    collectPhase_ = 0;
+    display_.sweepEnabled = false;
+    SetCollectionTimer(true, collectionMs_);
+    Changed();
+}
+
+// The request is out and the set speed read back well after it (a collection tick can come
+// while the tick that sent the request still waits for its engine read, and the first read may
+// still show the old set speed).
+bool StandCycle::Reached(bool requestPending, double k) const
+{
+    return !requestPending && readBacksPending_ == 0 && setRpm1_ != 0 && std::fabs(double(rpm1_) - double(setRpm1_)) < k * double(setRpm1_);
+}
+
+void StandCycle::StartSampling()
+{
+    SetTakeSamples(true);
+    SetCollectionTimer(true, 100);
+}
+
+void StandCycle::EndProcedure(bool giveUp)
+{
+    const int mode = collectMode_;
+    if (giveUp) {
+        const QString target = mode == 1 ? QStringLiteral("%1 rpm").arg(inputs_.rpmSet.trimmed())
+                                         : QStringLiteral("%1 %").arg(inputs_.rpmPerc.trimmed());
+        protocol_.Note(Header(), inputs_.columns,
+                       QStringLiteral("Procedure stopped: %1 not reached within %2 s; %3 requested")
+                           .arg(target)
+                           .arg(timings_.giveUpSeconds)
+                           .arg(mode == 1 ? QStringLiteral("idle speed") : QStringLiteral("0 %")));
+    }
+    if (mode == 1) {
+        inputs_.rpmSet = inputs_.idleRpm;
+        speedRequest_ = true;
+        display_.collect2PointEnabled = true;
+        SetCollectionTimer(false, collectionMs_);
+        collectMode_ = 0;
+        InputsWritten();
+    } else {
+        Percent0(); // ends the procedure, its button back
+    }
+    display_.sequencerStatus = giveUp ? QStringLiteral("Procedure given up: speed not reached") : QString();
+    Changed();
+}
+
+void StandCycle::CollectionTick()
+{
+    auto enterWait = [this](int phase) {
+        collectPhase_ = phase;
+        waitSeconds_ = 0;
+    };
+    switch (collectMode_) {
+    case 1:
+        switch (collectPhase_) {
+        case 0:
+            inputs_.rpmSet = inputs_.idleRpm;
+            speedRequest_ = true;
+            SetCollectionTimer(true, 1000);
+            InputsWritten();
+            enterWait(1);
+            break;
+        case 1:
+            if (Reached(speedRequest_, 0.03)) {
+                StartSampling();
+                collectPhase_ = 2;
+            }
+            break;
+        case 2:
+            if (!inputs_.takeSamples)
+                collectPhase_ = 3;
+            break;
+        case 3:
+            inputs_.rpmSet = inputs_.maxRpm;
+            speedRequest_ = true;
+            SetCollectionTimer(true, 1000);
+            setRpm1_ = 0;
+            InputsWritten();
+            enterWait(4);
+            break;
+        case 4:
+            if (Reached(speedRequest_, 0.01)) {
+                StartSampling();
+                collectPhase_ = 5;
+            }
+            break;
+        case 5:
+            if (!inputs_.takeSamples) {
+                inputs_.rpmSet = inputs_.idleRpm;
+                speedRequest_ = true;
+                display_.collect2PointEnabled = true;
+                SetCollectionTimer(false, collectionMs_);
+                engineLimitLoad_ = true;
+                collectMode_ = 0;
+                InputsWritten();
+            }
+            break;
+        }
+        break;
+    case 2:
+        switch (collectPhase_) {
+        case 0:
+            SetCollectionTimer(true, 100);
+            percentRequest_ = true;
+            enterWait(1);
+            break;
+        case 1:
+            if (Reached(percentRequest_, 0.02)) {
+                StartSampling();
+                collectPhase_ = 2;
+            }
+            break;
+        case 2:
+            if (!inputs_.takeSamples) {
+                PercentUp();
+                display_.collectIncrEnabled = true;
+                SetCollectionTimer(false, collectionMs_);
+                collectMode_ = 0;
+            }
+            break;
+        }
+        break;
+    case 3:
+        switch (collectPhase_) {
+        case 0:
+            SetCollectionTimer(true, 500);
+            percentRequest_ = true;
+            enterWait(1);
+            break;
+        case 1:
+            if (Reached(percentRequest_, 0.01)) {
+                StartSampling();
+                collectPhase_ = 2;
+            }
+            break;
+        case 2:
+            if (!inputs_.takeSamples) {
+                if (LeadingNumber(inputs_.rpmPerc) == 100) {
+                    Percent0();
+                } else {
+                    PercentUp();
+                    collectPhase_ = 0;
+                }
+            }
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    Changed();
+}
+
+} // namespace corvane::stand
