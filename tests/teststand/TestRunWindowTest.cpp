@@ -1,7 +1,7 @@
 // The TestRun window in the program: opened by the main window's TestRun button through the
 // take-over, every control by its name, instruments that cannot be opened, and the line given
 // back when it closes.
-#include "shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "teststand/ui/TestRun.h"
 
@@ -10,6 +10,7 @@
 #include <QTest>
 
 namespace corvane {
+using test::ShellFixture;
 
 using TestRunWindow = ShellFixture;
 

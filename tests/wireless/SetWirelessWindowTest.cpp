@@ -1,7 +1,7 @@
 // The wireless modem window in the program, on the virtual ECU with its modem: opened from the
 // main window's menu it reads once, with the connection check paused meanwhile; re-activating
 // the window reads nothing more (no endless loop of failed reads and message boxes).
-#include "shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "wireless/WirelessAddressing.h"
 #include "wireless/ui/SetWireless.h"
 
@@ -11,6 +11,7 @@
 #include <QTest>
 
 namespace corvane {
+using test::ShellFixture;
 
 namespace {
 
