@@ -1,6 +1,7 @@
 #include "cli/EcuSession.h"
 
 #include "cli/CliCommand.h"
+#include "cli/ExchangeWatch.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/SerialPort.h"
@@ -26,19 +27,32 @@ void Err(const QString& line)
     QTextStream(stderr) << line << '\n';
 }
 
+namespace {
+
+const bool kTerminal = isatty(fileno(stderr)) != 0;
+int g_lastShown = -1;
+
+} // namespace
+
+void EndProgress(bool complete)
+{
+    QTextStream err(stderr);
+    if (kTerminal)
+        err << '\n';
+    else if (g_lastShown >= 0 && complete)
+        err << "Reading ECU Environment: done\n";
+    g_lastShown = -1;
+}
+
 void ShowProgress(double percent)
 {
     // A redrawn bar only makes sense on a terminal; into a pipe or a log file it would leave a
     // hundred carriage-return fragments, so there only the end is reported.
-    static const bool terminal = isatty(fileno(stderr)) != 0;
-    static int lastShown = -1;
+    const bool terminal = kTerminal;
+    int& lastShown = g_lastShown;
     QTextStream err(stderr);
     if (percent < 0) {
-        if (terminal)
-            err << '\n';
-        else if (lastShown >= 0)
-            err << "Reading ECU Environment: done\n";
-        lastShown = -1;
+        EndProgress(true);
         return;
     }
     constexpr int width = 40;
@@ -81,19 +95,61 @@ int RequireEcu(AppContext& context)
             Err(reason);
         return kUsage;
     }
-    return kTimeout;
+    return kNoGoodAnswer;
 }
 
-void LoadMenusForEcu(AppContext& context)
+int ReadIdentityChecked(AppContext& context)
+{
+    ExchangeWatch watch(context.channel);
+    watch.Expect(2);
+    const bool read = ReadEcuIdentity(context.channel, context.identity);
+    if (read && watch.Failed() == 0 && !watch.Stopped())
+        return kOk;
+    const int code = read ? watch.Outcome() : (context.channel.ComFailed || watch.Stopped() ? kNoGoodAnswer : kEcuError);
+    Err(QStringLiteral("The ECU did not give its identity: %1")
+            .arg(watch.Stopped() ? watch.StopReason()
+                 : code == kNoGoodAnswer
+                 ? QStringLiteral("%1 of %2 reads got no good answer.").arg(watch.NoAnswer()).arg(watch.Exchanges())
+                 : QStringLiteral("%1 of %2 reads were refused.").arg(watch.Refused()).arg(watch.Exchanges())));
+    return code;
+}
+
+int ReadMenusAndKeep(AppContext& context)
+{
+    // A dead or babbling line is not read to the end: after three exchanges in a row without a
+    // good answer the read stops (each exchange is bounded by the channel, so the read is too).
+    ExchangeWatch watch(context.channel);
+    watch.GiveUpAfterFailuresInARow(3);
+    ReadAllMenus(context.channel, context.menus, context.modes, {nullptr, ShowProgress, nullptr});
+    const bool complete = watch.Failed() == 0 && !watch.Stopped();
+    EndProgress(complete);
+    if (!complete) {
+        QString text = QStringLiteral("Reading ECU Environment failed: %1 of %2 reads failed (%3 without a good answer, %4 refused)")
+                           .arg(watch.Failed())
+                           .arg(watch.Exchanges())
+                           .arg(watch.NoAnswer())
+                           .arg(watch.Refused());
+        if (watch.Stopped())
+            text += QStringLiteral("; ") + watch.StopReason() + QStringLiteral(", the rest was not read");
+        Err(text + QStringLiteral(". The menus are incomplete and are not kept."));
+        return watch.Outcome();
+    }
+    // Kept under the serial number the ECU reports; nothing is written to the ECU.
+    if (!context.identity.EcuSerial.isEmpty())
+        SaveMenuCache(context.settings, context.menus, context.identity.EcuSerial);
+    return kOk;
+}
+
+int LoadMenusForEcu(AppContext& context)
 {
     InstallMenuNames(context.menus);
     LoadMenuCache(context.settings, context.menus);
-    ReadEcuIdentity(context.channel, context.identity);
+    if (const int failed = ReadIdentityChecked(context))
+        return failed;
     if (context.identity.EcuSerial == StoredSerial(context.settings) && !context.identity.EcuSerial.isEmpty())
-        return;
+        return kOk;
     Err(QStringLiteral("The menu cache is not this ECU's: reading all menus."));
-    ReadAllMenus(context.channel, context.menus, context.modes, {nullptr, ShowProgress, nullptr});
-    ShowProgress(-1);
+    return ReadMenusAndKeep(context);
 }
 
 } // namespace corvane::cli
