@@ -23,6 +23,7 @@ namespace cli {
 enum Exit {
     kOk = 0,
     kDifferences = 1,
+    kDiffers = kDifferences, // the older name
     kUsage = 2,
     kNoGoodAnswer = 3,
     kTimeout = kNoGoodAnswer, // the older name

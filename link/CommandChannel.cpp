@@ -15,6 +15,7 @@ namespace {
 const QString kEchoCorrupt = QStringLiteral("RS232 Error: Echo from ECU corrupt");
 const QString kTimeout = QStringLiteral("RS232 Error: Timeout");
 const QString kRange = QStringLiteral("RS232 Error: Parameter range");
+const QString kReplyCorrupt = QStringLiteral("RS232 Error: Reply from ECU corrupt");
 const QString kBlockEnd = QStringLiteral("1,HS,OK");
 
 } // namespace
@@ -27,7 +28,26 @@ int ErrorCodeForStatus(const QString& status)
     for (const auto& entry : table)
         if (status == QLatin1String(entry.code))
             return entry.error;
-    return 0;
+    return status.isEmpty() ? 0 : kUnknownStatusError;
+}
+
+bool IsReplyTo(const QString& reply, const QString& command)
+{
+    const ParsedReply parsed = SplitReply(reply);
+    if (parsed.fieldCount < 3)
+        return false;
+    // The address the command went to, as a number: " 3" and "3" are the same ECU.
+    const QString commandAddress = command.section(u',', 0, 0).trimmed();
+    const QString replyAddress = parsed.field[0].trimmed();
+    bool ok = false;
+    const int address = replyAddress.toInt(&ok);
+    if (!ok || replyAddress.isEmpty() || address != commandAddress.toInt())
+        return false;
+    if (parsed.field[1] != QLatin1String("HS") && parsed.field[1] != QLatin1String("WSA"))
+        return false;
+    const QString& status = parsed.field[2];
+    return status.size() == 2 && status[0].isUpper() && status[1].isUpper() && status[0].unicode() < 128
+        && status[1].unicode() < 128;
 }
 
 ParsedReply SplitReply(const QString& line)
@@ -173,6 +193,13 @@ QString CommandChannel::ReadLine(int timeoutMs)
             ++received;
             if (*c == '\r' || *c == '\n')
                 break;
+            if (line.size() > kMaxLineChars) {
+                // No line of the protocol is this long: what comes is not a line of ours. It
+                // ends like a time-out, and the rest is discarded.
+                RxTimeout = true;
+                port_.DiscardInput();
+                break;
+            }
             continue;
         }
         if (!WaitForData(clock, timeoutMs)) {
@@ -253,6 +280,7 @@ QString CommandChannel::SendCommand(QString& command)
             }
         }
         QString reply;
+        bool corrupt = false;
         if (!RxTimeout) {
             reply = ReadLine(timings_.replyTimeoutMs);
             SetReceivedText(ShowProtocol ? QStringLiteral("R:") + reply : QString());
@@ -262,10 +290,14 @@ QString CommandChannel::SendCommand(QString& command)
                     SetReceivedText(ShowProtocol ? QStringLiteral("M:") + reply : QString());
                 } while (!reply.isEmpty());
                 RxTimeout = false;
+            } else if (!RxTimeout && !IsReplyTo(reply, command)) {
+                // A whole line, but not a reply to this command: as good as none.
+                corrupt = true;
             }
-            SetInfo(QString());
+            if (!RxTimeout && !corrupt)
+                SetInfo(QString());
         }
-        if (!RxTimeout) {
+        if (!RxTimeout && !corrupt) {
             result = reply;
             if (reply.endsWith(QLatin1String("PR"))) {
                 notifier_.Message(QStringLiteral("Parameter Range Error"));
@@ -274,16 +306,16 @@ QString CommandChannel::SendCommand(QString& command)
             ComFailed = false;
             break;
         }
+        // A reply cut off by the time-out, or not in the reply form, is never returned: no
+        // caller may decode part of a reply.
         ComFailed = true;
-        result = reply;
-        if (aborted_) {
-            result.clear();
+        result.clear();
+        if (aborted_)
             break;
-        }
         FlushInput();
         ++attempts;
         if (attempts >= 3) {
-            SetInfo(kTimeout);
+            SetInfo(corrupt ? kReplyCorrupt : kTimeout);
             break;
         }
     }

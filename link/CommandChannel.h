@@ -35,12 +35,19 @@ struct ParsedReply {
 // Splits a reply: 11 fields at most (later ones are dropped), each with its leading number,
 // and the error code from field 2 unless it is "OK" or field 1 is "WSA".
 ParsedReply SplitReply(const QString& line);
+// RecError of a status: 6..11 by the status table; an error status the program does not know
+// gives kUnknownStatusError, so it is never taken for "OK".
+constexpr int kUnknownStatusError = 12;
 int ErrorCodeForStatus(const QString& status);
+// Whether `reply` is a whole reply line to `command`: the same address, "HS", and a status of
+// two capital letters. Anything else (a cut line, random bytes, another unit's line) is no reply.
+bool IsReplyTo(const QString& reply, const QString& command);
 
 class CommandChannel : public QObject, public LinkSettings {
     Q_OBJECT
 public:
     static constexpr int kBlockLines = 1201; // BlockLine(0..1200)
+    static constexpr int kMaxLineChars = 4096; // longer is no line of the protocol
 
     CommandChannel(SerialPort& port, Notifier& notifier, const Timings& timings = Timings(),
                    QObject* parent = nullptr);
@@ -73,8 +80,9 @@ public:
     void FlushInput();
     void WaitMs(int ms);
 
-    // One exchange: returns the reply line, empty on time-out (ComFailed then true). In
-    // multi-address mode `command` is rewritten in place to the line actually sent.
+    // One exchange: returns the reply line; empty, with ComFailed true, when no whole reply
+    // line in the reply form arrived in time (after the retries). In multi-address mode
+    // `command` is rewritten in place to the line actually sent.
     QString SendCommand(QString& command);
     QString SendCommand(const QString& command)
     {

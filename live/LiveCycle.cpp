@@ -1,8 +1,10 @@
 #include "live/LiveCycle.h"
 
+#include "common/Modes.h"
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "link/ServiceCommand.h"
 #include "live/LiveFormat.h"
 #include "session/LeaveQueue.h"
 
@@ -86,7 +88,7 @@ void LiveCycle::Load()
     gpsTimer_.stop();
     FastTickDue = GpsTickDue = SlowTickDue = false;
     RemoteToggled = AuxChanged = ThrottleMoved = StartRequested = StopRequested = false;
-    display_.showGpsVisible = (ecu_.ModeBits() & 1) != 0;
+    display_.showGpsVisible = (ecu_.ModeBits() & Modes::kMasterBit) != 0;
     unloaded_ = false;
     try {
         ParsedReply rsp;
@@ -594,7 +596,7 @@ QStringList LiveCycle::LeaveLines() const
     QStringList lines;
     // While the program quits no reply could be waited for; the broadcasts of the unload still go.
     if (!quitting_)
-        lines << QStringLiteral("1,SER,18,0,6083");
+        lines << ServiceCommand(kServiceSimulationMode, 0); // "1,SER,18,0,6083"
     lines << QStringLiteral("0,WSM,0");
     if (Id().AcsFlag)
         lines << QStringLiteral("0,TCO,2");

@@ -34,6 +34,19 @@ ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, con
     return {};
 }
 
+ParameterRef FindParameterByName(const MenuTable& table, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    for (int m = 0; m <= table.LastMenu(); ++m) {
+        const Menu& menu = table[m];
+        for (int p = 0; p < menu.ParameterCount(); ++p)
+            if (menu.Par[p].NAM.compare(name, Qt::CaseInsensitive) == 0)
+                return {m, p, true};
+    }
+    return FindParameter(table, name);
+}
+
 double ParameterNumber(const QVariant& value, bool* ok)
 {
     if (ok)

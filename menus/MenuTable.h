@@ -65,7 +65,7 @@ private:
     std::vector<Menu> menus_;
 };
 
-// Where FindParameter found a parameter; menu 0, parameter 0 when nothing matched.
+// Where FindParameter found a parameter; `found` says whether it found one at all.
 struct ParameterRef {
     int menu = 0;
     int parameter = 0;
@@ -73,8 +73,13 @@ struct ParameterRef {
 };
 
 // The first parameter (menus 0 to AnzMenus, then parameters in order) whose name contains both
-// fragments, letter case ignored.
+// fragments, letter case ignored. Not found (found false) is told apart from menu 0,
+// parameter 0, which is a parameter like any other.
 ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, const QString& fragment2 = QString());
+
+// The parameter a listed name stands for: the first whose whole name equals it (letter case
+// ignored); only when none does, the first whose name contains it. An empty name finds nothing.
+ParameterRef FindParameterByName(const MenuTable& table, const QString& name);
 
 // The number a parameter value stands for: a number as it is; typed text read in the user's
 // locale (a decimal comma works in a comma locale), then with "." as separator. ok is false

@@ -3,7 +3,7 @@
 # it only calls apt-get when something is missing.
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev
-      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core)
+      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

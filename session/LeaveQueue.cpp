@@ -44,26 +44,26 @@ bool LeaveQueue::Flush()
     if (flushing_ || waitingForLine_)
         return false;
     flushing_ = true;
-    bool lineGood = !channel_.ComFailed;
-    bool sentAny = false;
-    while (!pending_.isEmpty()) {
-        const QString line = pending_.first();
+    // Every line is written in order, whatever became of the one before (a stop or an end of
+    // PC control is worth trying even on a line that just failed); what was not confirmed stays
+    // pending for the next flush.
+    const QStringList lines = pending_;
+    QStringList undelivered;
+    bool lineGood = !channel_.ComFailed && channel_.Port().IsOpen();
+    for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("0,"))) {
             // A broadcast is written without waiting: no ECU answers it.
-            if (!lineGood || !channel_.Port().IsOpen())
-                break;
             channel_.SendLine(line);
         } else {
             channel_.SendCommand(line);
             lineGood = !channel_.ComFailed;
-            if (!lineGood)
-                break;
         }
-        pending_.removeFirst();
-        sentAny = true;
+        if (!lineGood)
+            undelivered << line;
     }
+    pending_ = undelivered;
     flushing_ = false;
-    if (sentAny)
+    if (pending_.size() != lines.size())
         Q_EMIT PendingChanged(int(pending_.size()));
     if (pending_.isEmpty())
         Q_EMIT Delivered();

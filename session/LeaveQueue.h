@@ -3,11 +3,12 @@
 // handed back to the radio). The window leaves the screen at once; its lines go out here, on
 // the line behind it, in the order given, before the main window's connection check resumes.
 //
-// A line is delivered when its exchange got a good answer. A broadcast (address 0) gets no
-// answer of its own: it counts as delivered when the exchange before it in the same flush was,
-// or, without one, when the link's last exchange was good. What was not delivered stays pending,
-// in order, and goes out when the line next answers (the connection check calls Flush once the
-// same ECU has identified itself), before anything else; a different ECU drops it.
+// Every line is written, in order. A line is delivered when its exchange got a good answer; a
+// broadcast (address 0) gets no answer of its own and counts as delivered when the exchange
+// before it in the same flush was, or, without one, when the link's last exchange was good.
+// What was not delivered stays pending, in order, and goes out again when the line next answers
+// (the connection check calls Flush once the same ECU has identified itself), before anything
+// else; a different ECU drops it.
 #include <QObject>
 #include <QStringList>
 

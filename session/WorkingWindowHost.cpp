@@ -66,7 +66,7 @@ bool WorkingWindowHost::eventFilter(QObject* watched, QEvent* event)
         // A close handler may still refuse; decide once the event has been handled.
         QPointer<QObject> window = watched;
         QTimer::singleShot(0, this, [this, window] {
-            if (window && !window->property("visible").toBool())
+            if (window && !window->property("visible").toBool() && !window->property(kUnloading).toBool())
                 GiveBack(window);
         });
     }

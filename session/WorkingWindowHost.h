@@ -21,6 +21,10 @@ namespace corvane {
 class WorkingWindowHost : public QObject {
     Q_OBJECT
 public:
+    // A window that leaves the screen at once when closed but still winds up its own exchanges
+    // sets this property to true meanwhile; the line is given back when it then closes for real.
+    static constexpr const char* kUnloading = "corvaneUnloading";
+
     // `timer1` is the main window's connection-check timer.
     explicit WorkingWindowHost(QTimer& timer1, QObject* parent = nullptr);
 

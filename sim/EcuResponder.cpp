@@ -602,8 +602,16 @@ const QHash<int, EcuResponder::ServiceHandler>& EcuResponder::Services()
          }},
         {kServiceBossKey, [](E ecu, S s) { ecu.bench_.bossLock = s.hasValue && s.value == 0; return ecu.Reply(); }},
         {kServiceAccessKey, [](E ecu, S s) { ecu.bench_.accessLock = s.hasValue && s.value == 0; return ecu.Reply(); }},
-        {kServiceUnlockKey1, [](E ecu, S) { return ecu.Reply(); }},
-        {kServiceUnlockKey2, [](E ecu, S) { return ecu.Reply(); }},
+        {kServiceUnlockKey1, [](E ecu, S s) {
+             return s.hasValue && ecu.keyPair_.TakeKey1(s.value) ? ecu.Reply() : ecu.Refuse(status::kBadArgument);
+         }},
+        {kServiceUnlockKey2, [](E ecu, S s) {
+             if (!s.hasValue || !ecu.keyPair_.TakeKey2(s.value, std::round(ecu.TotalOpTime() * 10) / 10))
+                 return ecu.Refuse(status::kNotAllowed);
+             ecu.bench_.bossLock = false;
+             ecu.bench_.accessLock = false;
+             return ecu.Reply();
+         }},
         {kServiceLearnRc, [](E ecu, S) { return ecu.Reply(); }},
         {kServiceConfirmLineSpeed, [](E ecu, S) { return ecu.Reply(); }},
         {kServiceSetSerial, [](E ecu, S s) {

@@ -3,6 +3,7 @@
 // answers (without the line transport, pacing or fault injection, which VirtualEcu adds).
 // Holds the identity, the menus, the engine model and the logs. Not thread-safe on its own:
 // VirtualEcu serialises every access.
+#include "sim/EcuKeyPair.h"
 #include "sim/EcuMenuSet.h"
 #include "sim/EngineModel.h"
 
@@ -65,6 +66,8 @@ public:
     void SetLongFlightLog(int samples);
     int EepromWrites() const { return eepromWrites_; }
     int LastServiceNumber() const { return lastService_; }
+    bool KeysUnlocked() const { return keyPair_.unlocked; }
+    bool BossKeyLocked() const { return bench_.bossLock; }
 
 private:
     // One received command, as its handler sees it.
@@ -168,6 +171,7 @@ private:
     double operatingBase_ = 0; // engine seconds at the last operation counter reset
     int eepromWrites_ = 0;
     int lastService_ = -1;
+    KeyPairLock keyPair_;
 };
 
 } // namespace corvane::sim

@@ -474,5 +474,7 @@ void VirtualEcu::SetShutdownLogLines(const QStringList& lines) { Locked([&](Devi
 void VirtualEcu::SetLongFlightLog(int samples) { Locked([&](DeviceState& s) { s.responder.SetLongFlightLog(samples); }); }
 int VirtualEcu::EepromWrites() const { return Locked([](DeviceState& s) { return s.responder.EepromWrites(); }); }
 int VirtualEcu::LastServiceNumber() const { return Locked([](DeviceState& s) { return s.responder.LastServiceNumber(); }); }
+bool VirtualEcu::KeysUnlocked() const { return Locked([](DeviceState& s) { return s.responder.KeysUnlocked(); }); }
+bool VirtualEcu::BossKeyLocked() const { return Locked([](DeviceState& s) { return s.responder.BossKeyLocked(); }); }
 
 } // namespace corvane::sim

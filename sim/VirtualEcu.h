@@ -126,6 +126,8 @@ public:
     void SetLongFlightLog(int samples);
     int EepromWrites() const;        // WEE commands executed
     int LastServiceNumber() const;   // number of the last SER command, -1 before any
+    bool KeysUnlocked() const;       // the last key pair was accepted (sim/EcuKeyPair.h)
+    bool BossKeyLocked() const;      // parameter writes are refused
 
 private:
     // Runs `fn(DeviceState&)` under the device's lock: every wrapper of shared state uses it.

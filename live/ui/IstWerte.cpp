@@ -17,6 +17,7 @@
 #include "widgets/ToggleSwitch.h"
 #include "common/Modes.h"
 #include "session/AppContext.h"
+#include "session/WorkingWindowHost.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -543,6 +544,7 @@ void IstWerte::OnUnloaded()
     if (unloaded_)
         return;
     unloaded_ = true;
+    setProperty(WorkingWindowHost::kUnloading, false);
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, parentWidget());
     for (QWidget* window : std::initializer_list<QWidget*>{airChart_, fuel_, rpmChart_, egtChart_, gps_})
@@ -565,6 +567,7 @@ void IstWerte::closeEvent(QCloseEvent* event)
         // time-outs; the poll loop then unloads the window itself and its leave lines go out
         // on the line behind it, never in the middle of one of its exchanges.
         event->ignore();
+        setProperty(WorkingWindowHost::kUnloading, true);
         hide();
         cycle_->RequestClose();
         return;

@@ -1,6 +1,8 @@
 #include "shell/ui/ShellUi.h"
 
 #include "common/AppSettings.h"
+#include "config/ui/SaveECU2Disk.h"
+#include "config/ui/Statistic.h"
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
@@ -9,12 +11,16 @@
 #include "link/ui/RS232SetupWindow.h"
 #include "live/GpsDecoder.h"
 #include "live/ui/IstWerte.h"
+#include "menus/MenuEditor.h"
+#include "menus/ui/MenuEdit.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
 #include "shell/LinkStatus.h"
 #include "shell/PilotName.h"
 #include "link/PortSetup.h"
 #include "shell/ShellRuntime.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
 #include "session/WorkingWindowHost.h"
 #include "shell/ui/AboutWindow.h"
 #include "shell/ui/AddressSelectorWindow.h"
@@ -94,6 +100,38 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
+
+    // Parameter editor, ECU Data and ECU System Control; the editor's choices outlast its window.
+    auto editorState = std::make_shared<MenuEditorState>();
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command2"),
+        [this, editorState](QWidget* owner) -> QWidget* {
+            AppContext& context = runtime_.Context();
+            auto* window = new MenuEdit({context.channel, context.menus, context.modes, context.identity, context.settings},
+                                        *editorState, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            if (LeaveQueue* queue = context.leaveQueue)
+                window->SetLeave([queue](const QStringList& lines) { queue->Queue(lines); });
+            return window;
+        },
+        [](QWidget* window) { static_cast<MenuEdit*>(window)->Open(); });
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command3"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new Statistic(runtime_.Context(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        [](QWidget* window) { static_cast<Statistic*>(window)->UpdateInfoBox(); });
+    main.RegisterWorkingWindow(
+        QStringLiteral("Command4"),
+        [this](QWidget* owner) -> QWidget* {
+            auto* window = new SaveECU2Disk(runtime_.Context(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            // window->openHardwareTest: wired with the hardware test window.
+            return window;
+        },
+        [](QWidget* window) { static_cast<SaveECU2Disk*>(window)->Open(); });
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };

@@ -1,5 +1,6 @@
 #include "shell/ui/StartupWindow.h"
 
+#include "common/Modes.h"
 #include "link/CommandChannel.h"
 #include "link/EngineTypes.h"
 #include "shell/LinkStatus.h"
@@ -419,8 +420,8 @@ QStringList StartupWindow::VisibleEnginePictures() const
 
 void StartupWindow::ApplyModeVisibility(int masterMode)
 {
-    buttons_.value(QStringLiteral("Command4"))->setVisible((masterMode & 1) != 0);
-    buttons_.value(QStringLiteral("Command5"))->setVisible((masterMode & 2) != 0);
+    buttons_.value(QStringLiteral("Command4"))->setVisible((masterMode & Modes::kMasterBit) != 0);
+    buttons_.value(QStringLiteral("Command5"))->setVisible((masterMode & Modes::kTestBit) != 0);
 }
 
 QWidget* StartupWindow::ShowSingle(QPointer<QWidget>& slot, const std::function<QWidget*(QWidget*)>& make)

@@ -51,7 +51,7 @@ TEST(ReplySplit, FieldsValuesAndErrorCodes)
 {
     const struct { const char* line; int error; } statuses[] = {
         {"1,HS,OK", 0}, {"1,HS,UC", 6}, {"1,HS,PA", 7}, {"1,HS,NA", 8}, {"1,HS,PR", 9},
-        {"1,HS,PL", 10}, {"1,HS,DF", 11}, {"1,HS,XX", 0}, {"1,WSA,PR", 0}, {"1,WSA,UC", 0}, {"", 0},
+        {"1,HS,PL", 10}, {"1,HS,DF", 11}, {"1,HS,XX", kUnknownStatusError}, {"1,WSA,PR", 0}, {"1,WSA,UC", 0}, {"", 0},
     };
     for (const auto& s : statuses)
         EXPECT_EQ(SplitReply(QString::fromLatin1(s.line)).error, s.error) << s.line;

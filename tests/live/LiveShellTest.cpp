@@ -28,10 +28,10 @@ TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
         first->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
-    QTest::qWait(50);
     EXPECT_TRUE(pcControlWhileOpen);
-    EXPECT_TRUE(first.isNull()) << "the window is gone once it closed";
-    EXPECT_FALSE(ecu_.PcControl()) << "the unload broadcast ended PC control";
+    // The leave lines go out on the line behind the window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 5000)) << "the unload broadcast ended PC control";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 1000)) << "the window is gone once it closed";
     const QStringList lines = ecu_.ReceivedLines();
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
 

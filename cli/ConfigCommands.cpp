@@ -1,0 +1,148 @@
+// corvane-cli: config save, config load, config diff.
+#include "cli/CliCommand.h"
+#include "cli/EcuSession.h"
+#include "common/Modes.h"
+#include "config/ConfigListing.h"
+#include "config/ConfigRestore.h"
+#include "config/EcuFile.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+#include "session/AppContext.h"
+
+namespace corvane::cli {
+
+namespace {
+
+ReadProgress CliProgress() { return {nullptr, ShowProgress, [] { ShowProgress(-1); }}; }
+
+int Save(AppContext& context, const QStringList& arguments)
+{
+    QStringList args = arguments;
+    ListingOptions options;
+    options.readOnlyValues = args.removeAll(QStringLiteral("--read-only")) > 0;
+    options.systemSettings = args.removeAll(QStringLiteral("--system")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        Err(QStringLiteral("usage: config save FILE [--read-only] [--system]"));
+        return kUsage;
+    }
+    if (const int failed = RequireEcu(context))
+        return failed;
+    ReadEcuVersionAndPilot(context.channel, context.identity);
+    InstallMenuNames(context.menus);
+    const ListingRead read = ReadEcuListing(context.channel, context.menus, context.modes, context.identity, options,
+                                            CliProgress());
+    QString error;
+    if (!SaveEcuFile(args.first(), read.text, &error)) {
+        Err(QStringLiteral("Could not save %1: %2").arg(args.first(), error));
+        return kUsage;
+    }
+    Out(QStringLiteral("Saved %1 parameters to %2.").arg(read.parameters).arg(args.first()));
+    if (!read.identified || read.failedReads > 0) {
+        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3; those lines hold the values read before.")
+                .arg(read.failedReads)
+                .arg(read.parameters)
+                .arg(read.identified ? QString() : QStringLiteral(" and the identity read failed")));
+        return kTimeout;
+    }
+    return kOk;
+}
+
+// Runs a load or a diff and prints the report. Returns the outcome, or an exit code in *exit.
+int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mode mode)
+{
+    const bool writing = mode == ConfigRestore::Mode::Write;
+    QStringList args = arguments;
+    const bool noEnvRead = args.removeAll(QStringLiteral("--no-env-read")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        Err(writing ? QStringLiteral("usage: config load FILE [--no-env-read]")
+                    : QStringLiteral("usage: config diff FILE [--no-env-read]"));
+        return kUsage;
+    }
+    QString listing, error;
+    if (!LoadEcuFile(args.first(), &listing, &error)) {
+        Err(QStringLiteral("Could not read %1: %2").arg(args.first(), error));
+        return kUsage;
+    }
+    if (const int failed = RequireEcu(context))
+        return failed;
+    ReadEcuVersionAndPilot(context.channel, context.identity);
+    if (noEnvRead)
+        LoadMenusForEcu(context);
+    else
+        InstallMenuNames(context.menus);
+
+    RestoreJob job;
+    job.mode = mode;
+    job.noEnvRead = noEnvRead;
+    job.backupFolder = writing ? DefaultDataFolder() : QString();
+    job.readEnvironment = [&context] {
+        ReadAllMenus(context.channel, context.menus, context.modes, CliProgress());
+        ShowProgress(-1);
+        ReadEcuIdentity(context.channel, context.identity);
+    };
+    job.started = [writing](const QString& backup, const QString& backupError) {
+        if (!backupError.isEmpty())
+            Err(QStringLiteral("The ECU's configuration could not be saved before writing (%1): nothing was written.")
+                    .arg(backupError));
+        else if (!backup.isEmpty())
+            Err(QStringLiteral("The ECU's configuration before writing is saved in %1").arg(backup));
+        else if (writing)
+            Err(QStringLiteral("No backup: the environment reading was suppressed."));
+    };
+    job.lineDone = [](const std::optional<RestoreLine>& line, const RestoreCounts&) {
+        if (line)
+            Out(line->report);
+    };
+    const RestoreOutcome outcome = RunRestoreJob(context.channel, context.menus, context.modes, context.identity,
+                                                 listing, job);
+    if (outcome.Aborted())
+        return kUsage;
+    const RestoreCounts& counts = outcome.counts;
+    if (writing) {
+        Out(QStringLiteral("----- DONE ------"));
+        Out(ErrorSummary(counts.errors));
+        Out(QStringLiteral("%1 lines examined, %2 parameter lines: %3 written, %4 read-only not written, %5 errors.")
+                .arg(counts.linesExamined).arg(counts.parameterLines).arg(counts.written).arg(counts.readOnly)
+                .arg(counts.errors));
+        if (!outcome.stored)
+            Err(QStringLiteral("The ECU did not confirm storing the values (1,WEE,103)."));
+    } else {
+        Out(QStringLiteral("%1 parameter lines: %2 would change, %3 unchanged, %4 read-only values differ, %5 errors.")
+                .arg(counts.parameterLines).arg(counts.changed).arg(counts.unchanged).arg(counts.readOnly)
+                .arg(counts.errors));
+    }
+    if (counts.noAnswer > 0 || (writing && !outcome.stored)) {
+        Err(QStringLiteral("%1 lines got no answer from the ECU.").arg(counts.noAnswer));
+        return kTimeout;
+    }
+    if (counts.errors > 0)
+        return kEcuError;
+    return !writing && counts.changed > 0 ? kDiffers : kOk;
+}
+
+int Config(AppContext& context, const QStringList& args)
+{
+    const QString sub = args.value(0);
+    if (sub == QLatin1String("save"))
+        return Save(context, args.mid(1));
+    if (sub == QLatin1String("load"))
+        return Restore(context, args.mid(1), ConfigRestore::Mode::Write);
+    if (sub == QLatin1String("diff"))
+        return Restore(context, args.mid(1), ConfigRestore::Mode::Compare);
+    Err(QStringLiteral("usage: config save FILE [--read-only] [--system] | config load FILE [--no-env-read] | "
+                       "config diff FILE [--no-env-read]"));
+    return kUsage;
+}
+
+Registrar configCommand{
+    {QStringLiteral("config"),
+     QStringLiteral("config save FILE [--read-only] [--system] | load FILE [--no-env-read] | diff FILE [--no-env-read]"),
+     QStringLiteral("Save the ECU's configuration as a listing (*.ecu), write a listing to the ECU with a report "
+                    "(a backup is saved first), or compare one with the ECU without writing (exit 1: values differ)."),
+     Config}};
+
+} // namespace
+
+} // namespace corvane::cli

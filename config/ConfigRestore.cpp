@@ -1,0 +1,282 @@
+#include "config/ConfigRestore.h"
+
+#include "common/Modes.h"
+#include "common/NumberText.h"
+#include "config/ConfigListing.h"
+#include "config/EcuFile.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kReportWidth = 42;
+
+bool SameNumber(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+QString ShownValue(const MenuParameter& par)
+{
+    if (par.ITSEL) {
+        const long long item = RoundEven(ParameterNumber(par.VAL));
+        if (item >= 0 && item <= par.LastItem())
+            return par.ITNAM[item];
+    }
+    return par.ValueText;
+}
+
+} // namespace
+
+std::optional<ListingEntry> ParseParameterLine(const QString& line)
+{
+    if (!line.startsWith(u'\'') || line.startsWith(QLatin1String("'-'")))
+        return std::nullopt;
+    ListingEntry entry;
+    const qsizetype close = line.indexOf(u'\'', 1);
+    entry.name = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+    const qsizetype start = line.indexOf(QLatin1String(": "));
+    if (start >= 0) {
+        const qsizetype end = line.indexOf(QLatin1String(": "), start + 2);
+        entry.value = end < 0 ? line.mid(start + 2) : line.mid(start + 2, end - start - 2);
+    }
+    return entry;
+}
+
+bool IsCountedError(LineResult result)
+{
+    switch (result) {
+    case LineResult::NotFound:
+    case LineResult::ValueNotDefined:
+    case LineResult::Range:
+    case LineResult::Refused:
+    case LineResult::NoAnswer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ReportPrefix(const QString& line)
+{
+    return line.size() >= kReportWidth ? line : line + QString(kReportWidth - line.size(), u' ');
+}
+
+QString ErrorSummary(int errors)
+{
+    return errors == 0 ? QStringLiteral("No errors found")
+                       : QStringLiteral("Warning:") + NumText(errors) + QStringLiteral(" Errors found !");
+}
+
+ConfigRestore::ConfigRestore(CommandChannel& channel, MenuTable& table, Mode mode)
+    : channel_(channel), table_(table), mode_(mode)
+{
+}
+
+std::optional<int> ConfigRestore::ChoiceIndex(int menu, int parameter, const QString& value, QString* items) const
+{
+    const MenuParameter& par = table_.Par(menu, parameter);
+    const int last = par.LastItem();
+    // A whole item name first, so that "ON" never lands on an earlier "MONITOR"; then, as the
+    // listing format always allowed, the first item containing the text (letter case counts).
+    for (int i = 0; i <= last; ++i)
+        if (par.ITNAM[i] == value)
+            return i;
+    for (int i = 0; i <= last; ++i)
+        if (par.ITNAM[i].contains(value))
+            return i;
+    for (int i = 0; i <= last; ++i)
+        *items += u'\'' + par.ITNAM[i] + QStringLiteral("', ");
+    return std::nullopt;
+}
+
+std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text)
+{
+    ++counts_.linesExamined;
+    const auto entry = ParseParameterLine(text);
+    if (!entry)
+        return std::nullopt;
+    ++counts_.parameterLines;
+    RestoreLine line;
+    line.index = index;
+    line.text = text;
+    line.name = entry->name;
+    line.fileValue = entry->value;
+    line.report = ReportPrefix(text);
+
+    if (entry->name == QLatin1String("READ-ENVIRONMENT")) {
+        if (readEnvironment)
+            readEnvironment();
+        line.result = LineResult::ReadEnvironment;
+        report_ << line.report;
+        return line;
+    }
+
+    const ParameterRef ref = FindParameterByName(table_, entry->name);
+    if (!ref.found) {
+        line.result = LineResult::NotFound;
+        line.report += QStringLiteral(" --> ERROR: parameter name not found");
+    } else {
+        line.menu = ref.menu;
+        line.parameter = ref.parameter;
+        const MenuParameter& par = table_.Par(ref.menu, ref.parameter);
+        line.parameterName = par.NAM;
+        std::optional<double> value;
+        if (par.ITSEL) {
+            QString items;
+            if (const auto item = ChoiceIndex(ref.menu, ref.parameter, entry->value, &items)) {
+                value = *item;
+            } else {
+                line.result = LineResult::ValueNotDefined;
+                line.report += QStringLiteral(" --> ERROR: value not defined (") + items + u')';
+            }
+        } else {
+            const double number = ParamNumber(entry->value);
+            if (number < par.MIN || number > par.MAX) {
+                line.result = LineResult::Range;
+                line.report += QStringLiteral(" --> ERROR: Range (") + NumText(par.MIN) + QStringLiteral("... ")
+                    + NumText(par.MAX) + u')';
+            } else {
+                value = number;
+            }
+        }
+        if (value) {
+            if (mode_ == Mode::Write)
+                Write(line, *value);
+            else
+                Compare(line, *value);
+        }
+    }
+    if (IsCountedError(line.result))
+        ++counts_.errors;
+    report_ << line.report;
+    return line;
+}
+
+void ConfigRestore::Write(RestoreLine& line, double value)
+{
+    MenuParameter& par = table_.Par(line.menu, line.parameter);
+    const QVariant before = par.VAL;
+    par.VAL = value;
+    QString reply;
+    WriteParameterValue(channel_, table_, line.menu, line.parameter, &reply);
+    if (reply.isEmpty() || channel_.ComFailed) {
+        par.VAL = before;
+        line.result = LineResult::NoAnswer;
+        line.report += QStringLiteral(" --> ERROR: no answer");
+        ++counts_.noAnswer;
+        return;
+    }
+    const ParsedReply parsed = SplitReply(reply);
+    if (parsed.error != 0) {
+        par.VAL = before;
+        line.status = parsed.field[2];
+        if (!par.CHEN) {
+            line.result = LineResult::ReadOnly;
+            line.report += QStringLiteral(" --> read-only, not written");
+            ++counts_.readOnly;
+        } else {
+            line.result = LineResult::Refused;
+            line.report += QStringLiteral(" --> ERROR: ECU refused (") + line.status + u')';
+            ++counts_.refused;
+        }
+        return;
+    }
+    par.ValueText = ParameterValueText(table_, line.menu, line.parameter);
+    line.result = LineResult::Ok;
+    line.report += QStringLiteral(" --> OK");
+    ++counts_.written;
+}
+
+void ConfigRestore::Compare(RestoreLine& line, double value)
+{
+    if (!ReadParameterValue(channel_, table_, line.menu, line.parameter)) {
+        const bool silent = channel_.ComFailed || channel_.RecError == 0;
+        line.status = channel_.RecField[2];
+        line.result = silent ? LineResult::NoAnswer : LineResult::Refused;
+        line.report += silent ? QStringLiteral(" --> ERROR: no answer")
+                              : QStringLiteral(" --> ERROR: ECU refused (") + line.status + u')';
+        ++(silent ? counts_.noAnswer : counts_.refused);
+        return;
+    }
+    const MenuParameter& par = table_.Par(line.menu, line.parameter);
+    line.ecuValue = ShownValue(par);
+    const bool same = SameNumber(ParameterNumber(par.VAL), value);
+    if (same) {
+        line.result = LineResult::Unchanged;
+        line.report += QStringLiteral(" --> unchanged");
+        ++counts_.unchanged;
+    } else if (!par.CHEN) {
+        line.result = LineResult::ReadOnlyDiffers;
+        line.report += QStringLiteral(" --> read-only, differs (ECU: ") + line.ecuValue + u')';
+        ++counts_.readOnly;
+    } else {
+        line.result = LineResult::Changed;
+        line.report += QStringLiteral(" --> changes (ECU: ") + line.ecuValue + u')';
+        ++counts_.changed;
+    }
+}
+
+void ConfigRestore::Run(const QStringList& lines,
+                        const std::function<void(const std::optional<RestoreLine>&, const RestoreCounts&)>& lineDone)
+{
+    for (int k = 0; k < lines.size(); ++k) {
+        const auto line = Examine(k, lines[k]);
+        if (lineDone)
+            lineDone(line, counts_);
+    }
+}
+
+RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& modes, EcuIdentity& identity,
+                             const QString& listing, const RestoreJob& job)
+{
+    RestoreOutcome outcome;
+    modes.AccessCode = modes.access.extendedCode;
+    if (!job.noEnvRead) {
+        if (job.readEnvironment)
+            job.readEnvironment();
+        outcome.environmentRead = true;
+    }
+    const bool writing = job.mode == ConfigRestore::Mode::Write;
+    if (writing && outcome.environmentRead && !job.backupFolder.isEmpty()) {
+        const QString path = BackupFilePath(job.backupFolder, identity.EcuSerial, job.when);
+        const QString text = BuildListing(table, HeaderOf(identity, job.when), {true, true});
+        QString error;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        else if (!SaveEcuFile(path, text, &error) && error.isEmpty())
+            error = QStringLiteral("cannot write %1").arg(path);
+        if (error.isEmpty())
+            outcome.backupPath = path;
+        else
+            outcome.backupError = error;
+    }
+    if (job.started)
+        job.started(outcome.backupPath, outcome.backupError);
+    if (outcome.Aborted())
+        return outcome;
+
+    ConfigRestore restore(channel, table, job.mode);
+    restore.readEnvironment = [&] {
+        if (job.readEnvironment)
+            job.readEnvironment();
+    };
+    restore.Run(ListingLines(listing), job.lineDone);
+    outcome.counts = restore.Counts();
+    outcome.report = restore.Report();
+    if (writing) {
+        const QString reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
+        outcome.stored = !reply.isEmpty() && SplitReply(reply).error == 0;
+    }
+    return outcome;
+}
+
+} // namespace corvane

@@ -1,0 +1,491 @@
+#include "config/ui/SaveECU2Disk.h"
+
+#include "menus/ui/AddressSelectorPlace.h"
+
+#include "common/Modes.h"
+#include "config/ConfigListing.h"
+#include "config/ConfigRestore.h"
+#include "config/EcuFile.h"
+#include "config/ServiceCommands.h"
+#include "config/ui/CompareView.h"
+#include "config/ui/Printout.h"
+#include "config/ui/WriteECUResults.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+#include "menus/ui/MenuReadProgressWindow.h"
+#include "session/AppContext.h"
+#include "widgets/EscapeClose.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace corvane {
+
+namespace {
+
+QPushButton* Button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel* Caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+// A window opened from this one appears centred over it.
+void CentreOver(QWidget* window, const QWidget* parent)
+{
+    window->adjustSize();
+    window->move(parent->frameGeometry().center() - window->rect().center());
+}
+
+} // namespace
+
+SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context), backupFolder(DefaultDataFolder())
+{
+    setObjectName(QStringLiteral("SaveECU2Disk"));
+    setWindowTitle(QStringLiteral("ECU System Control"));
+    auto* outer = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* print = menuBar->addMenu(QStringLiteral("Print"));
+    print->setObjectName(QStringLiteral("Print"));
+    QAction* send = print->addAction(QStringLiteral("Send to Printer"));
+    send->setObjectName(QStringLiteral("Send2Printer"));
+    connect(send, &QAction::triggered, this, &SaveECU2Disk::Send2Printer);
+    outer->setMenuBar(menuBar);
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    // Service area: one row per function, caption on the left, buttons on the right.
+    auto* service = new QGroupBox(QStringLiteral("Service"), this);
+    service->setObjectName(QStringLiteral("ServiceFrame"));
+    auto* grid = new QGridLayout(service);
+    int row = 0;
+    auto addRow = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
+        grid->addWidget(Caption(caption, service), row, 0);
+        int column = 1;
+        for (QWidget* widget : widgets) {
+            if (widget)
+                grid->addWidget(widget, row, column);
+            ++column;
+        }
+        ++row;
+    };
+    calTemp_ = new QLineEdit(service);
+    calTemp_->setObjectName(QStringLiteral("CalTemp"));
+    calTemp_->setPlaceholderText(QStringLiteral("°C"));
+    calTemp_->setMaximumWidth(70);
+    auto* calibrate = Button(QStringLiteral("CalibrateExecute"), QStringLiteral("Execute"), service);
+    addRow(QStringLiteral("Calibrate"), {calTemp_, calibrate});
+    auto* resetOpCnt = Button(QStringLiteral("ResetOpCntExecute"), QStringLiteral("Execute"), service);
+    addRow(QStringLiteral("Reset OpCnt"), {nullptr, resetOpCnt});
+    auto* bossUnlock = Button(QStringLiteral("BossKeyUnlock"), QStringLiteral("unlock"), service);
+    auto* bossLock = Button(QStringLiteral("BossKeyLock"), QStringLiteral("lock"), service);
+    addRow(QStringLiteral("BossKey"), {bossUnlock, bossLock});
+    auto* accessUnlock = Button(QStringLiteral("AccessKeyUnlock"), QStringLiteral("unlock"), service);
+    auto* accessLock = Button(QStringLiteral("AccessKeyLock"), QStringLiteral("lock"), service);
+    addRow(QStringLiteral("AccessKey"), {accessUnlock, accessLock});
+    auto* unlockKeys = Button(QStringLiteral("UnlockKeysExecute"), QStringLiteral("Execute"), service);
+    addRow(QStringLiteral("Unlock via Keys1/Key2 Codes"), {nullptr, unlockKeys});
+    auto* learnRc = Button(QStringLiteral("LearnRcExecute"), QStringLiteral("Execute"), service);
+    addRow(QStringLiteral("Ask \"Learn RC/ Cal.Temp\""), {nullptr, learnRc});
+    auto* defaults = Button(QStringLiteral("Command15"), QStringLiteral("Reset ECU to defaults"), service);
+    grid->addWidget(defaults, row++, 0, 1, 3);
+    auto* hardware = Button(QStringLiteral("Command21"), QStringLiteral("Hardware Test"), service);
+    grid->addWidget(hardware, row++, 0, 1, 3);
+    grid->setRowStretch(row++, 1);
+    auto* closeButton = Button(QStringLiteral("Command2"), QStringLiteral("Close"), service);
+    grid->addWidget(closeButton, row++, 0, 1, 3);
+    body->addWidget(service);
+    serviceButtons_ = {calibrate, resetOpCnt, bossUnlock, bossLock, accessUnlock, accessLock, unlockKeys, learnRc,
+                       defaults, hardware};
+
+    connect(calibrate, &QPushButton::clicked, this, &SaveECU2Disk::Calibrate);
+    connect(calTemp_, &QLineEdit::returnPressed, this, &SaveECU2Disk::Calibrate);
+    connect(resetOpCnt, &QPushButton::clicked, this, &SaveECU2Disk::ResetOpCount);
+    connect(bossUnlock, &QPushButton::clicked, this, [this] { BossKey(true); });
+    connect(bossLock, &QPushButton::clicked, this, [this] { BossKey(false); });
+    connect(accessUnlock, &QPushButton::clicked, this, [this] { AccessKey(true); });
+    connect(accessLock, &QPushButton::clicked, this, [this] { AccessKey(false); });
+    connect(unlockKeys, &QPushButton::clicked, this, &SaveECU2Disk::UnlockViaKeys);
+    connect(learnRc, &QPushButton::clicked, this, &SaveECU2Disk::LearnRc);
+    connect(defaults, &QPushButton::clicked, this, &SaveECU2Disk::ResetToDefaults);
+    connect(hardware, &QPushButton::clicked, this, &SaveECU2Disk::HardwareTest);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    // Configuration area.
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+    info_ = new QPlainTextEdit(this);
+    info_->setObjectName(QStringLiteral("InfoText"));
+    info_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
+    info_->setFont(courier);
+    info_->setMinimumSize(QFontMetrics(courier).horizontalAdvance(QString(46, u'x')), 380);
+    right->addWidget(info_, 1);
+
+    auto* boxes = new QHBoxLayout;
+    readOnly_ = new QCheckBox(QStringLiteral("Save read-only values"), this);
+    readOnly_->setObjectName(QStringLiteral("ReadOnlyCheck"));
+    system_ = new QCheckBox(QStringLiteral("Save System settings"), this);
+    system_->setObjectName(QStringLiteral("SystemSettingsCheck"));
+    noEnvRead_ = new QCheckBox(QStringLiteral("supress environment reading"), this);
+    noEnvRead_->setObjectName(QStringLiteral("NoEnvRead"));
+    boxes->addWidget(readOnly_);
+    boxes->addWidget(system_);
+    boxes->addWidget(noEnvRead_);
+    boxes->addStretch();
+    right->addLayout(boxes);
+
+    auto* buttons = new QHBoxLayout;
+    auto* readout = Button(QStringLiteral("ReadoutButton"), QStringLiteral("Readout ECU"), this);
+    auto* save = Button(QStringLiteral("SaveButton"), QStringLiteral("Save data to file"), this);
+    auto* load = Button(QStringLiteral("LoadButton"), QStringLiteral("Load file"), this);
+    auto* write = Button(QStringLiteral("WriteButton"), QStringLiteral("Write to ECU"), this);
+    auto* compare = Button(QStringLiteral("CompareButton"), QStringLiteral("Compare with ECU"), this);
+    for (QPushButton* button : {readout, save, load, write, compare})
+        buttons->addWidget(button);
+    right->addLayout(buttons);
+    listingButtons_ = {readout, save, load, write, compare};
+    connect(readout, &QPushButton::clicked, this, &SaveECU2Disk::ReadECU2File);
+    connect(save, &QPushButton::clicked, this, &SaveECU2Disk::SaveToFile);
+    connect(load, &QPushButton::clicked, this, &SaveECU2Disk::LoadFromFile);
+    connect(write, &QPushButton::clicked, this, &SaveECU2Disk::WriteFile2ECU);
+    connect(compare, &QPushButton::clicked, this, &SaveECU2Disk::CompareWithEcu);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ReadoutProgress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    right->addWidget(progress_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("StatusLabel"));
+    status_->setWordWrap(true);
+    right->addWidget(status_);
+
+    for (QPushButton* button : serviceButtons_)
+        button->setEnabled(false);
+    CloseOnEscape(this);
+
+    askSavePath = [this](const QString& proposed) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save data to file"),
+                                                    folder + u'/' + proposed + QStringLiteral(".ecu"),
+                                                    QStringLiteral("ECU-files (*.ecu)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".ecu");
+        return path;
+    };
+    askLoadPath = [this] {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Load file"), folder, QStringLiteral("ECU-files (*.ecu)"));
+    };
+    confirmDefaults = [this] {
+        return QMessageBox::question(this, QStringLiteral("Reset ECU to defaults"),
+                                     QStringLiteral("This erases the ECU's whole configuration and restores the factory "
+                                                    "values.\n\nReset the ECU to its defaults?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+}
+
+SaveECU2Disk::~SaveECU2Disk() = default;
+
+WriteECUResults* SaveECU2Disk::Results() const { return results_; }
+CompareView* SaveECU2Disk::Comparison() const { return compare_; }
+
+void SaveECU2Disk::Open()
+{
+    // The window's place: the top left corner of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+    PlaceAddressSelectorBeside(parentWidget(), this);
+    SetRunning(true);
+    const bool identified = ReadEcuIdentity(context_.channel, context_.identity);
+    SetRunning(false);
+    for (QPushButton* button : serviceButtons_)
+        button->setEnabled(true);
+    if (!identified)
+        SetStatus(QStringLiteral("The ECU did not answer the identity read."), true);
+    if (closeAfterRun_)
+        close();
+}
+
+QString SaveECU2Disk::ListingText() const { return info_->toPlainText(); }
+void SaveECU2Disk::SetListingText(const QString& text) { info_->setPlainText(text); }
+QString SaveECU2Disk::StatusText() const { return status_->text(); }
+
+void SaveECU2Disk::SetStatus(const QString& text, bool problem)
+{
+    status_->setText(text);
+    status_->setStyleSheet(problem ? QStringLiteral("color: #b02a2a;") : QString());
+}
+
+void SaveECU2Disk::SetRunning(bool running)
+{
+    running_ = running;
+    for (QPushButton* button : listingButtons_)
+        button->setEnabled(!running);
+    for (QPushButton* button : serviceButtons_)
+        button->setEnabled(!running);
+}
+
+ReadProgress SaveECU2Disk::EnvironmentProgress()
+{
+    ReadProgress progress;
+    progress.started = [this] {
+        if (!progressWindow_)
+            progressWindow_ = new MenuReadProgressWindow(this);
+        progressWindow_->SetPercent(0);
+        progressWindow_->show();
+    };
+    progress.advanced = [this](double percent) {
+        if (progressWindow_)
+            progressWindow_->SetPercent(percent);
+        progress_->setValue(int(std::clamp(percent, 0.0, 100.0)));
+    };
+    progress.finished = [this] {
+        if (progressWindow_)
+            progressWindow_->hide();
+    };
+    return progress;
+}
+
+void SaveECU2Disk::ReadEnvironment()
+{
+    const ReadProgress progress = EnvironmentProgress();
+    progress.started();
+    ReadAllMenus(context_.channel, context_.menus, context_.modes, progress);
+    progress.finished();
+    ReadEcuIdentity(context_.channel, context_.identity);
+}
+
+void SaveECU2Disk::ReadECU2File()
+{
+    if (running_)
+        return;
+    SetRunning(true);
+    info_->clear();
+    SetStatus(QStringLiteral("Reading the ECU..."));
+    const ListingOptions options{readOnly_->isChecked(), system_->isChecked()};
+    const ListingRead read = ReadEcuListing(context_.channel, context_.menus, context_.modes, context_.identity,
+                                            options, EnvironmentProgress());
+    info_->setPlainText(read.text);
+    progress_->setValue(100);
+    if (read.failedReads > 0 || !read.identified)
+        SetStatus(QStringLiteral("%1 of %2 values got no good answer%3: those lines show the values read before.")
+                      .arg(read.failedReads).arg(read.parameters)
+                      .arg(read.identified ? QString() : QStringLiteral(", nor did the identity read")),
+                  true);
+    else
+        SetStatus(QStringLiteral("%1 parameters read.").arg(read.parameters));
+    SetRunning(false);
+    if (closeAfterRun_)
+        close();
+}
+
+void SaveECU2Disk::SaveToFile()
+{
+    const EcuIdentity& id = context_.identity;
+    const QString path = askSavePath ? askSavePath(ProposedEcuFileName(id.PilotNameText, id.EcuType, id.EcuSerial)) : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveEcuFile(path, info_->toPlainText(), &error)) {
+        SetStatus(QStringLiteral("Not saved: %1").arg(error), true);
+        QMessageBox::warning(this, QStringLiteral("Save data to file"),
+                             QStringLiteral("The file %1 could not be written:\n%2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+    SetStatus(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void SaveECU2Disk::LoadFromFile()
+{
+    const QString path = askLoadPath ? askLoadPath() : QString();
+    if (path.isEmpty())
+        return;
+    QString text, error;
+    if (!LoadEcuFile(path, &text, &error)) {
+        SetStatus(QStringLiteral("Not loaded: %1").arg(error), true);
+        QMessageBox::warning(this, QStringLiteral("Load file"),
+                             QStringLiteral("The file %1 could not be read:\n%2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+    info_->setPlainText(text);
+    SetStatus(QStringLiteral("Loaded %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void SaveECU2Disk::WriteFile2ECU()
+{
+    if (running_)
+        return;
+    SetRunning(true);
+    if (!results_) {
+        results_ = new WriteECUResults(this);
+        results_->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOver(results_, this);
+    }
+    RestoreJob job;
+    job.mode = ConfigRestore::Mode::Write;
+    job.noEnvRead = noEnvRead_->isChecked();
+    job.backupFolder = backupFolder;
+    job.readEnvironment = [this] { ReadEnvironment(); };
+    job.started = [this, &job](const QString& backup, const QString& error) {
+        results_->Start(backup, error, !job.noEnvRead);
+        results_->show();
+        results_->raise();
+    };
+    QPointer<WriteECUResults> results = results_;
+    job.lineDone = [results](const std::optional<RestoreLine>& line, const RestoreCounts& counts) {
+        if (!results)
+            return;
+        if (line)
+            results->AppendLine(line->report);
+        results->SetSummary(ErrorSummary(counts.errors));
+    };
+    const RestoreOutcome outcome = RunRestoreJob(context_.channel, context_.menus, context_.modes, context_.identity,
+                                                 info_->toPlainText(), job);
+    if (results)
+        results->Done(outcome);
+    SetStatus(outcome.Aborted() ? QStringLiteral("Nothing was written: no backup could be saved (%1).").arg(outcome.backupError)
+                                : QStringLiteral("Written: %1 values, %2 errors.").arg(outcome.counts.written).arg(outcome.counts.errors),
+              outcome.Aborted() || outcome.counts.errors > 0);
+    SetRunning(false);
+    if (closeAfterRun_)
+        close();
+}
+
+void SaveECU2Disk::CompareWithEcu()
+{
+    if (running_)
+        return;
+    SetRunning(true);
+    if (!compare_) {
+        compare_ = new CompareView(this);
+        compare_->setAttribute(Qt::WA_DeleteOnClose);
+        CentreOver(compare_, this);
+    }
+    RestoreJob job;
+    job.mode = ConfigRestore::Mode::Compare;
+    job.noEnvRead = noEnvRead_->isChecked();
+    job.readEnvironment = [this] { ReadEnvironment(); };
+    QPointer<CompareView> view = compare_;
+    job.started = [view](const QString&, const QString&) {
+        if (!view)
+            return;
+        view->Start();
+        view->show();
+        view->raise();
+    };
+    job.lineDone = [view](const std::optional<RestoreLine>& line, const RestoreCounts&) {
+        if (view && line)
+            view->AddLine(*line);
+    };
+    const RestoreOutcome outcome = RunRestoreJob(context_.channel, context_.menus, context_.modes, context_.identity,
+                                                 info_->toPlainText(), job);
+    if (view)
+        view->Done(outcome.counts);
+    SetStatus(QStringLiteral("Compared: %1 values would change, %2 errors.").arg(outcome.counts.changed).arg(outcome.counts.errors),
+              outcome.counts.errors > 0);
+    SetRunning(false);
+    if (closeAfterRun_)
+        close();
+}
+
+void SaveECU2Disk::Send2Printer()
+{
+    PrintWithDialog(this, ListingLines(info_->toPlainText()), context_.identity.EcuType);
+}
+
+void SaveECU2Disk::RunService(const QString& what, const QStringList& lines)
+{
+    if (running_)
+        return;
+    SetRunning(true);
+    const ServiceResult result = SendServiceLines(context_.channel, lines);
+    SetRunning(false);
+    if (result.Ok())
+        SetStatus(QStringLiteral("%1: done.").arg(what));
+    else
+        SetStatus(QStringLiteral("%1: %2").arg(what, result.Problem()), true);
+    if (closeAfterRun_)
+        close();
+}
+
+void SaveECU2Disk::Calibrate() { RunService(QStringLiteral("Calibrate"), CalibrateLines(calTemp_->text())); }
+void SaveECU2Disk::ResetOpCount() { RunService(QStringLiteral("Reset OpCnt"), ResetOpCountLines()); }
+void SaveECU2Disk::BossKey(bool unlock) { RunService(QStringLiteral("BossKey"), BossKeyLines(unlock)); }
+void SaveECU2Disk::AccessKey(bool unlock) { RunService(QStringLiteral("AccessKey"), AccessKeyLines(unlock)); }
+void SaveECU2Disk::LearnRc() { RunService(QStringLiteral("Learn RC/ Cal.Temp"), LearnRcLines()); }
+
+void SaveECU2Disk::UnlockViaKeys()
+{
+    if (running_)
+        return;
+    SetRunning(true);
+    const ServiceResult result = corvane::UnlockViaKeys(context_.channel, RandomKey1(), UnlockConstant(context_.settings));
+    SetRunning(false);
+    SetStatus(result.Ok() ? QStringLiteral("Unlock via Keys: the ECU accepted the key pair.")
+                          : QStringLiteral("Unlock via Keys: %1").arg(result.Problem()),
+              !result.Ok());
+    if (closeAfterRun_)
+        close();
+}
+
+void SaveECU2Disk::ResetToDefaults()
+{
+    if (running_ || !confirmDefaults || !confirmDefaults())
+        return;
+    RunService(QStringLiteral("Reset ECU to defaults"), DefaultsLines());
+}
+
+void SaveECU2Disk::HardwareTest()
+{
+    if (running_ || !openHardwareTest)
+        return;
+    hide();
+    openHardwareTest();
+}
+
+void SaveECU2Disk::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        // Leaves the screen now; the exchange in progress ends first, then the window closes.
+        closeAfterRun_ = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    if (progressWindow_)
+        progressWindow_->hide();
+    PlaceAddressSelectorBeside(parentWidget(), parentWidget());
+    event->accept();
+}
+
+} // namespace corvane

@@ -1,0 +1,94 @@
+#pragma once
+// "ECU System Control": the configuration listing (readout, save, load, write with a report,
+// compare), the service functions and the entry to the hardware test.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace corvane {
+
+struct AppContext;
+struct ReadProgress;
+class CompareView;
+class MenuReadProgressWindow;
+class WriteECUResults;
+
+class SaveECU2Disk : public QWidget {
+    Q_OBJECT
+public:
+    explicit SaveECU2Disk(AppContext& context, QWidget* parent = nullptr);
+    ~SaveECU2Disk() override;
+
+    // "Hardware Test": the window hides itself and calls this; the hardware test shows it again
+    // when it closes. Wired by whoever creates the window.
+    std::function<void()> openHardwareTest;
+    // Where a write saves the ECU's configuration first (the user's data folder by default).
+    QString backupFolder;
+    // Save and load dialogs; tests replace them. Empty result: cancelled.
+    std::function<QString(const QString& proposed)> askSavePath;
+    std::function<QString()> askLoadPath;
+    // The confirmation of "Reset ECU to defaults"; tests replace it.
+    std::function<bool()> confirmDefaults;
+
+    // Window load: identifies the ECU and enables the service buttons.
+    void Open();
+
+    void ReadECU2File();
+    void SaveToFile();
+    void LoadFromFile();
+    void WriteFile2ECU();
+    void CompareWithEcu();
+    void Send2Printer();
+
+    // Service area.
+    void Calibrate();
+    void ResetOpCount();
+    void BossKey(bool unlock);
+    void AccessKey(bool unlock);
+    void UnlockViaKeys();
+    void LearnRc();
+    void ResetToDefaults();
+    void HardwareTest();
+
+    QString ListingText() const;
+    void SetListingText(const QString& text);
+    QString StatusText() const;
+    WriteECUResults* Results() const;
+    CompareView* Comparison() const;
+    bool Running() const { return running_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ReadProgress EnvironmentProgress();
+    void ReadEnvironment();
+    void SetRunning(bool running);
+    void RunService(const QString& what, const QStringList& lines);
+    void SetStatus(const QString& text, bool problem = false);
+
+    AppContext& context_;
+    QPlainTextEdit* info_;
+    QCheckBox* readOnly_;
+    QCheckBox* system_;
+    QCheckBox* noEnvRead_;
+    QLineEdit* calTemp_;
+    QProgressBar* progress_;
+    QLabel* status_;
+    QList<QPushButton*> listingButtons_;
+    QList<QPushButton*> serviceButtons_;
+    QPointer<MenuReadProgressWindow> progressWindow_;
+    QPointer<WriteECUResults> results_;
+    QPointer<CompareView> compare_;
+    bool running_ = false;
+    bool closeAfterRun_ = false;
+};
+
+} // namespace corvane

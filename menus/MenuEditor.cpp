@@ -1,0 +1,214 @@
+#include "menus/MenuEditor.h"
+
+#include "common/Modes.h"
+#include "common/NumberText.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
+#include "menus/MenuCache.h"
+#include "menus/MenuReader.h"
+#include "menus/MenuTable.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace corvane {
+
+int DealerCodeFor(const QString& serial, int dealerKey)
+{
+    quint16 crc = quint16(dealerKey);
+    for (const char byte : serial.toLatin1()) {
+        crc ^= quint16(uchar(byte)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+int DealerKey(const SettingsStore& settings)
+{
+    return settings.ReadInt(QStringLiteral("Access"), QStringLiteral("DealerKey"), 0xFFFF) & 0xFFFF;
+}
+
+MenuEditor::MenuEditor(const MenuEditorLinks& links, MenuEditorState& state) : context_(links), state_(state) {}
+
+QStringList MenuEditor::MenuNames() const
+{
+    QStringList names;
+    for (int m = 0; m < std::min(context_.menus.AnzMenus, MenuTable::kMenus); ++m)
+        names << context_.menus[m].MenName;
+    return names;
+}
+
+int MenuEditor::CurrentParameter() const
+{
+    return state_.LastPar[std::clamp(state_.CurMenu, 0, int(state_.LastPar.size()) - 1)];
+}
+
+MenuEditor::MenuView MenuEditor::SelectMenu(int menu)
+{
+    MenuView view;
+    if (!MenuTable::ValidMenu(menu))
+        return view;
+    state_.CurMenu = menu;
+    const Menu& m = context_.menus[menu];
+    if ((m.MenName == QLatin1String("Pump") || m.MenName == QLatin1String("Basic")) && state_.menusLocked) {
+        view.denied = true;
+        return view;
+    }
+    for (int p = 0; p < m.ParameterCount(); ++p)
+        view.parameters << m.Par[p].NAM;
+    if (!view.parameters.isEmpty())
+        view.selected = std::clamp(CurrentParameter(), 0, int(view.parameters.size()) - 1);
+    return view;
+}
+
+bool MenuEditor::SubmitAccessWord(const QString& text)
+{
+    if (text != context_.modes.access.unlockMenus)
+        return false;
+    state_.menusLocked = false;
+    return true;
+}
+
+MenuEditor::ParameterView MenuEditor::SelectParameter(int parameter)
+{
+    if (!MenuTable::ValidParameter(state_.CurMenu, parameter))
+        return View();
+    state_.LastPar[std::clamp(state_.CurMenu, 0, int(state_.LastPar.size()) - 1)] = parameter;
+    if (receiving)
+        receiving(true);
+    const bool read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, parameter);
+    if (receiving)
+        receiving(false);
+    ParameterView view = View();
+    if (!read)
+        view.status = context_.channel.ComFailed ? QStringLiteral("No answer: the value shown is the one read before.")
+                                                 : QStringLiteral("The ECU refused the read (%1): the value shown is the one read before.")
+                                                       .arg(context_.channel.RecField[2]);
+    return view;
+}
+
+MenuEditor::ParameterView MenuEditor::View() const
+{
+    ParameterView view;
+    const int p = CurrentParameter();
+    if (!MenuTable::ValidParameter(state_.CurMenu, p))
+        return view;
+    const MenuParameter& par = context_.menus.Par(state_.CurMenu, p);
+    const bool mayWrite = context_.modes.MayWriteLockedParameters();
+    view.readOnly = !par.CHEN && !mayWrite;
+    if (par.ITSEL) {
+        view.choice = true;
+        for (int i = 0; i <= par.LastItem(); ++i)
+            view.items << par.ITNAM[i];
+        const long long item = RoundEven(ParameterNumber(par.VAL));
+        view.item = item >= 0 && item < view.items.size() ? int(item) : -1;
+        return view;
+    }
+    bool number = false;
+    const double value = ParameterNumber(par.VAL, &number);
+    view.value = par.VAL.typeId() == QMetaType::QString || !number ? par.VAL.toString() : QLocale().toString(value, 'g', 15);
+    view.rangeVisible = par.CHEN;
+    view.range = QStringLiteral("Range: ") + QLocale().toString(par.MIN, 'g', 15) + QStringLiteral(".. ")
+        + QLocale().toString(par.MAX, 'g', 15);
+    return view;
+}
+
+MenuEditor::Commit MenuEditor::CommitValue(const QString& text)
+{
+    Commit commit;
+    const int p = CurrentParameter();
+    if (!MenuTable::ValidParameter(state_.CurMenu, p))
+        return commit;
+    MenuParameter& par = context_.menus.Par(state_.CurMenu, p);
+    if (par.ITSEL) {
+        commit.shown = View().value;
+        return commit; // the value box leaves a choice alone
+    }
+    bool number = false;
+    const double value = ParameterNumber(QVariant(text), &number);
+    if (!number) {
+        commit.shown = View().value;
+        commit.message = QStringLiteral("\"%1\" is not a number: nothing was sent.").arg(text);
+        return commit;
+    }
+    QString shown = text;
+    if (value > par.MAX)
+        shown = QLocale().toString(par.MAX, 'g', 15);
+    else if (value < par.MIN)
+        shown = QLocale().toString(par.MIN, 'g', 15);
+    par.VAL = shown; // the text as shown, in the user's own decimal separator
+    commit.shown = shown;
+    if (!par.CHEN && !context_.modes.MayWriteLockedParameters())
+        return commit;
+    Commit written = Write();
+    written.shown = shown;
+    return written;
+}
+
+MenuEditor::Commit MenuEditor::CommitItem(int index)
+{
+    Commit commit;
+    const int p = CurrentParameter();
+    if (!MenuTable::ValidParameter(state_.CurMenu, p))
+        return commit;
+    MenuParameter& par = context_.menus.Par(state_.CurMenu, p);
+    if (!par.ITSEL || index < 0 || index > par.LastItem())
+        return commit;
+    par.VAL = index;
+    if (!par.CHEN && !context_.modes.MayWriteLockedParameters())
+        return commit;
+    return Write();
+}
+
+MenuEditor::Commit MenuEditor::Write()
+{
+    Commit commit;
+    if (transmitting)
+        transmitting(true);
+    QString reply;
+    commit.sent = WriteParameterValue(context_.channel, context_.menus, state_.CurMenu, CurrentParameter(), &reply);
+    if (transmitting)
+        transmitting(false);
+    if (!commit.sent)
+        return commit;
+    if (reply.isEmpty() || context_.channel.ComFailed) {
+        commit.message = QStringLiteral("The ECU did not answer: the value may not have been written.");
+        commit.refused = true;
+    } else if (const ParsedReply parsed = SplitReply(reply); parsed.error != 0) {
+        commit.message = parsed.error == 9 ? QStringLiteral("The ECU refused the value: Parameter Range Error.")
+                                           : QStringLiteral("The ECU refused the value (status %1).").arg(parsed.field[2]);
+        commit.refused = true;
+    }
+    return commit;
+}
+
+QStringList MenuEditor::LeaveCommands(const QString& stamp) const
+{
+    const int dealer = context_.modes.DealerCode;
+    if (dealer == 0 || dealer != DealerCodeFor(context_.identity.EcuSerial, DealerKey(context_.settings)))
+        return {};
+    return {QStringLiteral("1,WEE,2"), QStringLiteral("1,WEE,103"),
+            QStringLiteral("1,WSN,") + stamp + u',' + context_.identity.PilotNameText, QStringLiteral("1,WEE,2")};
+}
+
+bool MenuEditor::Unload()
+{
+    const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
+    const QStringList lines = LeaveCommands(stamp);
+    if (lines.isEmpty())
+        return false;
+    if (leave) {
+        leave(lines);
+    } else {
+        for (const QString& line : lines)
+            context_.channel.SendCommand(line);
+    }
+    context_.identity.EcuSerial = stamp;
+    SaveMenuCache(context_.settings, context_.menus, stamp);
+    return true;
+}
+
+} // namespace corvane

@@ -1,0 +1,89 @@
+// corvane-cli config save / load / diff against its in-process virtual ECU.
+#include "config/CliRun.h"
+#include "config/EcuFile.h"
+#include "support/Printers.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfigCommands : public ::testing::Test {
+protected:
+    test::CliRun Cli(const QStringList& args) { return test::RunCli(dir, args); }
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QString Read(const QString& path) const
+    {
+        QString text, error;
+        corvane::LoadEcuFile(path, &text, &error);
+        return text;
+    }
+    void Write(const QString& path, const QString& text) const
+    {
+        QString error;
+        ASSERT_TRUE(corvane::SaveEcuFile(path, text, &error));
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ConfigCommands, SaveThenLoadAndDiffTheSameEcu)
+{
+    const test::CliRun save = Cli({"config", "save", Path("full.ecu"), "--read-only", "--system"});
+    ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
+    const QString listing = Read(Path("full.ecu"));
+    EXPECT_TRUE(listing.startsWith("Date: ")) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("\n----------Run Menu ----------\nMenu : 0\n'EGT'"));
+    EXPECT_TRUE(listing.contains("----------Basic Menu ----------"));
+    EXPECT_TRUE(listing.endsWith("--- DATA END ---"));
+
+    const test::CliRun diff = Cli({"config", "diff", Path("full.ecu")});
+    EXPECT_EQ(diff.exitCode, 0) << diff.out.toStdString() << diff.err.toStdString();
+    EXPECT_FALSE(diff.trace.contains("1,WPA,"));
+
+    const test::CliRun load = Cli({"config", "load", Path("full.ecu")});
+    EXPECT_EQ(load.exitCode, 0) << load.out.toStdString() << load.err.toStdString();
+    EXPECT_TRUE(load.out.contains("No errors found"));
+    EXPECT_FALSE(load.out.contains("ERROR"));
+    EXPECT_TRUE(load.trace.contains("1,WEE,103"));
+    EXPECT_TRUE(load.err.contains("saved in " + dir.filePath("data/Corvane/backups/")));
+    EXPECT_EQ(QDir(dir.filePath("data/Corvane/backups")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ConfigCommands, ExitCodesTellDifferencesFromErrors)
+{
+    const QString head = "Date: x\n\nMenu : 3\n";
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList command;
+        int exitCode;
+        bool writes;
+    } cases[] = {
+        {"differs.ecu", head + "'MaxTemp(C)'          : 700\n--- DATA END ---", {"diff"}, 1, false},
+        {"same.ecu", head + "'MaxTemp(C)'          : 750\n--- DATA END ---", {"diff"}, 0, false},
+        {"range.ecu", head + "'MaxTemp(C)'          : 9999\n--- DATA END ---", {"diff"}, 4, false},
+        {"range.ecu", head + "'MaxTemp(C)'          : 9999\n--- DATA END ---", {"load"}, 4, false},
+        {"good.ecu", head + "'MaxTemp(C)'          : 700\n--- DATA END ---", {"load", "--no-env-read"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        Write(Path(c.name), c.text);
+        QStringList args{"config", c.command.first(), Path(c.name)};
+        args += c.command.mid(1);
+        const test::CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.out.toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.trace.contains("1,WPA,"), c.writes) << c.name;
+    }
+}
+
+TEST_F(ConfigCommands, UsageErrorsSendNothing)
+{
+    for (const QStringList& args : {QStringList{"config"}, QStringList{"config", "load"},
+                                     QStringList{"config", "load", Path("missing.ecu")},
+                                     QStringList{"config", "save", "a", "b"}}) {
+        const test::CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.trace.contains("1,")) << args.join(' ').toStdString();
+    }
+}

@@ -1,0 +1,247 @@
+// The ECU System Control, results, compare, ECU Data and Menu Editor windows against the
+// virtual ECU; with CORVANE_SCREENSHOT_DIR set, their pictures for the documentation.
+#include "config/EcuFixture.h"
+#include "config/ui/CompareView.h"
+#include "config/ui/SaveECU2Disk.h"
+#include "config/ui/Printout.h"
+#include "config/ui/Statistic.h"
+#include "config/ui/WriteECUResults.h"
+#include "config/EcuFile.h"
+#include "menus/MenuEditor.h"
+#include "menus/ui/MenuEdit.h"
+#include "support/Printers.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+class Windows : public test::EcuFixture {
+protected:
+    void SetUp() override
+    {
+        EcuFixture::SetUp();
+        ecu.SetTypeString(QStringLiteral("TM22"));
+        ReadEcuIdentity(channel, identity);
+        ReadEcuVersionAndPilot(channel, identity); // as the connection check leaves it
+    }
+    std::unique_ptr<SaveECU2Disk> SystemControl()
+    {
+        auto window = std::make_unique<SaveECU2Disk>(context);
+        window->backupFolder = dir.filePath(QStringLiteral("data"));
+        window->show();
+        window->Open();
+        return window;
+    }
+    static void Tick(QWidget* window, const char* name)
+    {
+        window->findChild<QCheckBox*>(QLatin1String(name))->setChecked(true);
+    }
+    void Picture(QWidget* window, const char* file)
+    {
+        const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(30);
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QLatin1String(file))));
+    }
+};
+
+} // namespace
+
+TEST_F(Windows, ReadoutSaveLoadAndWriteBackWithoutErrors)
+{
+    auto window = SystemControl();
+    Tick(window.get(), "ReadOnlyCheck");
+    Tick(window.get(), "SystemSettingsCheck");
+    window->ReadECU2File();
+    const QString listing = window->ListingText();
+    EXPECT_TRUE(listing.startsWith(QStringLiteral("Date: ")));
+    EXPECT_TRUE(listing.contains(QStringLiteral("\nType: TM22\n")));
+    EXPECT_TRUE(listing.contains(QStringLiteral("\n----------Basic Menu ----------\nMenu : 4\n")));
+    EXPECT_TRUE(listing.endsWith(QStringLiteral("--- DATA END ---")));
+    Picture(window.get(), "system-control.png");
+
+    const QString path = dir.filePath(QStringLiteral("saved.ecu"));
+    QString proposed;
+    window->askSavePath = [&](const QString& name) {
+        proposed = name;
+        return path;
+    };
+    window->SaveToFile();
+    EXPECT_EQ(proposed, QStringLiteral("Pilot_TM22_") + identity.EcuSerial);
+    window->SetListingText(QString());
+    window->askLoadPath = [&] { return path; };
+    window->LoadFromFile();
+    EXPECT_EQ(window->ListingText(), listing);
+
+    window->WriteFile2ECU();
+    WriteECUResults* results = window->Results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->SummaryText(), QStringLiteral("No errors found    DONE !"));
+    EXPECT_TRUE(results->ReportText().endsWith(QStringLiteral("----- DONE ------")));
+    EXPECT_FALSE(results->ReportText().contains(QStringLiteral("ERROR")));
+    EXPECT_TRUE(results->findChild<QLabel*>(QStringLiteral("BackupLabel"))->text().contains(QStringLiteral("backups")));
+    EXPECT_TRUE(results->findChild<QPushButton*>(QStringLiteral("CloseButton"))->isEnabled());
+}
+
+TEST_F(Windows, ResultsWithOneErrorAndTheComparison)
+{
+    auto window = SystemControl();
+    window->ReadECU2File(); // the Limits block only
+    QString listing = window->ListingText();
+    listing.replace(QStringLiteral("'MaxTemp(C)'          : 750"), QStringLiteral("'MaxTemp(C)'          : 999"));
+    listing.replace(QStringLiteral("'LowTemp-Off(C)'      : 100"), QStringLiteral("'LowTemp-Off(C)'      : 120"));
+    window->SetListingText(listing);
+
+    ecu.ClearReceived();
+    window->CompareWithEcu();
+    CompareView* compare = window->Comparison();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(Count(QStringLiteral("1,WPA,")), 0);
+    EXPECT_TRUE(compare->SummaryText().startsWith(QStringLiteral("%1 parameter lines: 1 would change").arg(compare->Rows())))
+        << compare->SummaryText().toStdString();
+    compare->resize(760, 420);
+    Picture(compare, "compare-view.png");
+
+    window->WriteFile2ECU();
+    WriteECUResults* results = window->Results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->SummaryText(), QStringLiteral("Warning: 1 Errors found !    DONE !"));
+    EXPECT_TRUE(results->ReportText().contains(QStringLiteral(" --> ERROR: Range ( 500...  900)")));
+    const auto [m, p] = Where(QStringLiteral("LowTemp-Off"));
+    EXPECT_EQ(ecu.ParameterValue(m, p), 120);
+    Picture(results, "write-results.png");
+}
+
+TEST_F(Windows, DefaultsOnlyAfterConfirmationAndInOrder)
+{
+    auto window = SystemControl();
+    ecu.ClearReceived();
+    window->confirmDefaults = [] { return false; };
+    window->ResetToDefaults();
+    EXPECT_TRUE(ecu.ReceivedLines().isEmpty());
+    window->confirmDefaults = [] { return true; };
+    window->ResetToDefaults();
+    EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WDF,1,4618", "1,SER,5,0,6083"}));
+    EXPECT_TRUE(window->StatusText().endsWith(QStringLiteral("done."))) << window->StatusText().toStdString();
+}
+
+TEST_F(Windows, ServiceButtonsSendTheirLinesAndCalibrateSendsTheTextAsTyped)
+{
+    auto window = SystemControl();
+    window->findChild<QLineEdit*>(QStringLiteral("CalTemp"))->setText(QStringLiteral("21,5"));
+    struct Case {
+        const char* button;
+        QStringList lines;
+    } cases[] = {
+        {"CalibrateExecute", {"1,SER,0,21,5,6083"}},
+        {"ResetOpCntExecute", {"1,SER,1,0,6083"}},
+        {"BossKeyLock", {"1,SER,2,0,6083", "1,WEE,103"}},
+        {"BossKeyUnlock", {"1,SER,2,1,6083", "1,WEE,103"}},
+        {"AccessKeyLock", {"1,SER,3,0,6083", "1,WEE,103"}},
+        {"AccessKeyUnlock", {"1,SER,3,1,6083", "1,WEE,103"}},
+        {"LearnRcExecute", {"1,SER,10,0,6083"}},
+    };
+    for (const Case& c : cases) {
+        ecu.ClearReceived();
+        QPushButton* button = window->findChild<QPushButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        ASSERT_TRUE(button->isEnabled()) << c.button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(ecu.ReceivedLines(), c.lines) << c.button;
+    }
+}
+
+TEST_F(Windows, HardwareTestButtonHidesTheWindowAndOpensTheTest)
+{
+    auto window = SystemControl();
+    int opened = 0;
+    window->openHardwareTest = [&] { ++opened; };
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command21")), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Windows, StatisticsSummaryAfterUpdate)
+{
+    ReadAll();
+    Statistic window(context);
+    window.show();
+    window.UpdateInfoBox();
+    const QStringList lines = window.InfoText().split(u'\n');
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_EQ(lines.first(), QStringLiteral("---------- INFO Menu ----------"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("-------- LIMITS Menu -------")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Runs-OK             : 42")));
+    EXPECT_TRUE(window.StatusText().isEmpty());
+    window.resize(420, 640);
+    Picture(&window, "statistics.png");
+
+    // The printed page, rendered from its PDF.
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        ASSERT_TRUE(PrintToPdf(pdf, lines, identity.EcuType));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf,
+                                                   QDir(folder).filePath(QStringLiteral("printed-page"))});
+        EXPECT_TRUE(render.waitForFinished(30000));
+    }
+}
+
+TEST_F(Windows, EditorLocksCommitsOnEnterAndClamps)
+{
+    ReadAll();
+    MenuEditorState state;
+    MenuEdit window({channel, menus, modes, identity, settings}, state);
+    window.show();
+    window.Open();
+    auto* menu = window.findChild<QComboBox*>(QStringLiteral("MenuName"));
+    auto* parameter = window.findChild<QComboBox*>(QStringLiteral("ParName"));
+    auto* value = window.findChild<QComboBox*>(QStringLiteral("ParVal"));
+    auto* restricted = window.findChild<QLabel*>(QStringLiteral("RestrictedLabel"));
+    auto* code = window.findChild<QLineEdit*>(QStringLiteral("AccessCodeText"));
+    EXPECT_EQ(menu->count(), 8);
+
+    menu->setCurrentIndex(4);
+    window.ChooseMenu(4);
+    EXPECT_EQ(restricted->text(), QStringLiteral("Access denied !"));
+    EXPECT_EQ(parameter->count(), 0);
+    code->setText(QStringLiteral("Tilsit"));
+    QTest::mouseDClick(restricted, Qt::LeftButton);
+    window.ChooseMenu(4);
+    EXPECT_GT(parameter->count(), 0);
+
+    const auto [m, p] = Where(QStringLiteral("MaxTemp"));
+    menu->setCurrentIndex(m);
+    window.ChooseMenu(m);
+    parameter->setCurrentIndex(p);
+    window.ChooseParameter(p);
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Range"))->text(), QStringLiteral("Range: 500.. 900"));
+    ecu.ClearReceived();
+    value->setFocus();
+    value->lineEdit()->selectAll();
+    QTest::keyClicks(value->lineEdit(), QStringLiteral("1000"));
+    QTest::keyClick(value->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(value->currentText(), QStringLiteral("900"));
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList{QStringLiteral("1,WPA, %1, %2,900").arg(m).arg(p)});
+    EXPECT_EQ(ecu.ParameterValue(m, p), 900);
+    // Leaving the box afterwards sends nothing more.
+    menu->setFocus();
+    EXPECT_EQ(Count(QStringLiteral("1,WPA,")), 1);
+    window.resize(460, 300);
+    Picture(&window, "menu-editor.png");
+}
