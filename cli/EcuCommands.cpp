@@ -63,11 +63,12 @@ int Identify(AppContext& context, const QStringList& args)
     ExchangeWatch watch(channel);
     watch.Expect(4);
     if (!ReadEcuIdentity(channel, identity)) {
-        Err(identity.EcuFoundText());
-        const bool noAnswer = channel.ComFailed || watch.Stopped();
+        // RSN follows RTY whatever became of it: the watch, not the channel's last outcome,
+        // tells how RTY went.
+        const bool noAnswer = watch.NoAnswer() > 0 || watch.Stopped() || watch.Refused() == 0;
         Err(noAnswer ? QStringLiteral("The ECU answers the probe but not the identity read (%1).")
                            .arg(watch.Stopped() ? watch.StopReason() : channel.InfoText())
-                     : QStringLiteral("The ECU refused the identity read (status %1).").arg(channel.RecField[2]));
+                     : QStringLiteral("The ECU refused the identity read."));
         return noAnswer ? kNoGoodAnswer : kEcuError;
     }
     ReadEcuVersionAndPilot(channel, identity);

@@ -85,10 +85,17 @@ int RequireEcu(AppContext& context)
 {
     if (const int failed = OpenEcuPort(context))
         return failed;
+    ExchangeWatch watch(context.channel);
     const bool found = ConnectEcu(context.channel, context.identity, context.notifier);
-    if (found)
+    if (found && !watch.Stopped())
         return kOk;
     Err(context.identity.EcuFoundText());
+    if (watch.Stopped()) {
+        // The line went away during the probe (or the run was stopped): no answer, not a port
+        // that cannot be opened.
+        Err(watch.StopReason());
+        return kNoGoodAnswer;
+    }
     if (!context.channel.Port().IsOpen()) {
         const QString reason = context.channel.Port().LastErrorText();
         if (!reason.isEmpty())
@@ -105,12 +112,15 @@ int ReadIdentityChecked(AppContext& context)
     const bool read = ReadEcuIdentity(context.channel, context.identity);
     if (read && watch.Failed() == 0 && !watch.Stopped())
         return kOk;
-    const int code = read ? watch.Outcome() : (context.channel.ComFailed || watch.Stopped() ? kNoGoodAnswer : kEcuError);
+    // RSN follows RTY whatever became of it, so the channel's last outcome says nothing about
+    // RTY: the watch counted both.
+    const int code = watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
     Err(QStringLiteral("The ECU did not give its identity: %1")
             .arg(watch.Stopped() ? watch.StopReason()
-                 : code == kNoGoodAnswer
-                 ? QStringLiteral("%1 of %2 reads got no good answer.").arg(watch.NoAnswer()).arg(watch.Exchanges())
-                 : QStringLiteral("%1 of %2 reads were refused.").arg(watch.Refused()).arg(watch.Exchanges())));
+                                 : QStringLiteral("%1 of %2 reads got no good answer, %3 were refused.")
+                                       .arg(watch.NoAnswer())
+                                       .arg(watch.Exchanges())
+                                       .arg(watch.Refused())));
     return code;
 }
 

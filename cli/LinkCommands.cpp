@@ -29,7 +29,7 @@ int Send(AppContext& context, const QStringList& args)
         Err(QStringLiteral("no answer from the ECU to \"%1\": %2").arg(command, watch.StopReason()));
         return kNoGoodAnswer;
     }
-    if (reply.isEmpty() && channel.ComFailed) {
+    if (reply.isEmpty() || channel.ComFailed) {
         Err(QStringLiteral("no good answer from the ECU to \"%1\" (%2)").arg(command, channel.InfoText()));
         return kNoGoodAnswer;
     }
