@@ -66,8 +66,12 @@ int Menus(AppContext& context, const QStringList& args)
     }
     InstallMenuNames(context.menus);
     LoadMenuCache(context.settings, context.menus);
-    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---"))
-        Err(QStringLiteral("No menu cache is stored yet: the program keeps one once it has read an ECU's menus."));
+    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---")) {
+        // The built-in names with empty menus are no table: nothing is printed as if read.
+        Err(QStringLiteral("No menu cache is stored yet: one is kept once all menus of an ECU were read "
+                           "(corvane-cli menus)."));
+        return kNoGoodAnswer;
+    }
     if (args.isEmpty()) {
         if (const int failed = RequireEcu(context))
             return failed;

@@ -194,6 +194,10 @@ TEST_F(Cli, LiveWithoutACountRunsUntilStoppedAndStopsCleanly)
 
 TEST_F(Cli, MenusKeepsACompleteReadAndTheNextGetReadsOneParameter)
 {
+    const CliRun none = Exec({"menus", "--cache"});
+    EXPECT_EQ(none.code, 3) << none.Says();
+    EXPECT_TRUE(none.out.isEmpty()) << "no placeholder menus as if read: " << none.Says();
+
     const CliRun menus = Exec({"menus"});
     ASSERT_EQ(menus.code, 0) << menus.Says();
     EXPECT_TRUE(menus.out.contains("Tank-Size(ml)"));
@@ -210,6 +214,10 @@ TEST_F(Cli, MenusKeepsACompleteReadAndTheNextGetReadsOneParameter)
     EXPECT_TRUE(get.out.contains(" 3100 ")) << get.Says();
     EXPECT_EQ(Count("1,RMI"), 0) << ecu.ReceivedLines().join(' ').toStdString();
     EXPECT_EQ(Count("1,RPL"), 1) << ecu.ReceivedLines().join(' ').toStdString();
+
+    const CliRun cached = Exec({"menus", "--cache"});
+    EXPECT_EQ(cached.code, 0) << cached.Says();
+    EXPECT_EQ(cached.out, menus.out);
 }
 
 TEST_F(Cli, MenusCutOffMidwaySaysHowManyReadsFailedAndKeepsNothing)
