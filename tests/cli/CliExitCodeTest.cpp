@@ -2,6 +2,7 @@
 // pseudo-terminal, checking the exit code by the table, what it prints, and what reached the ECU.
 #include "support/Printers.h"
 
+#include "cli/CliCommand.h"
 #include "sim/VirtualEcu.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,12 @@
 #include <unistd.h>
 
 using namespace corvane;
+
+// No good answer outweighs a refusal in either order; a refusal outweighs differences found.
+static_assert(cli::Combine(cli::kNoGoodAnswer, cli::kEcuError) == cli::kNoGoodAnswer);
+static_assert(cli::Combine(cli::kEcuError, cli::kNoGoodAnswer) == cli::kNoGoodAnswer);
+static_assert(cli::Combine(cli::kDifferences, cli::kEcuError) == cli::kEcuError);
+static_assert(cli::Combine(cli::kOk, cli::kDifferences) == cli::kDifferences);
 
 namespace {
 
