@@ -29,7 +29,7 @@ int ReadMenusAndKeep(AppContext& context);
 // The menu table for the connected ECU: the cached one when the stored serial number matches
 // the ECU's, else a full read kept as the new cache. 0, or the exit code of what failed (the
 // identity read, or the menu read: the table is then incomplete and must not be used).
-int LoadMenusForEcu(AppContext& context);
+[[nodiscard]] int LoadMenusForEcu(AppContext& context);
 
 // Progress in percent on stderr: a bar on a terminal, only an end line otherwise; call with a
 // negative value when the read is over and complete, or EndProgress.
