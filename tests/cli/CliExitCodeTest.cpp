@@ -285,8 +285,9 @@ TEST_F(Cli, IdentifyFailsWhenTheLineIsLostAtAnyPointOfTheIdentityRead)
         }
         Replug();
     }
-    // Probe answers, then RTY, RSN, RTY, RSN with their echoes: the complete read needs 8 lines.
-    EXPECT_GE(firstComplete, 8);
+    // Three probe answers, then RTY, RSN, RTY, RSN with their echoes: the complete read needs 11
+    // lines, and k = 5 was the line lost right after the RTY read.
+    EXPECT_EQ(firstComplete, 11);
 }
 
 TEST_F(Cli, BlockSaysHowManyLinesWereDropped)
