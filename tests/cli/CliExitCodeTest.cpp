@@ -241,7 +241,9 @@ TEST_F(Cli, MenusCutOffMidwaySaysHowManyReadsFailedAndKeepsNothing)
     EXPECT_FALSE(QSettings(SettingsFile(), QSettings::IniFormat).contains("Settings/SerNo"));
 
     Replug();
-    // From the first menu read on, the line is flooded with garbage lines.
+    // From the first menu read on, the line is flooded with garbage lines. Paced at 38400 baud
+    // the full read takes well over a second, so the flood surely meets it.
+    ecu.SetPacingBaud(38400);
     std::atomic<bool> running{true};
     std::thread babbler([&] {
         bool babbling = false;
