@@ -24,6 +24,14 @@ struct Timings {
     int liveSlowTickMs = 2000;
     int liveGpsTickMs = 1000;
     int startPulseStepsMs[3] = {800, 600, 1000}; // the radio start sequence's three pauses
+    // Hardware test.
+    int hardwareTestTickMs = 60; // HardwareTestTimer: every request and the display poll
+    // Wireless modem dialogue.
+    int modemGuardMs = 1000;     // silence before "+++", and the wait for its answer
+    int modemSettleMs = 100;     // after opening the port, before a write
+    int modemReadWaitMs = 100;   // after each AT line of the read
+    int modemWriteWaitMs = 300;  // after each AT line of the write
+    int modemAnswerMs = 100;     // one answer line
 
     // A profile for tests: the same order of events, a fraction of the waiting.
     static Timings Short()
@@ -45,6 +53,10 @@ struct Timings {
         t.startPulseStepsMs[0] = 40;
         t.startPulseStepsMs[1] = 30;
         t.startPulseStepsMs[2] = 50;
+        t.modemGuardMs = 120;
+        t.modemSettleMs = 20;
+        t.modemReadWaitMs = 30;
+        t.modemWriteWaitMs = 30;
         return t;
     }
 };

@@ -8,13 +8,6 @@
 
 namespace corvane {
 
-// Windows-1252 bytes of a text; characters the code page lacks become '?', counted in
-// *unmappable when given.
-QByteArray EncodeCp1252(const QString& text, int* unmappable = nullptr);
-// Text of a file's bytes: Windows-1252, unless the bytes are valid UTF-8 with non-ASCII
-// characters (a file an editor saved as UTF-8).
-QString DecodeEcuText(const QByteArray& bytes);
-
 // Lines of a listing held as text with any mix of line ends.
 QStringList ListingLines(const QString& text);
 

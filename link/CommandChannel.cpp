@@ -76,7 +76,10 @@ ParsedReply SplitReply(const QString& line)
 CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, const Timings& timings, QObject* parent)
     : QObject(parent), port_(port), notifier_(notifier), timings_(timings)
 {
-    connect(&port_, &SerialPort::DeviceLost, this, &CommandChannel::DeviceLost);
+    connect(&port_, &SerialPort::DeviceLost, this, [this](const QString& reason) {
+        quarantined_ = true;
+        Q_EMIT DeviceLost(reason);
+    });
 }
 
 CommandChannel::~CommandChannel() = default;
@@ -219,11 +222,9 @@ QString CommandChannel::ReadLine(int timeoutMs)
 
 QString CommandChannel::ReadAvailable()
 {
-    if (const auto c = port_.TakeChar()) {
-        ++bytesReceived_;
-        Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+    // Only whole-line reads count towards the received bytes (BytesRec).
+    if (const auto c = port_.TakeChar())
         return QString(QChar(uchar(*c)));
-    }
     return QString();
 }
 
@@ -247,8 +248,19 @@ void CommandChannel::WaitMs(int ms)
     loop.exec();
 }
 
+bool CommandChannel::AllowedInQuarantine(const QString& command)
+{
+    const QString mnemonic = command.section(u',', 1, 1);
+    return mnemonic == QLatin1String("RTY") || mnemonic == QLatin1String("RSN");
+}
+
 QString CommandChannel::SendCommand(QString& command)
 {
+    if (quarantined_ && !AllowedInQuarantine(command)) {
+        ComFailed = true;
+        Q_EMIT QuarantineRefused(command);
+        return QString();
+    }
     if (!BeginExchange(command)) {
         ComFailed = true;
         return QString();
@@ -335,6 +347,10 @@ void CommandChannel::ParseReply(const QString& reply)
 
 int CommandChannel::SendBlockCommand(const QString& command)
 {
+    if (quarantined_) {
+        Q_EMIT QuarantineRefused(command);
+        return -1;
+    }
     if (!BeginExchange(command))
         return -1;
     Q_EMIT BlockStarted();
@@ -394,8 +410,11 @@ void CommandChannel::Trace(const char* direction, const QString& line)
 
 void CommandChannel::SetInfo(const QString& text)
 {
-    if (text == infoText_)
+    // The first text is always set, so that the label's design text goes with the first
+    // exchange, good or not.
+    if (infoSet_ && text == infoText_)
         return;
+    infoSet_ = true;
     infoText_ = text;
     Q_EMIT InfoTextChanged(text);
 }

@@ -113,6 +113,13 @@ public:
     void AllowExchanges() { stopped_ = false; }
     bool ExchangesStopped() const { return stopped_; }
 
+    // After a lost device the line may come back with another unit on it (a recycled device
+    // name, a re-enumerated USB adapter). Until Trust is called, only the probe and the
+    // identity reads ("RTY", "RSN") go out; every other command fails at once, nothing sent.
+    bool Quarantined() const { return quarantined_; }
+    void Trust() { quarantined_ = false; }
+    static bool AllowedInQuarantine(const QString& command);
+
     // Texts bound by windows. Current values, as last emitted.
     QString InfoText() const { return infoText_; }
     qint64 BytesSent() const { return bytesSent_; }
@@ -132,6 +139,7 @@ Q_SIGNALS:
     void BusyRefused(const QString& command);       // a nested exchange was refused
     void DeviceLost(const QString& reason);
     void ExchangeEnded();                           // the line is free again
+    void QuarantineRefused(const QString& command); // not sent: the ECU is not identified again
     void AbortRequested();
 
 private:
@@ -147,7 +155,9 @@ private:
     int busy_ = 0;
     bool aborted_ = false;
     bool stopped_ = false;
+    bool quarantined_ = false;
     QString infoText_;
+    bool infoSet_ = false;
     qint64 bytesSent_ = 0;
     qint64 bytesReceived_ = 0;
     std::unique_ptr<QFile> trace_;

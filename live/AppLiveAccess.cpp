@@ -33,4 +33,6 @@ double AppLiveAccess::ParameterValue(ParamLocation location) const
 
 int AppLiveAccess::ModeBits() const { return context_.modes.MasterMode; }
 
+Reidentified AppLiveAccess::Reidentify() { return ReidentifyAfterLoss(context_); }
+
 } // namespace corvane

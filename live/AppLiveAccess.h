@@ -16,6 +16,7 @@ public:
     void ReadParameterValue(ParamLocation location) override;
     double ParameterValue(ParamLocation location) const override;
     int ModeBits() const override;
+    Reidentified Reidentify() override;
 
 private:
     AppContext& context_;

@@ -65,10 +65,10 @@ void GpsDecoder::DecodeRg3(const ParsedReply& reply, GpsDisplay& display)
 
 void GpsDecoder::ResetAltitude(GpsDisplay& display)
 {
+    // Only the extremes start again here; the difference and the three figures follow at the
+    // next good position read.
     stats_.GpsAltMin = display.altitude;
     stats_.GpsAltMax = display.altitude;
-    stats_.GpsAltDelta = 0;
-    ShowStats(display);
 }
 
 void GpsDecoder::ShowStats(GpsDisplay& display) const

@@ -37,6 +37,14 @@ LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeSta
     connect(&fastTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(FastTickDue); });
     connect(&slowTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(SlowTickDue); });
     connect(&gpsTimer_, &QTimer::timeout, this, [this] { GpsTickDue = true; });
+    staleTimer_.setInterval(250);
+    connect(&staleTimer_, &QTimer::timeout, this, [this] {
+        const bool was = display_.stale;
+        const int seconds = display_.staleSeconds;
+        UpdateStale();
+        if (display_.stale != was || display_.staleSeconds != seconds)
+            Changed();
+    });
     run_.trimPulse = pulses_.TrimPulse(0);
     cycleClock_.start();
 }
@@ -83,6 +91,8 @@ void LiveCycle::Load()
     // Every run starts as a freshly loaded window: PC control off, nothing decoded yet.
     display_ = LiveDisplay{};
     run_ = RunValues{};
+    linkDown_ = false;
+    lastGood_.invalidate();
     for (StripSeries& series : series_)
         series.Clear();
     gpsTimer_.stop();
@@ -209,6 +219,7 @@ void LiveCycle::Run()
             StartUp();
             fastTimer_.start();
             slowTimer_.start();
+            staleTimer_.start();
         } catch (const TurnAbandoned&) {
             // Closed during the start-up reads: nothing more is read.
         }
@@ -283,13 +294,41 @@ void LiveCycle::FastTick()
 {
     ++fastTicks_;
     display_.turbAddress = QString::number(channel_.MultiModeAdr);
+    if (channel_.Quarantined()) {
+        // The device was lost: nothing but the probe and the identity read goes out until the
+        // ECU that answers has been identified.
+        switch (ecu_.Reidentify()) {
+        case Reidentified::NoAnswer:
+            linkDown_ = true;
+            UpdateStale();
+            Changed();
+            return;
+        case Reidentified::OtherEcu:
+            display_.foreignEcu = true;
+            display_.stopPending = false;
+            StopRequested = false;
+            display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
+                                               "commands. Close the window and open it again.");
+            break;
+        case Reidentified::SameEcu:
+            break;
+        }
+    }
     ParsedReply rac;
     if (Exchange(QStringLiteral("1,RAC,1"), &rac)) {
+        lastGood_.restart();
+        if (linkDown_ && !display_.foreignEcu)
+            display_.linkNote = display_.stopPending ? QStringLiteral("The ECU answers again: sending the stop.")
+                                                     : QStringLiteral("The ECU answers again.");
+        linkDown_ = false;
         DecodeRac(rac);
         StateMemory();
         ThrottleDisplay(rac.value[7]);
         ShaftSpeed();
+    } else {
+        linkDown_ = true;
     }
+    UpdateStale();
     if (GpsTickDue) {
         GpsTickDue = false;
         GpsReads();
@@ -434,6 +473,18 @@ void LiveCycle::BatteryAndFuelReads()
 
 void LiveCycle::ServeRequests()
 {
+    if (linkDown_ || display_.foreignEcu) {
+        // What the operator asked for now would reach the engine late or not at all: it is
+        // dropped, visibly, never replayed later by surprise.
+        if (RemoteToggled)
+            NotSent(QStringLiteral("the switch between radio and PC control"));
+        if (AuxChanged)
+            NotSent(QStringLiteral("the auxiliary channel"));
+        if (ThrottleMoved)
+            NotSent(QStringLiteral("the throttle lever"));
+        RemoteToggled = AuxChanged = ThrottleMoved = false;
+        return;
+    }
     if (RemoteToggled) {
         RemoteToggled = false;
         if (!display_.remoteOn) {
@@ -487,14 +538,57 @@ void LiveCycle::StartButton()
 
     if (StartRequested) {
         StartRequested = false;
-        if (display_.remoteOn)
+        if (linkDown_ || display_.foreignEcu)
+            NotSent(QStringLiteral("the start"));
+        else if (display_.remoteOn)
             StartEngine();
     }
     if (StopRequested) {
-        StopRequested = false;
-        if (display_.remoteOn && run_.goodState != 0)
-            StopEngine();
+        if (display_.foreignEcu) {
+            StopRequested = false;
+            NotSent(QStringLiteral("the stop"));
+        } else if (linkDown_) {
+            // A stop the operator gave is kept and goes out as soon as the ECU answers.
+            if (!display_.stopPending)
+                display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
+            display_.stopPending = true;
+        } else {
+            StopRequested = false;
+            if (display_.remoteOn && run_.goodState != 0) {
+                StopEngine();
+                if (channel_.ComFailed) {
+                    StopRequested = true; // tried again on the next turn
+                    display_.stopPending = true;
+                    display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
+                    return;
+                }
+            }
+            if (display_.stopPending)
+                display_.linkNote = QStringLiteral("The stop was sent.");
+            display_.stopPending = false;
+        }
     }
+}
+
+void LiveCycle::UpdateStale()
+{
+    if (!lastGood_.isValid()) {
+        display_.stale = linkDown_;
+        display_.staleSeconds = 0;
+    } else {
+        const qint64 since = lastGood_.elapsed();
+        display_.stale = since >= 1000;
+        display_.staleSeconds = int(since / 1000);
+    }
+    if (display_.stale)
+        display_.actLed = false;
+}
+
+void LiveCycle::NotSent(const QString& what)
+{
+    display_.linkNote = QStringLiteral("Not sent, the ECU does not answer: %1.").arg(what);
+    if (display_.foreignEcu)
+        display_.linkNote = QStringLiteral("Not sent to another ECU: %1.").arg(what);
 }
 
 void LiveCycle::StartEngine()
@@ -612,6 +706,7 @@ void LiveCycle::Leave()
 
 void LiveCycle::Unload()
 {
+    staleTimer_.stop();
     fastTimer_.stop();
     slowTimer_.stop();
     gpsTimer_.stop();

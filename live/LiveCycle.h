@@ -88,6 +88,13 @@ struct LiveDisplay {
     QString tankCaption;    // slider caption line 1
     QString flowText;       // slider caption line 3
     GpsDisplay gps;
+    // The link: stale once no good reply came for a second (the values shown are the last
+    // good ones); a note in words of what happened to the operator's commands.
+    bool stale = false;
+    int staleSeconds = 0;
+    bool stopPending = false;
+    bool foreignEcu = false; // another ECU answers on the line: no engine commands go to it
+    QString linkNote;
 };
 
 class LiveCycle : public QObject {
@@ -210,6 +217,12 @@ private:
     bool running_ = false;
     bool loading_ = false;
     bool startingUp_ = false;
+    bool linkDown_ = false;      // the last read got no good reply
+    QElapsedTimer lastGood_;     // since the last good reply of the fast tick
+    QTimer staleTimer_;          // shows the values stale while a read still waits
+    void UpdateStale();
+    // Drops an operator command the ECU cannot take now, saying so.
+    void NotSent(const QString& what);
     bool inTurn_ = false;
     bool unloaded_ = false;
     bool quitting_ = false;

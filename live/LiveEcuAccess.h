@@ -3,6 +3,8 @@
 // capability flags, the parameter lookup by name fragments with single-value re-reads, and the
 // mode bits. The program's adapter sits on the shared identity, menu table and modes; tests
 // may put a small table behind it.
+#include "session/ConnectionCheck.h"
+
 #include <QString>
 
 namespace corvane {
@@ -29,6 +31,8 @@ public:
     virtual double ParameterValue(ParamLocation location) const = 0;
     // Mode bits: bit 0 master mode, bit 1 test mode.
     virtual int ModeBits() const = 0;
+    // After a lost device: probe and identify the ECU again (see ReidentifyAfterLoss).
+    virtual Reidentified Reidentify() { return Reidentified::SameEcu; }
 };
 
 } // namespace corvane

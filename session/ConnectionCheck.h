@@ -7,6 +7,20 @@ namespace corvane {
 
 struct AppContext;
 
+// What came of identifying the ECU again after the device was lost.
+enum class Reidentified {
+    NoAnswer, // nothing answers the probe or the identity read yet
+    SameEcu,  // the ECU before: the line is trusted again and pending leave lines went out
+    OtherEcu, // another ECU: a new connection; pending lines for the old one were dropped
+};
+
+// After a lost device nothing but the probe and the identity read goes out (the channel is
+// quarantined) until the ECU that answers has been identified here: the same serial number
+// trusts the line again and sends the pending leave lines first; another serial number is a
+// new connection, the pending lines are dropped and the operator is told which. `probe` false:
+// the caller has just probed with success.
+Reidentified ReidentifyAfterLoss(AppContext& context, bool probe = true);
+
 // The full re-read: all menus, a new random stamp 0..9999 written to the ECU as its serial
 // number, and the menu cache saved under that stamp. False, with nothing read, sent or saved,
 // when another exchange holds the line (every read would be refused, and saving the untouched

@@ -1,5 +1,7 @@
 #include "session/TestProtocol.h"
 
+#include "common/TextFile.h"
+
 #include <QSaveFile>
 
 namespace corvane {
@@ -30,7 +32,7 @@ bool TestProtocol::SaveToFile(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray bytes = EncodeWindows1252(text + QStringLiteral("\r\n"));
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,6 +1,7 @@
 #include "sim/EcuResponder.h"
 
 #include "sim/EcuProtocol.h"
+#include "sim/FlowBench.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -165,7 +166,9 @@ void EcuResponder::Advance(double seconds)
         const double step = std::min(seconds, 0.1);
         engine_.Advance(step);
         RecordLiveRun(step);
-        bench_.flowImpulses += bench_.pumpVolts * 40 * step;
+        const double frequency = flowbench::Frequency(bench_.pumpVolts);
+        bench_.flowImpulses += frequency * step;
+        bench_.flowMl += flowbench::MillilitresPerSecond(frequency) * step;
         seconds -= step;
     }
 }
@@ -450,7 +453,8 @@ QStringList EcuResponder::ReadActual(Command&)
     if (bench_.simulation)
         return Reply({Num(SimulatedRpm(bench_.rpm1Count)), Num(SimulatedEgt(bench_.teAd)), Num(bench_.pumpVolts, 2),
             QString::number(e.State()), Num(e.ThrottlePercent())});
-    return Reply({Num(e.Rpm()), Num(e.Egt()), Num(e.PumpVolts(), 2), QString::number(e.State()), Num(e.ThrottlePercent())});
+    return Reply({Num(e.Rpm()), Num(e.Egt()), Num(std::max(e.PumpVolts(), bench_.pumpVolts), 2), QString::number(e.State()),
+        Num(e.ThrottlePercent())});
 }
 
 QStringList EcuResponder::ReadFuel(Command&)
@@ -572,7 +576,12 @@ QStringList EcuResponder::ServiceCommand(Command& c)
     call.args = c.args.mid(1, c.args.size() - 2);
     call.hasValue = ArgNumber(call.args, 0, &call.value);
     call.engineOff = engine_.State() == StateOff;
-    return handler(*this, call);
+    QStringList reply = handler(*this, call);
+    if (number == kServiceConfirmLineSpeed && bench_.pendingBaud > 0) {
+        c.newBaud = bench_.pendingBaud;
+        bench_.pendingBaud = 0;
+    }
+    return reply;
 }
 
 // The service numbers the device knows: number -> handler; others are answered "PA".
@@ -634,10 +643,15 @@ const QHash<int, EcuResponder::ServiceHandler>& EcuResponder::Services()
         {kServiceSimRpm1Counts, [](E ecu, S s) { ecu.bench_.rpm1Count = s.value; return ecu.Reply(); }},
         {kServiceSimRpm2Counts, [](E ecu, S s) { ecu.bench_.rpm2Count = s.value; return ecu.Reply(); }},
         // Hardware test: flow sensor.
-        {kServiceResetFlow, [](E ecu, S) { ecu.bench_.flowImpulses = 0; return ecu.Reply(); }},
+        {kServiceResetFlow, [](E ecu, S) {
+             ecu.bench_.flowImpulses = 0;
+             ecu.bench_.flowMl = 0;
+             return ecu.Reply();
+         }},
         {kServiceReadFlow, [](E ecu, S) {
-             const double frequency = ecu.bench_.pumpVolts * 40;
-             return ecu.Reply({Num(frequency), Num(ecu.bench_.flowImpulses)});
+             // The counter counts whole impulses.
+             const double frequency = flowbench::Frequency(ecu.bench_.pumpVolts);
+             return ecu.Reply({Num(frequency, 1), QString::number(qint64(std::floor(ecu.bench_.flowImpulses)))});
          }},
         {kServiceReadFlowCalibration, [](E ecu, S) {
              const Bench& b = ecu.bench_;
@@ -668,7 +682,7 @@ QStringList EcuResponder::ReadCounters(Command&)
     return Reply({QString::number(engine_.RunsOk()), QString::number(engine_.RunsAborted()), Num(TotalOpTime(), 1)});
 }
 
-// "WBD,<code>": the new line speed counts once the reply is out.
+// "WBD,<code>": the new line speed, taken with service 24 once its reply is out.
 QStringList EcuResponder::SetLineSpeed(Command& c)
 {
     // Line speed codes of the ECU firmware.
@@ -676,7 +690,9 @@ QStringList EcuResponder::SetLineSpeed(Command& c)
     int code = 0;
     if (!ArgIndex(c.args, 0, &code) || code < 0 || code >= int(std::size(rates)))
         return Refuse(status::kOutOfRange);
-    c.newBaud = rates[code];
+    // The firmware keeps the new speed until service 24 confirms it: the store ("WEE") and the
+    // confirmation still go at the old one.
+    bench_.pendingBaud = rates[code];
     return Reply();
 }
 

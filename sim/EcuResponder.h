@@ -64,6 +64,15 @@ public:
     // A flight log of `samples` sample lines (the recorded flight's samples over and over,
     // numbered on), e.g. longer than a client's line store.
     void SetLongFlightLog(int samples);
+    // The hardware test's bench: outputs as switched, simulation mode, and the fuel the
+    // pump has moved through the flow sensor since its last reset.
+    double BenchPumpVolts() const { return bench_.pumpVolts; }
+    bool BenchGlow() const { return bench_.glow; }
+    bool BenchStarter() const { return bench_.starter; }
+    int BenchValve() const { return bench_.valve; }
+    bool SimulationMode() const { return bench_.simulation; }
+    double BenchFlowMl() const { return bench_.flowMl; }
+    double BenchFlowImpulses() const { return bench_.flowImpulses; }
     int EepromWrites() const { return eepromWrites_; }
     int LastServiceNumber() const { return lastService_; }
     bool KeysUnlocked() const { return keyPair_.unlocked; }
@@ -153,7 +162,9 @@ private:
         int valve = 0;
         double pumpVolts = 0;
         double teAd = 0, ktyAd = 0, rpm1Count = 0, rpm2Count = 1500;
-        double flowImpulses = 0;
+        double flowImpulses = 0;   // flow sensor impulses since the last reset (service 36)
+        double flowMl = 0;         // fuel through the sensor meanwhile (what a scale would weigh)
+        int pendingBaud = 0;       // line speed written by "WBD", taken with service 24
         double calImp1 = 5200, calImp2 = 4900, avgFreq1 = 38, avgFreq2 = 152;
         bool bossLock = false, accessLock = false;
         double calTemp = 0;

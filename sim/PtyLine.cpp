@@ -186,10 +186,12 @@ void PtyLine::ReadMaster()
     const ssize_t n = ::read(masterFd_, buf, sizeof buf);
     if (n <= 0 || cut_ || closing_)
         return; // a cut cable or a line going away loses them
+    QByteArray bytes(buf, n);
+    if (byteFilter_)
+        bytes = byteFilter_(bytes);
     const qint64 byteNs = ByteNs();
     const qint64 now = Now();
-    for (ssize_t i = 0; i < n; ++i) {
-        const char c = buf[i];
+    for (const char c : std::as_const(bytes)) {
         qint64 at = now;
         if (byteNs > 0) {
             rxWireFreeNs_ = std::max(rxWireFreeNs_, now) + byteNs;

@@ -26,6 +26,10 @@ public:
     // empty line) once its last byte has arrived.
     using LineHandler = std::function<void(const QByteArray& line)>;
 
+    // Sees every chunk of received bytes before lines are assembled from it and returns the
+    // bytes that go on (a modem on the line keeps its own command traffic).
+    using ByteFilter = std::function<QByteArray(const QByteArray& bytes)>;
+
     explicit PtyLine(LineHandler onLine);
     ~PtyLine();
     PtyLine(const PtyLine&) = delete;
@@ -55,6 +59,7 @@ public:
     // With pacing on, lines sent while the client's port is set to another speed are noise:
     // they are not passed on.
     void SetStrictBaud(bool strict) { strictBaud_ = strict; }
+    void SetByteFilter(ByteFilter filter) { byteFilter_ = std::move(filter); }
 
     // A cut cable: while cut, bytes in both directions are lost; the pseudo-terminal stays
     // open, so the client sees silence, not a hang-up.
@@ -81,6 +86,7 @@ private:
     void ServeClosing();
 
     LineHandler onLine_;
+    ByteFilter byteFilter_;
     QObject* context_ = nullptr;
     QElapsedTimer clock_;
 

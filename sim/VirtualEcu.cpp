@@ -3,6 +3,7 @@
 #include "sim/EcuProtocol.h"
 #include "sim/EcuResponder.h"
 #include "sim/PtyLine.h"
+#include "sim/VirtualModem.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -48,6 +49,7 @@ struct OutputPiece {
 // the interpreter with its engine, the reply faults and the record of received lines.
 struct DeviceState {
     EcuResponder responder;
+    VirtualModem modem; // the wireless modem in front of the device
     QString devicePath;
     bool running = false;
     bool silent = false;
@@ -155,6 +157,17 @@ class VirtualEcuPrivate {
 public:
     VirtualEcuPrivate() : line([this](const QByteArray& received) { HandleLine(received); })
     {
+        // The modem sees the bytes first: it keeps its own command traffic and answers at once.
+        line.SetByteFilter([this](const QByteArray& bytes) {
+            VirtualModem::Output out;
+            {
+                QMutexLocker lock(&mutex);
+                out = state.modem.Feed(bytes, clock.isValid() ? clock.elapsed() : 0);
+            }
+            if (!out.answer.isEmpty())
+                line.Send(out.answer);
+            return out.toDevice;
+        });
         thread.setObjectName(QStringLiteral("VirtualEcu"));
         anchor.moveToThread(&thread);
     }
@@ -472,6 +485,28 @@ int VirtualEcu::ShutdownLogLineCount() const { return Locked([](DeviceState& s) 
 void VirtualEcu::SetFlightLogLines(const QStringList& lines) { Locked([&](DeviceState& s) { s.responder.SetFlightLogLines(lines); }); }
 void VirtualEcu::SetShutdownLogLines(const QStringList& lines) { Locked([&](DeviceState& s) { s.responder.SetShutdownLogLines(lines); }); }
 void VirtualEcu::SetLongFlightLog(int samples) { Locked([&](DeviceState& s) { s.responder.SetLongFlightLog(samples); }); }
+double VirtualEcu::BenchPumpVolts() const { return Locked([](DeviceState& s) { return s.responder.BenchPumpVolts(); }); }
+bool VirtualEcu::BenchGlow() const { return Locked([](DeviceState& s) { return s.responder.BenchGlow(); }); }
+bool VirtualEcu::BenchStarter() const { return Locked([](DeviceState& s) { return s.responder.BenchStarter(); }); }
+int VirtualEcu::BenchValve() const { return Locked([](DeviceState& s) { return s.responder.BenchValve(); }); }
+bool VirtualEcu::SimulationMode() const { return Locked([](DeviceState& s) { return s.responder.SimulationMode(); }); }
+double VirtualEcu::BenchFlowMl() const { return Locked([](DeviceState& s) { return s.responder.BenchFlowMl(); }); }
+double VirtualEcu::BenchFlowImpulses() const
+{
+    return Locked([](DeviceState& s) { return s.responder.BenchFlowImpulses(); });
+}
+
+void VirtualEcu::SetModemAttached(bool attached) { Locked([&](DeviceState& s) { s.modem.SetPresent(attached); }); }
+void VirtualEcu::SetModemWriteFails(bool fails) { Locked([&](DeviceState& s) { s.modem.SetWriteFails(fails); }); }
+void VirtualEcu::SetModemGuardMs(int ms) { Locked([&](DeviceState& s) { s.modem.SetGuardMs(std::max(0, ms)); }); }
+void VirtualEcu::SetModemAddresses(int network, int module)
+{
+    Locked([&](DeviceState& s) { s.modem.SetAddresses(network, module); });
+}
+int VirtualEcu::ModemNetwork() const { return Locked([](DeviceState& s) { return s.modem.Network(); }); }
+int VirtualEcu::ModemModule() const { return Locked([](DeviceState& s) { return s.modem.Module(); }); }
+bool VirtualEcu::ModemInCommandMode() const { return Locked([](DeviceState& s) { return s.modem.CommandMode(); }); }
+
 int VirtualEcu::EepromWrites() const { return Locked([](DeviceState& s) { return s.responder.EepromWrites(); }); }
 int VirtualEcu::LastServiceNumber() const { return Locked([](DeviceState& s) { return s.responder.LastServiceNumber(); }); }
 bool VirtualEcu::KeysUnlocked() const { return Locked([](DeviceState& s) { return s.responder.KeysUnlocked(); }); }

@@ -124,6 +124,31 @@ public:
     // the recorded flight's samples over and over: e.g. 1500, more than the program's line
     // store holds.
     void SetLongFlightLog(int samples);
+    // The hardware test's bench: the outputs as the service commands switched them (pump
+    // voltage, glow plug, starter, valve 0 fuel / 1 smoker / 3 gas), the simulation mode, and
+    // the fuel the pump has moved through the flow sensor since its impulse counter was reset
+    // (what a scale under the outlet would weigh, at 0.8 g/ml). "WBD" writes a line speed that
+    // service 24 then takes, once its reply is out.
+    double BenchPumpVolts() const;
+    bool BenchGlow() const;
+    bool BenchStarter() const;
+    int BenchValve() const;
+    bool SimulationMode() const;
+    double BenchFlowMl() const;
+    double BenchFlowImpulses() const;
+
+    // The wireless modem in front of the device (attached by default): "+++" after a guard
+    // silence (default 1000 ms) puts it in command mode, where it answers ATHP, ATDT (read, or
+    // write with a value), ATSY A, ATWR and ATCN itself (sim/VirtualModem.h). Its addresses
+    // persist for the run (default network 0, module 65535).
+    void SetModemAttached(bool attached); // false: no modem, every byte reaches the device
+    void SetModemWriteFails(bool fails);  // ATWR answers ERROR
+    void SetModemGuardMs(int ms);
+    void SetModemAddresses(int network, int module);
+    int ModemNetwork() const;
+    int ModemModule() const;
+    bool ModemInCommandMode() const;
+
     int EepromWrites() const;        // WEE commands executed
     int LastServiceNumber() const;   // number of the last SER command, -1 before any
     bool KeysUnlocked() const;       // the last key pair was accepted (sim/EcuKeyPair.h)

@@ -43,8 +43,14 @@ int main(int argc, char** argv)
         QStringLiteral("A"), QStringLiteral("1"));
     const QCommandLineOption strictOption(QStringLiteral("strict-baud"),
         QStringLiteral("With --baud: ignore lines sent while the port is set to another speed."));
+    const QCommandLineOption noModemOption(QStringLiteral("no-modem"),
+        QStringLiteral("No wireless modem in front of the ECU (\"+++\" and AT lines reach the ECU, which ignores them)."));
+    const QCommandLineOption modemFailsOption(QStringLiteral("modem-store-fails"),
+        QStringLiteral("The wireless modem answers ATWR (store) with ERROR."));
     parser.addOption(baudOption);
     parser.addOption(strictOption);
+    parser.addOption(noModemOption);
+    parser.addOption(modemFailsOption);
     parser.addOption(typeOption);
     parser.addOption(addressOption);
     parser.process(app);
@@ -81,6 +87,8 @@ int main(int argc, char** argv)
     ecu.SetAddress(address);
     ecu.SetPacingBaud(baud);
     ecu.SetStrictBaud(parser.isSet(strictOption));
+    ecu.SetModemAttached(!parser.isSet(noModemOption));
+    ecu.SetModemWriteFails(parser.isSet(modemFailsOption));
     QString error;
     if (!ecu.Start(&error)) {
         err << "corvane-sim: " << error << '\n';

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -338,9 +339,6 @@ void IstWerte::Build()
     side->addWidget(stateFrame);
     side->addWidget(control, 1);
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(instruments, 3);
-    top->addLayout(side, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(showAirSpeed_);
@@ -350,8 +348,27 @@ void IstWerte::Build()
     buttons->addWidget(showFuel_);
     buttons->addWidget(close_);
 
+    staleBanner_ = new QLabel(this);
+    staleBanner_->setObjectName(QStringLiteral("StaleBanner"));
+    staleBanner_->setAlignment(Qt::AlignCenter);
+    staleBanner_->setStyleSheet(QStringLiteral(
+        "QLabel { background: #b3261e; color: white; font-weight: bold; padding: 6px; border-radius: 3px; }"));
+    staleBanner_->hide();
+    linkNote_ = new QLabel(this);
+    linkNote_->setObjectName(QStringLiteral("LinkNote"));
+    linkNote_->setWordWrap(true);
+    linkNote_->hide();
+
+    instruments_ = new QWidget(this);
+    instruments_->setLayout(instruments);
+    auto* topWithPanel = new QHBoxLayout;
+    topWithPanel->addWidget(instruments_, 3);
+    topWithPanel->addLayout(side, 2);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
+    layout->addWidget(staleBanner_);
+    layout->addLayout(topWithPanel, 1);
+    layout->addWidget(linkNote_);
     layout->addWidget(typeInfo_);
     layout->addLayout(buttons);
     resize(1180, 800);
@@ -437,6 +454,24 @@ QWidget* IstWerte::AddressSelector() const
 void IstWerte::Refresh()
 {
     const LiveDisplay& d = cycle_->Display();
+
+    // Old values are never shown as current: the instruments grey out under a banner.
+    staleBanner_->setVisible(d.stale);
+    if (d.stale)
+        staleBanner_->setText(QStringLiteral("No answer from the ECU for %1 s: the values shown are from the last good reply")
+                                  .arg(qMax(1, d.staleSeconds)));
+    if (d.stale != (instruments_->graphicsEffect() != nullptr)) {
+        if (d.stale) {
+            auto* grey = new QGraphicsColorizeEffect(instruments_);
+            grey->setColor(QColor(0x80, 0x80, 0x80));
+            grey->setStrength(1.0);
+            instruments_->setGraphicsEffect(grey);
+        } else {
+            instruments_->setGraphicsEffect(nullptr);
+        }
+    }
+    linkNote_->setVisible(!d.linkNote.isEmpty());
+    linkNote_->setText(d.linkNote);
 
     SetNeedle(rpmAna_, 0, d.rpmNeedle);
     SetNeedle(rpmAna_, 1, d.setRpmNeedle);

@@ -88,6 +88,9 @@ private:
     QLabel* failSafeCount_ = nullptr;
     QLabel* turbAddress_ = nullptr;
     QLabel* typeInfo_ = nullptr;
+    QLabel* staleBanner_ = nullptr; // the values shown are old: no good reply for a second
+    QLabel* linkNote_ = nullptr;    // what became of the operator's commands
+    QWidget* instruments_ = nullptr;
     ToggleSwitch* remote_ = nullptr;
     LinearGauge* throttle_ = nullptr;
     LinearGauge* trim_ = nullptr;

@@ -27,8 +27,12 @@
 #include "shell/ui/PilotFormWindow.h"
 #include "shell/ui/StartupWindow.h"
 #include "shell/ui/WidgetNotifier.h"
+#include "wireless/WirelessAddressing.h"
+#include "wireless/ui/SetWireless.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace corvane {
 
@@ -193,6 +197,36 @@ void ShellUi::Wire()
         auto* setup = static_cast<RS232SetupWindow*>(window);
         runtime_.Host().WhenLineFree([this, setup] { setup->Start(portSetup_->CurrentPort(), portSetup_->CurrentBaud()); });
     });
+
+    // "Set Skyrelay adress": the wireless modem window. It reads the modem when it opens and
+    // with its "Read" button, never while a working window holds the line.
+    main.makeWireless = [this](QWidget* owner) -> QWidget* {
+        auto* modem = new WirelessAddressing(runtime_.Channel(), runtime_.Notify());
+        WorkingWindowHost& host = runtime_.Host();
+        modem->stopConnectionCheck = [&host] {
+            const bool running = host.ConnectionCheckRunning();
+            host.StopConnectionCheck();
+            return running;
+        };
+        modem->startConnectionCheck = [&host] {
+            if (!host.IsTakenOver())
+                host.StartConnectionCheck();
+        };
+        auto* window = new SetWireless(*modem, owner);
+        modem->setParent(window);
+        window->SetLineFree(!host.IsTakenOver());
+        connect(&host, &WorkingWindowHost::ButtonsEnabledChanged, window, &SetWireless::SetLineFree);
+        connect(window, &SetWireless::Opened, window, [&host, modem] {
+            QTimer::singleShot(0, modem, [&host, modem = QPointer<WirelessAddressing>(modem)] {
+                if (!host.IsTakenOver())
+                    host.WhenLineFree([modem] {
+                        if (modem)
+                            modem->Read();
+                    });
+            });
+        });
+        return window;
+    };
 
     // Pilot name.
     main.makePilotForm = [this](QWidget* owner) -> QWidget* {

@@ -1,5 +1,5 @@
 // corvane-cli config save / load / diff against its in-process virtual ECU.
-#include "config/CliRun.h"
+#include "support/CliRun.h"
 #include "config/EcuFile.h"
 #include "support/Printers.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 class ConfigCommands : public ::testing::Test {
 protected:
-    test::CliRun Cli(const QStringList& args) { return test::RunCli(dir, args); }
+    corvane::test::CliRun Cli(const QStringList& args) { return corvane::test::RunCli(dir, args); }
     QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     QString Read(const QString& path) const
     {
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(ConfigCommands, SaveThenLoadAndDiffTheSameEcu)
 {
-    const test::CliRun save = Cli({"config", "save", Path("full.ecu"), "--read-only", "--system"});
+    const corvane::test::CliRun save = Cli({"config", "save", Path("full.ecu"), "--read-only", "--system"});
     ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
     const QString listing = Read(Path("full.ecu"));
     EXPECT_TRUE(listing.startsWith("Date: ")) << listing.toStdString();
@@ -38,11 +38,11 @@ TEST_F(ConfigCommands, SaveThenLoadAndDiffTheSameEcu)
     EXPECT_TRUE(listing.contains("----------Basic Menu ----------"));
     EXPECT_TRUE(listing.endsWith("--- DATA END ---"));
 
-    const test::CliRun diff = Cli({"config", "diff", Path("full.ecu")});
+    const corvane::test::CliRun diff = Cli({"config", "diff", Path("full.ecu")});
     EXPECT_EQ(diff.exitCode, 0) << diff.out.toStdString() << diff.err.toStdString();
     EXPECT_FALSE(diff.trace.contains("1,WPA,"));
 
-    const test::CliRun load = Cli({"config", "load", Path("full.ecu")});
+    const corvane::test::CliRun load = Cli({"config", "load", Path("full.ecu")});
     EXPECT_EQ(load.exitCode, 0) << load.out.toStdString() << load.err.toStdString();
     EXPECT_TRUE(load.out.contains("No errors found"));
     EXPECT_FALSE(load.out.contains("ERROR"));
@@ -71,7 +71,7 @@ TEST_F(ConfigCommands, ExitCodesTellDifferencesFromErrors)
         Write(Path(c.name), c.text);
         QStringList args{"config", c.command.first(), Path(c.name)};
         args += c.command.mid(1);
-        const test::CliRun run = Cli(args);
+        const corvane::test::CliRun run = Cli(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.out.toStdString() << run.err.toStdString();
         EXPECT_EQ(run.trace.contains("1,WPA,"), c.writes) << c.name;
     }
@@ -82,7 +82,7 @@ TEST_F(ConfigCommands, UsageErrorsSendNothing)
     for (const QStringList& args : {QStringList{"config"}, QStringList{"config", "load"},
                                      QStringList{"config", "load", Path("missing.ecu")},
                                      QStringList{"config", "save", "a", "b"}}) {
-        const test::CliRun run = Cli(args);
+        const corvane::test::CliRun run = Cli(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.trace.contains("1,")) << args.join(' ').toStdString();
     }

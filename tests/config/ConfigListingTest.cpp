@@ -1,6 +1,7 @@
 // The configuration listing, its parameter lines, the *.ecu file and the restore report texts.
 #include "config/ConfigListing.h"
 #include "config/ConfigRestore.h"
+#include "common/TextFile.h"
 #include "config/EcuFile.h"
 #include "menus/MenuTable.h"
 #include "support/Printers.h"
@@ -200,10 +201,10 @@ TEST(EcuFile, WindowsCodePageRoundTripAndUtf8Files)
     EXPECT_EQ(loaded, text);
 
     // A file saved as UTF-8 by an editor reads as UTF-8; plain ASCII either way.
-    EXPECT_EQ(DecodeEcuText(QByteArray("J\xc3\xbcrgen")), QStringLiteral("J\u00fcrgen"));
-    EXPECT_EQ(DecodeEcuText(QByteArray("J\xfcrgen")), QStringLiteral("J\u00fcrgen"));
+    EXPECT_EQ(DecodeFileText(QByteArray("J\xc3\xbcrgen")), QStringLiteral("J\u00fcrgen"));
+    EXPECT_EQ(DecodeFileText(QByteArray("J\xfcrgen")), QStringLiteral("J\u00fcrgen"));
     int unmappable = 0;
-    EXPECT_EQ(EncodeCp1252(QStringLiteral("a\u4e2db"), &unmappable), QByteArray("a?b"));
+    EXPECT_EQ(EncodeWindows1252(QStringLiteral("a\u4e2db"), &unmappable), QByteArray("a?b"));
     EXPECT_EQ(unmappable, 1);
 
     // An unwritable place reports why and leaves nothing behind.

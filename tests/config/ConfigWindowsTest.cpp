@@ -1,6 +1,6 @@
 // The ECU System Control, results, compare, ECU Data and Menu Editor windows against the
 // virtual ECU; with CORVANE_SCREENSHOT_DIR set, their pictures for the documentation.
-#include "config/EcuFixture.h"
+#include "support/EcuFixture.h"
 #include "config/ui/CompareView.h"
 #include "config/ui/SaveECU2Disk.h"
 #include "config/ui/Printout.h"

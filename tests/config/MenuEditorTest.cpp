@@ -1,5 +1,5 @@
 // The parameter editor's logic against the virtual ECU.
-#include "config/EcuFixture.h"
+#include "support/EcuFixture.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuEditor.h"
 #include "support/Printers.h"

@@ -1,6 +1,6 @@
 // Service commands against the virtual ECU: the key-pair unlock end to end, and the CLI.
-#include "config/CliRun.h"
-#include "config/EcuFixture.h"
+#include "support/CliRun.h"
+#include "support/EcuFixture.h"
 #include "config/ServiceCommands.h"
 #include "support/Printers.h"
 
@@ -61,8 +61,9 @@ TEST(ServiceCli, EveryCommandItsLinesAndDefaultsOnlyWithYes)
     for (const Case& c : cases) {
         const test::CliRun run = test::RunCli(dir, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << run.err.toStdString();
-        if (c.sent.isEmpty())
+        if (c.sent.isEmpty()) {
             EXPECT_FALSE(run.trace.contains("SER") || run.trace.contains("WDF")) << c.args.join(' ').toStdString();
+        }
         qsizetype at = 0;
         for (const QString& line : c.sent) {
             const qsizetype found = run.trace.indexOf(line, at);

@@ -79,8 +79,9 @@ TEST(PrintLayout, SummaryPrintsInTwoColumnsAndAListingInOne)
 
     const QStringList listing{"Date: x", "----------Limits Menu ----------", "Menu : 3", "'MaxTemp(C)'          : 750"};
     for (const PrintItem& item : LayoutPrintout(listing, QStringLiteral("TM12"), now).items) {
-        if (item.family == QLatin1String("Courier"))
+        if (item.family == QLatin1String("Courier")) {
             EXPECT_EQ(item.at.x(), kLeftX) << item.text.toStdString();
+        }
         EXPECT_NE(item.kind, PrintItem::Picture); // TM12 has no picture in the printout
     }
 }

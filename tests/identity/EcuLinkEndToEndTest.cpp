@@ -3,7 +3,6 @@
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
-#include "identity/BaudGatePort.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
@@ -15,6 +14,7 @@
 #include "session/ConnectionCheck.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ namespace {
 constexpr int kEcuPort = 3;
 constexpr qint32 kEcuBaud = 19200;
 
-// Port 3 is the virtual ECU, understanding 19200 baud only; ports 1, 2 and 4 lead to devices
-// that do not exist.
+// Port 3 is the virtual ECU at 19200 baud; ports 1, 2 and 4 lead to devices that do not exist.
 class EcuLink : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,9 +45,8 @@ protected:
     SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
     PortMap portMap{&settings};
     QtSerialPort serial{portMap};
-    test::BaudGatePort line{serial, kEcuBaud};
     RecordingNotifier notifier;
-    CommandChannel channel{line, notifier};
+    CommandChannel channel{serial, notifier, test::VirtualEcuTimings()};
     EcuIdentity identity;
     MenuTable menus;
     Modes modes;
@@ -67,6 +65,10 @@ int Count(const QStringList& lines, const QString& prefix)
 
 TEST_F(EcuLink, AutoDetectFindsTheEcuOnPort3At19200AfterEighteenProbes)
 {
+    // A pseudo-terminal carries bytes at any speed: here the ECU understands its own rate only,
+    // as framing errors lose the bytes sent at another rate on a real line.
+    ecu.SetPacingBaud(kEcuBaud);
+    ecu.SetStrictBaud(true);
     AutoDetector detector(channel, notifier);
     QStringList status;
     const DetectResult result = detector.Run([&](const QString& text) { status << text; });

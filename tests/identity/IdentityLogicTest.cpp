@@ -2,12 +2,13 @@
 // control of each answer.
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
-#include "identity/ScriptedEcuPort.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
 #include "link/EngineTypes.h"
 #include "support/Printers.h"
+#include "support/ScriptedPort.h"
+#include "support/Wait.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,9 +73,9 @@ protected:
         port.replies["1,RSN,1"] = rsn;
     }
 
-    test::ScriptedEcuPort port;
+    test::ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     EcuIdentity identity;
 };
 
@@ -130,7 +131,8 @@ TEST_F(IdentityFixture, AutoDetectCanBeCancelledFromTheEventLoop)
     port.silent = true;
     AutoDetector detector(channel, notifier);
     QStringList status;
-    QTimer::singleShot(1500, &detector, &AutoDetector::Cancel);
+    // Cancelled while the second probe is on the line.
+    test::WhenTrue(&detector, [&] { return status.size() >= 3; }, [&] { detector.Cancel(); });
     const DetectResult result = detector.Run([&](const QString& t) { status << t; });
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.found);

@@ -1,12 +1,14 @@
-// The command channel over a real QSerialPort on a pseudo-terminal, against the virtual ECU
-// and against a scripted far end for the block convention.
+// The command channel over a real QSerialPort on a pseudo-terminal against the virtual ECU, and
+// over the scripted port for the exact lines of the block convention.
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "support/ScriptedPeer.h"
+#include "support/ScriptedPort.h"
+#include "support/TestTimings.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -29,7 +31,7 @@ struct Link {
     PortMap map;
     QtSerialPort port{map};
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, test::VirtualEcuTimings()};
 };
 
 class ChannelTest : public ::testing::Test {
@@ -43,6 +45,18 @@ protected:
     CommandChannel& channel() { return link->channel; }
     sim::VirtualEcu ecu;
     std::unique_ptr<Link> link;
+};
+
+// A channel over the scripted port.
+struct ScriptedLink {
+    ScriptedLink()
+    {
+        channel.ComPort = 1;
+        channel.Baudrate = 115200;
+    }
+    test::ScriptedPort port;
+    RecordingNotifier notifier;
+    CommandChannel channel{port, notifier, Timings::Short()};
 };
 
 } // namespace
@@ -78,6 +92,8 @@ TEST_F(ChannelTest, GoodExchangeFillsFieldsAndClearsInfo)
     QSignalSpy info(&channel(), &CommandChannel::InfoTextChanged);
     const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
     ASSERT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    for (const auto& args : info)
+        EXPECT_EQ(args.at(0).toString(), "") << "no error text at any moment of a good exchange";
     channel().ParseReply(reply);
     EXPECT_EQ(channel().RecField[0], "1");
     EXPECT_EQ(channel().RecField[1], "HS");
@@ -191,6 +207,10 @@ TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
     link->channel.ShowProtocol = true;
     QSignalSpy received(&channel(), &CommandChannel::ReceivedTextChanged);
     ecu.SetBroadcastAnswers(2);
+    // The virtual ECU's units answer 100 ms apart: wait for each as long as the program does.
+    Timings timings = test::VirtualEcuTimings();
+    timings.broadcastTimeoutMs = Timings().broadcastTimeoutMs;
+    channel().SetTimings(timings);
     const QString reply = channel().SendCommand(QStringLiteral("0,WSM,0"));
     EXPECT_EQ(reply, "");
     EXPECT_FALSE(channel().ComFailed);
@@ -205,12 +225,17 @@ TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
 
 TEST_F(ChannelTest, NestedExchangeIsRefusedAndNothingSent)
 {
-    ecu.SetReplyDelayMs(300);
+    ecu.SetReplyDelayMs(100);
     QSignalSpy refused(&channel(), &CommandChannel::BusyRefused);
     QString nestedReply = QStringLiteral("untouched");
-    QTimer::singleShot(50, [&] { nestedReply = channel().SendCommand(QStringLiteral("1,RSN,1")); });
+    bool nestedWhileBusy = false;
+    test::WhenTrue(&channel(), [&] { return channel().Busy(); }, [&] {
+        nestedWhileBusy = channel().Busy();
+        nestedReply = channel().SendCommand(QStringLiteral("1,RSN,1"));
+    });
     const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
     EXPECT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    EXPECT_TRUE(nestedWhileBusy);
     EXPECT_EQ(nestedReply, "");
     EXPECT_EQ(refused.size(), 1);
     EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RTY,1"});
@@ -230,10 +255,10 @@ TEST_F(ChannelTest, LostLineIsReportedAndTheNextExchangeFailsQuickly)
 
 TEST(ChannelBlock, DataLinesThenEndMarkers)
 {
-    ScriptedPeer peer;
-    ASSERT_TRUE(peer.IsOpen());
-    peer.On("1,XLO,1", "1,XLO,1\r1\t2\t3\r4\t5\t6\r7\t8\t9\r1,HS,OK\r");
-    Link link(peer.DevicePath());
+    ScriptedLink link;
+    link.port.responder = [](const QString& line) {
+        return line == "1,XLO,1" ? QStringList{"1,XLO,1", "1\t2\t3", "4\t5\t6", "7\t8\t9", "1,HS,OK"} : QStringList();
+    };
     QSignalSpy started(&link.channel, &CommandChannel::BlockStarted);
     EXPECT_EQ(link.channel.SendBlockCommand(QStringLiteral("1,XLO,1")), 4);
     EXPECT_EQ(link.channel.BlockLine[0], "1\t2\t3");
@@ -245,23 +270,24 @@ TEST(ChannelBlock, DataLinesThenEndMarkers)
 
 TEST(ChannelBlock, NoEchoReadsNothing)
 {
-    ScriptedPeer peer;
-    ASSERT_TRUE(peer.IsOpen());
-    Link link(peer.DevicePath());
+    ScriptedLink link;
+    link.port.silent = true;
     EXPECT_EQ(link.channel.SendBlockCommand(QStringLiteral("1,SLO,1")), -1);
-    EXPECT_EQ(peer.Received(), (QStringList{"1,SLO,1", "1,SLO,1"}));
+    EXPECT_EQ(link.port.received, (QStringList{"1,SLO,1", "1,SLO,1"}));
 }
 
 TEST(ChannelBlock, OverlongBlockKeepsTheStoreInRange)
 {
-    ScriptedPeer peer;
-    ASSERT_TRUE(peer.IsOpen());
-    QByteArray answer = "1,XLO,1\r";
-    for (int i = 0; i < 1300; ++i)
-        answer += QByteArray::number(i) + "\t0\r";
-    answer += "1,HS,OK\r";
-    peer.On("1,XLO,1", answer);
-    Link link(peer.DevicePath());
+    ScriptedLink link;
+    link.port.responder = [](const QString& line) {
+        QStringList answer;
+        if (line != "1,XLO,1")
+            return answer;
+        answer << line;
+        for (int i = 0; i < 1300; ++i)
+            answer << QString::number(i) + "\t0";
+        return answer << "1,HS,OK";
+    };
     const int count = link.channel.SendBlockCommand(QStringLiteral("1,XLO,1"));
     ASSERT_GE(count, 3);
     ASSERT_LT(count + 1, CommandChannel::kBlockLines);

@@ -1,7 +1,7 @@
 // The live values window bound to the poll cycle: widgets by name follow what the cycle
 // decodes, operator actions become requests, chart windows get their points, and closing the
 // window goes through the loop's unload.
-#include "FakeEcu.h"
+#include "support/FakeEcuAccess.h"
 
 #include "common/Notifier.h"
 #include "live/LiveCycle.h"
@@ -18,6 +18,7 @@
 #include "widgets/TankSlider.h"
 #include "widgets/ToggleSwitch.h"
 #include "support/Printers.h"
+#include "support/Wait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -29,13 +30,14 @@
 namespace corvane {
 namespace {
 
-using testing::FakeEcuAccess;
-using testing::FakeEcuPort;
+using test::FakeEcuAccess;
+using test::ScriptedPort;
 
 class IstWerteTest : public ::testing::Test {
 protected:
     IstWerteTest()
     {
+        port.AnswerLikeALiveEcu();
         port.params = {
             {1, 2, QStringLiteral("Fuel rest (ml)"), 780},
             {1, 3, QStringLiteral("FuelFlow ml/min"), 0},
@@ -45,12 +47,12 @@ protected:
             {3, 5, QStringLiteral("FailSafe Count"), 0},
             {3, 6, QStringLiteral("FailSafeTime (s)"), 2},
         };
-        port.replies[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,98760,612,1.35,11,64")};
-        port.replies[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,212.4,640,100000,7.6,95")};
-        port.replies[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,180,200,1200,240,150")};
-        port.replies[QStringLiteral("RG2")] = {QStringLiteral("1,HS,OK,NE,1,8")};
-        port.replies[QStringLiteral("RG1")] = {QStringLiteral("1,HS,OK,4807.038,01131.000,545.9,52.37,123.45,93015")};
-        port.replies[QStringLiteral("RG3")] = {QStringLiteral("1,HS,OK,12.34,456.7,1.26,3.456")};
+        port.byMnemonic[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,98760,612,1.35,11,64")};
+        port.byMnemonic[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,212.4,640,100000,7.6,95")};
+        port.byMnemonic[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,180,200,1200,240,150")};
+        port.byMnemonic[QStringLiteral("RG2")] = {QStringLiteral("1,HS,OK,NE,1,8")};
+        port.byMnemonic[QStringLiteral("RG1")] = {QStringLiteral("1,HS,OK,4807.038,01131.000,545.9,52.37,123.45,93015")};
+        port.byMnemonic[QStringLiteral("RG3")] = {QStringLiteral("1,HS,OK,12.34,456.7,1.26,3.456")};
         access.identity.EcuType = QStringLiteral("TM04");
         access.identity.EcuHardware = QStringLiteral("V7.4 Pro");
         access.identity.EcuVersion = 7.4;
@@ -80,9 +82,9 @@ protected:
         window->Do_IstWerte();
     }
 
-    FakeEcuPort port;
+    ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     FakeEcuAccess access{channel, port};
     GpsAltitudeStats gpsStats;
     std::unique_ptr<IstWerte> window;
@@ -97,7 +99,7 @@ TEST_F(IstWerteTest, WidgetsFollowTheCycle)
         if (showGps->isEnabled())
             showGps->click();
         return !window->GpsWindow()->findChild<QLabel*>("TimeLabel")->text().isEmpty()
-            && !window->findChild<QLabel*>("FailSafeTime_Label")->text().isEmpty();
+            && !window->findChild<QLabel*>("FailSafeTime_Label")->text().isEmpty() && window->Cycle().FastTicks() >= 6;
     });
 
     EXPECT_EQ(Find<QLabel>("TypeInfo")->text(),
@@ -173,19 +175,22 @@ TEST_F(IstWerteTest, OperatorControlsBecomeCommands)
 TEST_F(IstWerteTest, ClosingTheFrameLeavesThroughTheLoop)
 {
     // Closed while the window loads (the pulse constants are being read) and while it polls.
-    for (const int closeAtMs : {0, 600}) {
-        SCOPED_TRACE(closeAtMs);
+    for (const bool whilePolling : {false, true}) {
+        SCOPED_TRACE(whilePolling);
         port.ClearReceived();
         Open();
         QSignalSpy unloaded(window.get(), &IstWerte::Unloaded);
-        QTimer::singleShot(closeAtMs, window.get(), [this] { window->close(); });
+        if (whilePolling)
+            test::WhenTrue(window.get(), [this] { return window->Cycle().FastTicks() >= 2; }, [this] { window->close(); });
+        else
+            QTimer::singleShot(0, window.get(), [this] { window->close(); });
         // Only ends a loop that went on polling after the close.
         QTimer::singleShot(2500, window.get(), [this] { window->Cycle().RequestClose(); });
         window->Do_IstWerte();
         EXPECT_EQ(unloaded.count(), 1);
         EXPECT_TRUE(window->isHidden());
         const QStringList lines = port.Received();
-        EXPECT_EQ(lines.contains(QStringLiteral("1,RAC,1")), closeAtMs > 0);
+        EXPECT_EQ(lines.contains(QStringLiteral("1,RAC,1")), whilePolling);
         EXPECT_EQ(lines.count(QStringLiteral("0,WSM,0")), 1);
         EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
     }
@@ -195,7 +200,7 @@ TEST_F(IstWerteTest, ShaftPowerEngineShowsRotorInsteadOfAirSpeed)
 {
     port.params += {{4, 0, QStringLiteral("Turb-Ratio"), 4}, {4, 1, QStringLiteral("TShaft GearRatio"), 2.5},
                     {4, 2, QStringLiteral("LowLimit MaxRPM"), 43000}, {4, 4, QStringLiteral("WheelRpm MaxLim"), 90000}};
-    port.replies[QStringLiteral("RS1")] = {QStringLiteral("1,HS,OK,50000,0,8000")};
+    port.byMnemonic[QStringLiteral("RS1")] = {QStringLiteral("1,HS,OK,50000,0,8000")};
     access.identity.EngineClass = 2;
     Open();
     RunUntil([this] { return window->Cycle().FastTicks() >= 1; });

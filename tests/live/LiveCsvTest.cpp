@@ -1,5 +1,5 @@
 // The live values as CSV rows for scripts.
-#include "FakeEcu.h"
+#include "support/FakeEcuAccess.h"
 
 #include "common/Notifier.h"
 #include "live/LiveCsv.h"
@@ -14,11 +14,12 @@ class LiveCsvTest : public ::testing::Test {
 protected:
     LiveCsvTest()
     {
-        port.replies[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,12560,455,0.32,17,40")};
-        port.replies[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,150.5,820,60000,7.9,3725")};
-        port.replies[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,88,90,1200,140,75")};
-        port.replies[QStringLiteral("RSS")] = {QStringLiteral("1,HS,OK,0,0,66")};
-        port.replies[QStringLiteral("RSY")] = {QStringLiteral("1,HS,OK,0,0,1023")};
+        port.AnswerLikeALiveEcu();
+        port.byMnemonic[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,12560,455,0.32,17,40")};
+        port.byMnemonic[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,150.5,820,60000,7.9,3725")};
+        port.byMnemonic[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,88,90,1200,140,75")};
+        port.byMnemonic[QStringLiteral("RSS")] = {QStringLiteral("1,HS,OK,0,0,66")};
+        port.byMnemonic[QStringLiteral("RSY")] = {QStringLiteral("1,HS,OK,0,0,1023")};
     }
     QStringList Run(bool acs, int count)
     {
@@ -27,9 +28,9 @@ protected:
         return lines;
     }
 
-    testing::FakeEcuPort port;
+    test::ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     LiveCsvResult result;
 };
 
@@ -52,12 +53,12 @@ TEST_F(LiveCsvTest, RowsFollowTheFirmware)
 
 TEST_F(LiveCsvTest, FailedReadsLeaveGapsOrSkipTheRow)
 {
-    port.replies[QStringLiteral("RFI")] = {QStringLiteral("1,HS,NA")};
+    port.byMnemonic[QStringLiteral("RFI")] = {QStringLiteral("1,HS,NA")};
     const QStringList lines = Run(true, 1);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",88,90,1200,,,,,"))) << lines[1].toStdString();
 
-    port.replies[QStringLiteral("RAC")] = {QStringLiteral("1,HS,UC")};
+    port.byMnemonic[QStringLiteral("RAC")] = {QStringLiteral("1,HS,UC")};
     EXPECT_EQ(Run(true, 2).size(), 1) << "header only";
     EXPECT_EQ(result.rows, 0);
     EXPECT_EQ(result.failed, 2);

@@ -1,10 +1,11 @@
 // The live poll cycle against a scripted ECU: command order of the ticks, decoding into the
 // display, state memory, PC control, the start sequence, the loop, closing and faults.
-#include "FakeEcu.h"
+#include "support/FakeEcuAccess.h"
 
 #include "common/Notifier.h"
 #include "live/LiveCycle.h"
 #include "support/Printers.h"
+#include "support/Wait.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -12,13 +13,14 @@
 namespace corvane {
 namespace {
 
-using testing::FakeEcuPort;
-using testing::FakeEcuAccess;
+using test::ScriptedPort;
+using test::FakeEcuAccess;
 
 class LiveCycleTest : public ::testing::Test {
 protected:
     LiveCycleTest()
     {
+        port.AnswerLikeALiveEcu();
         port.params = {
             {0, 0, QStringLiteral("EGT"), 600},
             {1, 2, QStringLiteral("Fuel rest (ml)"), 780},
@@ -29,13 +31,13 @@ protected:
             {3, 5, QStringLiteral("FailSafe Count"), 3},
             {3, 6, QStringLiteral("FailSafeTime (s)"), 0.5},
         };
-        port.replies[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,12560,455,0.32,7,40")};
-        port.replies[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,150.5,820,60000,7.9,3725")};
-        port.replies[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,88,90,1200,140,75")};
-        port.replies[QStringLiteral("RSS")] = {QStringLiteral("1,HS,OK,0,0,66")};
-        port.replies[QStringLiteral("RSY")] = {QStringLiteral("1,HS,OK,0,0,1023")};
-        port.replies[QStringLiteral("RI1")] = {QStringLiteral("1,HS,OK,0,0,0,65")};
-        port.replies[QStringLiteral("RSP")] = {QStringLiteral("1,HS,OK,2200,2600,3800,2000,0,4000")};
+        port.byMnemonic[QStringLiteral("RAC")] = {QStringLiteral("1,HS,OK,12560,455,0.32,7,40")};
+        port.byMnemonic[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,150.5,820,60000,7.9,3725")};
+        port.byMnemonic[QStringLiteral("RAI")] = {QStringLiteral("1,HS,OK,88,90,1200,140,75")};
+        port.byMnemonic[QStringLiteral("RSS")] = {QStringLiteral("1,HS,OK,0,0,66")};
+        port.byMnemonic[QStringLiteral("RSY")] = {QStringLiteral("1,HS,OK,0,0,1023")};
+        port.byMnemonic[QStringLiteral("RI1")] = {QStringLiteral("1,HS,OK,0,0,0,65")};
+        port.byMnemonic[QStringLiteral("RSP")] = {QStringLiteral("1,HS,OK,2200,2600,3800,2000,0,4000")};
         access.identity.EcuType = QStringLiteral("TM04");
     }
 
@@ -48,11 +50,11 @@ protected:
         cycle.StartUp();
         port.ClearReceived();
     }
-    void SetRac(const QString& reply) { port.replies[QStringLiteral("RAC")] = {reply}; }
+    void SetRac(const QString& reply) { port.byMnemonic[QStringLiteral("RAC")] = {reply}; }
 
-    FakeEcuPort port;
+    ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     FakeEcuAccess access{channel, port};
     GpsAltitudeStats gpsStats;
     LiveCycle cycle{channel, access, gpsStats};
@@ -247,6 +249,7 @@ TEST_F(LiveCycleTest, SetpointModeSendsSpeed)
 
 TEST_F(LiveCycleTest, StartSequenceInPulseMode)
 {
+    channel.SetTimings(Timings()); // the program's own pauses are checked here
     Start(false);
     SetRac(QStringLiteral("1,HS,OK,0,20,0,0,0"));
     cycle.SetRemoteControl(true);
@@ -332,7 +335,7 @@ TEST_F(LiveCycleTest, SlowTickWithoutAcsReadsRunTimeAndFuelParameters)
 
     // A failed RI1 ends the slow tick: no run time, no fuel points.
     port.SetParam(QStringLiteral("FailSafe Count"), 0);
-    port.replies[QStringLiteral("RI1")] = {QStringLiteral("1,HS,NA")};
+    port.byMnemonic[QStringLiteral("RI1")] = {QStringLiteral("1,HS,NA")};
     port.ClearReceived();
     cycle.SlowTick();
     EXPECT_EQ(port.Received(), (QStringList{"1,RPA, 3, 6", "1,RPA, 3, 5", "1,RI1,"}));
@@ -379,7 +382,7 @@ TEST_F(LiveCycleTest, ShaftPowerEngines)
         {4, 3, QStringLiteral("Limit-RPM Max."), 160000},
         {4, 4, QStringLiteral("WheelRpm MaxLim"), 90000},
     };
-    port.replies[QStringLiteral("RS1")] = {QStringLiteral("1,HS,OK,50000,0,8000")};
+    port.byMnemonic[QStringLiteral("RS1")] = {QStringLiteral("1,HS,OK,50000,0,8000")};
     access.identity.EngineClass = 2;
     Start(true);
     const LiveDisplay& d = cycle.Display();
@@ -409,7 +412,10 @@ TEST_F(LiveCycleTest, LoopServesTicksAndLeavesWithBroadcasts)
     access.identity.AcsFlag = true;
     cycle.Load();
     QSignalSpy unloaded(&cycle, &LiveCycle::Unloaded);
-    QTimer::singleShot(1100, &cycle, [this] { cycle.RequestClose(); });
+    QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [this] {
+        if (cycle.FastTicks() >= 2)
+            cycle.RequestClose();
+    });
     cycle.Run();
     EXPECT_FALSE(cycle.Running());
     EXPECT_EQ(unloaded.count(), 1);
@@ -464,7 +470,8 @@ TEST_F(LiveCycleTest, FaultInATurnAbandonsOnlyThatTurn)
     cycle.Load();
     // From the first fast tick on, every parameter re-read (the slow tick's first step) faults.
     QObject::connect(&cycle, &LiveCycle::PointAdded, &cycle, [this] { access.failReads = true; });
-    QTimer::singleShot(2600, &cycle, [this] { cycle.RequestClose(); });
+    test::WhenTrue(&cycle, [this] { return cycle.AbandonedTurns() >= 1 && cycle.FastTicks() >= 5; },
+             [this] { cycle.RequestClose(); });
     cycle.Run();
     EXPECT_GE(cycle.AbandonedTurns(), 1);
     EXPECT_GE(cycle.FastTicks(), 5) << "fast ticks went on after the faulty slow tick";
@@ -479,7 +486,8 @@ TEST_F(LiveCycleTest, SilentEcuKeepsGaugesAndStillCloses)
     cycle.FastTick();
     const double shown = cycle.Display().rpmReadout;
     port.silent = true;
-    QTimer::singleShot(300, &cycle, [this] { cycle.RequestClose(); });
+    test::WhenTrue(&cycle, [this] { return channel.InfoText() == QStringLiteral("RS232 Error: Timeout"); },
+             [this] { cycle.RequestClose(); });
     cycle.Run();
     EXPECT_FALSE(cycle.Running());
     EXPECT_DOUBLE_EQ(cycle.Display().rpmReadout, shown);

@@ -195,9 +195,13 @@ TEST_F(GpsDecoderTest, AltitudeStatisticsNeedTwoFixesInARow)
     EXPECT_EQ(stats.GpsAltMin, 0) << "the minimum starts at 0";
     EXPECT_EQ(display.altDelta, QStringLiteral("420"));
 
-    // A click on the altitude display restarts min and max from the altitude shown.
+    // A click on the altitude display restarts min and max from the altitude shown; the figures
+    // and the difference change at the next good read, not at the click.
     decoder.ResetAltitude(display);
-    EXPECT_EQ(display.altMin, QStringLiteral("420"));
+    EXPECT_EQ(stats.GpsAltMin, 420);
+    EXPECT_EQ(stats.GpsAltMax, 420);
+    EXPECT_EQ(display.altMin, QStringLiteral("0")) << "the labels wait for the next read";
+    EXPECT_EQ(display.altDelta, QStringLiteral("420"));
     Read(QStringLiteral("1,HS,OK,NE,1,5"), QStringLiteral("1,HS,OK,1,2,350.7,0,0,0"));
     EXPECT_EQ(display.altMin, QStringLiteral("350"));
     EXPECT_EQ(display.altMax, QStringLiteral("420"));

@@ -9,6 +9,10 @@
 #include "widgets/AnalogGauge.h"
 #include "live/ui/IstWerte.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
+#include "support/Wait.h"
+
+#include <QTest>
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(rig.ok);
+        channel.SetTimings(test::VirtualEcuTimings());
         ReadEcuIdentity(channel, identity);
         ecu.ClearReceived();
     }
@@ -196,7 +201,8 @@ TEST_F(LiveEndToEndTest, SilentEcuKeepsTheGaugesAndTheWindowStillCloses)
         if (!silenced && window.Cycle().FastTicks() >= 2) {
             silenced = true;
             ecu.SetSilent(true);
-            QTimer::singleShot(500, &window, [&] { window.close(); });
+            test::WhenTrue(&window, [&] { return channel.InfoText() == QStringLiteral("RS232 Error: Timeout"); },
+                     [&] { window.close(); });
         }
     });
     window.Do_IstWerte();
@@ -204,7 +210,8 @@ TEST_F(LiveEndToEndTest, SilentEcuKeepsTheGaugesAndTheWindowStillCloses)
     EXPECT_EQ(state->text(), QStringLiteral("--OFF--")) << "the last good state stays";
     EXPECT_EQ(channel.InfoText(), QStringLiteral("RS232 Error: Timeout"));
     EXPECT_TRUE(window.isHidden());
-    channel.WaitMs(300); // the device records what reached it on its own thread
+    // The device records what reached it on its own thread.
+    (void)QTest::qWaitFor([&] { return ecu.ReceivedLines().endsWith(QStringLiteral("0,TCO,2")); }, 3000);
     const QStringList lines = ecu.ReceivedLines();
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
 }

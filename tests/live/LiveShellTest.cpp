@@ -1,6 +1,7 @@
 // The live window opened with "Show Real Values": on closing it broadcasts the end of PC control
 // and goes, and the next opening starts a fresh window with PC control off.
-#include "shell/ShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
 
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
@@ -9,7 +10,7 @@
 #include <QPointer>
 #include <QTest>
 
-namespace corvane {
+namespace corvane::test {
 namespace {
 
 TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
@@ -18,33 +19,46 @@ TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
     Start();
     QPointer<IstWerte> first;
     bool pcControlWhileOpen = false;
-    QTimer::singleShot(800, &Main(), [&] {
+    // Once the window polls, PC control goes on; once the ECU has it, the window is closed.
+    auto polling = [&] {
+        auto* live = Main().findChild<IstWerte*>(QStringLiteral("IstWerte"));
+        return live && live->Cycle().FastTicks() >= 1;
+    };
+    WhenTrue(&Main(), polling, [&] {
         first = Main().findChild<IstWerte*>(QStringLiteral("IstWerte"));
-        ASSERT_NE(first, nullptr);
+        if (!first)
+            return;
         first->Cycle().SetRemoteControl(true);
-    });
-    QTimer::singleShot(1800, &Main(), [&] {
-        pcControlWhileOpen = ecu_.PcControl();
-        first->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        WhenTrue(&Main(), [&] { return ecu_.PcControl(); }, [&] {
+            pcControlWhileOpen = ecu_.PcControl();
+            if (first)
+                first->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        });
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
     EXPECT_TRUE(pcControlWhileOpen);
     // The leave lines go out on the line behind the window.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 5000)) << "the unload broadcast ended PC control";
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 1000)) << "the window is gone once it closed";
+    // The device records what reached it on its own thread.
+    (void)QTest::qWaitFor([&] { return ecu_.ReceivedLines().endsWith("0,TCO,2"); }, 3000);
     const QStringList lines = ecu_.ReceivedLines();
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"1,SER,18,0,6083", "0,WSM,0", "0,TCO,2"}));
 
     bool remoteAtStart = true;
-    QTimer::singleShot(1500, &Main(), [&] {
+    bool reopened = false;
+    WhenTrue(&Main(), polling, [&] {
         auto* again = Main().findChild<IstWerte*>(QStringLiteral("IstWerte"));
-        ASSERT_NE(again, nullptr);
+        if (!again)
+            return;
+        reopened = true;
         remoteAtStart = again->Cycle().Display().remoteOn;
         again->close();
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+    EXPECT_TRUE(reopened);
     EXPECT_FALSE(remoteAtStart);
 }
 
 } // namespace
-} // namespace corvane
+} // namespace corvane::test

@@ -1,7 +1,7 @@
 // The live loop when the program quits under it: every event loop is told to quit and new ones
 // return at once, so the loop must leave instead of turning without waiting. This runs in a
 // binary of its own because a quit cannot be taken back for the tests that would follow.
-#include "../live/FakeEcu.h"
+#include "support/FakeEcuAccess.h"
 
 #include "common/Notifier.h"
 #include "live/LiveCycle.h"
@@ -16,16 +16,21 @@ namespace {
 
 TEST(LiveQuitTest, LoopLeavesAndBroadcastsWhenTheProgramQuits)
 {
-    testing::FakeEcuPort port;
+    test::ScriptedPort port;
+    port.AnswerLikeALiveEcu();
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
-    testing::FakeEcuAccess access{channel, port};
+    CommandChannel channel{port, notifier, Timings::Short()};
+    test::FakeEcuAccess access{channel, port};
     access.identity.AcsFlag = true;
     GpsAltitudeStats stats;
     LiveCycle cycle(channel, access, stats);
     cycle.Load();
     QSignalSpy unloaded(&cycle, &LiveCycle::Unloaded);
-    QTimer::singleShot(700, [] { QCoreApplication::exit(0); });
+    // The program quits once the loop polls.
+    QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [&cycle] {
+        if (cycle.FastTicks() >= 1)
+            QCoreApplication::exit(0);
+    });
     cycle.Run();
     EXPECT_FALSE(cycle.Running());
     EXPECT_EQ(unloaded.count(), 1);

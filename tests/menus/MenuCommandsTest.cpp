@@ -1,4 +1,5 @@
 // corvane-cli's parameter commands against its in-process virtual ECU, as a script would use them.
+#include "support/CliRun.h"
 #include "support/Printers.h"
 
 #include <QCoreApplication>
@@ -9,38 +10,13 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QString trace;
-};
+using corvane::test::CliRun;
+using corvane::test::RunCli;
 
 class MenuCommands : public ::testing::Test {
 protected:
-    // Runs corvane-cli against its in-process virtual ECU, or with `line` on the given device.
-    CliRun Cli(const QStringList& args, const QString& device = QString())
-    {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
-        const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-        QFile::remove(tracePath);
-        QProcess process;
-        const QStringList line = device.isEmpty() ? QStringList{QStringLiteral("--simulate")}
-                                                  : QStringList{QStringLiteral("--port"), device};
-        process.start(program, line + QStringList{QStringLiteral("--settings"), dir.filePath(QStringLiteral("s.ini")),
-                                                  QStringLiteral("--trace"), tracePath}
-                                   + args);
-        CliRun run;
-        if (!process.waitForFinished(60000))
-            return run;
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        QFile trace(tracePath);
-        if (trace.open(QIODevice::ReadOnly))
-            run.trace = QString::fromUtf8(trace.readAll());
-        return run;
-    }
+    // corvane-cli against its in-process virtual ECU, or on the given device.
+    CliRun Cli(const QStringList& args, const QString& device = QString()) { return RunCli(dir, args, device); }
     QTemporaryDir dir;
 };
 

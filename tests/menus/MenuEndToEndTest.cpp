@@ -10,7 +10,8 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "sim/VirtualEcu.h"
-#include "menus/SameTable.h"
+#include "support/SameTable.h"
+#include "support/EcuFixture.h"
 #include "support/Printers.h"
 
 #include <QTemporaryDir>
@@ -20,38 +21,8 @@ using namespace corvane;
 
 namespace {
 
-int Count(const QStringList& lines, const QString& prefix)
-{
-    int count = 0;
-    for (const QString& line : lines)
-        count += line.startsWith(prefix) ? 1 : 0;
-    return count;
-}
-
-class EcuMenus : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
-        portMap.SetOverride(1, ecu.DevicePath());
-        channel.ComPort = 1;
-        channel.Baudrate = 9600;
-        InstallMenuNames(menus);
-    }
-    // Reads all menus once for the whole suite's tests that need a filled table.
-    void ReadAll() { ReadAllMenus(channel, menus, modes); }
-
-    sim::VirtualEcu ecu;
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
-    PortMap portMap{&settings};
-    QtSerialPort serial{portMap};
-    RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier};
-    MenuTable menus;
-    Modes modes;
-};
+// Each test talks to a virtual ECU of its own through the program's objects.
+class EcuMenus : public test::EcuFixture {};
 
 } // namespace
 
@@ -67,7 +38,7 @@ TEST_F(EcuMenus, FullReadCachesAndReadsBackEqual)
     }
     ASSERT_GT(parameters, 0);
     ASSERT_GT(choices, 0);
-    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPL,"), parameters);
+    EXPECT_EQ(Count("1,RPL,"), parameters);
 
     SaveMenuCache(settings, menus, QStringLiteral("77"));
     SettingsStore reopened(settings.FilePath());
@@ -94,7 +65,7 @@ TEST_F(EcuMenus, ChoiceParameterReadsEveryItem)
         name.clear();
     ecu.ClearReceived();
     ASSERT_TRUE(ReadParameter(channel, menus, choice.menu, choice.parameter));
-    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPS,"), 4);
+    EXPECT_EQ(Count("1,RPS,"), 4);
     for (int i = 0; i <= 3; ++i)
         EXPECT_FALSE(menus.Par(choice.menu, choice.parameter).ITNAM[i].isEmpty()) << i;
 }
@@ -120,5 +91,5 @@ TEST_F(EcuMenus, ExtendedCountWithTheAccessCode)
     ecu.ClearReceived();
     ReadMenuInfo(channel, menus, modes, extendedMenu);
     EXPECT_EQ(menus[extendedMenu].AnzMenPar, extended);
-    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RPL,"), extended);
+    EXPECT_EQ(Count("1,RPL,"), extended);
 }

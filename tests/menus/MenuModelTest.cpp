@@ -2,12 +2,12 @@
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
-#include "identity/ScriptedEcuPort.h"
+#include "support/ScriptedPort.h"
 #include "link/CommandChannel.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
-#include "menus/SameTable.h"
+#include "support/SameTable.h"
 #include "support/Printers.h"
 
 #include <QLocale>
@@ -20,9 +20,9 @@ namespace {
 
 class MenuFixture : public ::testing::Test {
 protected:
-    test::ScriptedEcuPort port;
+    test::ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     MenuTable table;
     Modes modes;
 };

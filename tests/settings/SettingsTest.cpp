@@ -3,7 +3,7 @@
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
-#include "identity/ScriptedEcuPort.h"
+#include "support/ScriptedPort.h"
 #include "link/CommandChannel.h"
 #include "support/Printers.h"
 
@@ -19,9 +19,9 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("corvane.ini"));
     SettingsStore store{path};
-    test::ScriptedEcuPort port;
+    test::ScriptedPort port;
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier};
+    CommandChannel channel{port, notifier, Timings::Short()};
     Modes modes;
 };
 

@@ -1,5 +1,6 @@
 // The About window: mode codes, access numbers, the protocol display switch, the outside tools.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
 
 #include "common/Modes.h"
 #include "menus/ui/MenuReadProgressWindow.h"
@@ -13,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace corvane {
+namespace corvane::test {
 
 class AboutFixture : public ShellFixture {
 protected:
@@ -118,13 +119,16 @@ TEST_F(AboutFixture, OpeningStopsTheConnectionCheckAndShowsTheSerialNumber)
 
 TEST_F(AboutFixture, OkWaitsWhileTheWindowReadsTheEcu)
 {
-    ecu_.SetReplyDelayMs(300);
+    ecu_.SetReplyDelayMs(100);
     bool okEnabledDuringRead = true;
-    QTimer::singleShot(200, &Main(), [&] {
+    bool lookedDuringRead = false;
+    WhenTrue(&Main(), [&] { return Main().findChild<QWidget*>("frmAbout") && Channel().Busy(); }, [&] {
         auto* about = Main().findChild<QWidget*>("frmAbout");
+        lookedDuringRead = Channel().Busy();
         okEnabledDuringRead = about && about->findChild<QPushButton*>("cmdOK")->isEnabled();
     });
     AboutWindow* about = Open(); // returns once the identity read is done
+    EXPECT_TRUE(lookedDuringRead);
     EXPECT_FALSE(okEnabledDuringRead);
     EXPECT_TRUE(about->findChild<QPushButton*>("cmdOK")->isEnabled());
 }
@@ -226,4 +230,4 @@ TEST(ExternalToolsTest, FindsTheFlashToolOnlyWhenItIsAnExecutableInTheFolder)
     EXPECT_FALSE(FindSystemInfoTool({"no-such-viewer-here", "sh"}).isEmpty());
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -1,6 +1,6 @@
 // Keyboard use of the shell's dialog windows: Escape closes them as their title-bar button
 // does, Return in the About window's fields is OK.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "common/Modes.h"
 #include "shell/ui/AboutWindow.h"
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(ShellFixture, EscapeClosesEachDialogWindowWithItsCloseEffects)
 {
@@ -62,4 +62,4 @@ TEST_F(ShellFixture, ReturnInTheAboutFieldsIsOk)
     EXPECT_EQ(Stored("Modes", "MasterMode"), " 1");
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -1,12 +1,12 @@
 // Every engine picture the type table can show exists on the main window with a drawable image.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "link/EngineTypes.h"
 #include "shell/ui/PictureBox.h"
 
 #include <QSvgRenderer>
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(ShellFixture, EveryPictureOfTheTypeTableIsOnTheMainWindowAndDrawable)
 {
@@ -29,4 +29,4 @@ TEST_F(ShellFixture, EveryPictureOfTheTypeTableIsOnTheMainWindowAndDrawable)
     EXPECT_FALSE(Main().findChild<QWidget*>("NoEnginePicture")->isHidden());
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -1,5 +1,5 @@
 // The pilot name window against the virtual ECU, and the protocol window and its file.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "shell/PilotName.h"
 #include "session/TestProtocol.h"
@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-namespace corvane {
+namespace corvane::test {
 
 TEST(PilotNameRulesTest, CommaIsRefusedAndLongNamesAreCutToSixteen)
 {
@@ -156,9 +156,9 @@ TEST(ProtocolWindowTest, ClearStartsANewProtocolAndAFailedSaveIsReported)
     EXPECT_EQ(notifier.messages.size(), 1);
 }
 
-} // namespace corvane
+} // namespace corvane::test
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(PilotFixture, NameWaitsWhileAWorkingWindowHoldsTheLine)
 {
@@ -183,4 +183,4 @@ TEST_F(PilotFixture, NameWaitsWhileAWorkingWindowHoldsTheLine)
     EXPECT_EQ(Writes(), (QStringList{"1,WSN," + ecu_.Serial() + ",Jo", "1,WEE,2"}));
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -1,5 +1,6 @@
 // The port setup window against the virtual ECU on COM3, and the RS232 Info window.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
 
 #include "common/AppSettings.h"
 #include "link/ui/RS232SetupWindow.h"
@@ -9,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace corvane {
+namespace corvane::test {
 
 class PortSetupFixture : public ShellFixture {
 protected:
@@ -28,6 +29,7 @@ protected:
     QAbstractButton* Option(const QString& name) { return setup_->findChild<QAbstractButton*>(name); }
     QString Status() { return setup_->findChild<QLabel*>("Status")->text(); }
     void Click(const QString& name) { QTest::mouseClick(Option(name), Qt::LeftButton); }
+    bool Searching() { return Option("AutoDetect")->text() == "Stop" && Status().startsWith("Trying Com"); }
 
     RS232SetupWindow* setup_ = nullptr;
 };
@@ -74,7 +76,8 @@ TEST_F(PortSetupFixture, AutoDetectFindsTheEcuAndCloseStoresAndReconnects)
 TEST_F(PortSetupFixture, StopButtonEndsTheSearchAndTheWindowStaysUsable)
 {
     ecu_.SetSilent(true);
-    QTimer::singleShot(2500, setup_, [this] { Click("AutoDetect"); }); // now reads "Stop"
+    // Once the search is probing, the button reads "Stop".
+    WhenTrue(setup_, [this] { return Searching(); }, [this] { Click("AutoDetect"); });
     Click("AutoDetect");
     EXPECT_EQ(Status(), "Search stopped");
     EXPECT_EQ(Option("AutoDetect")->text(), "AutoDetect");
@@ -86,7 +89,7 @@ TEST_F(PortSetupFixture, StopButtonEndsTheSearchAndTheWindowStaysUsable)
 TEST_F(PortSetupFixture, ClosingTheWindowDuringTheSearchStopsItAndStoresNothing)
 {
     ecu_.SetSilent(true);
-    QTimer::singleShot(2500, setup_, [this] { setup_->close(); });
+    WhenTrue(setup_, [this] { return Searching(); }, [this] { setup_->close(); });
     Click("AutoDetect");
     EXPECT_FALSE(setup_->isVisible());
     EXPECT_EQ(Stored("RS232", "ComPort"), " 1");
@@ -114,9 +117,9 @@ TEST_F(ShellFixture, RS232InfoShowsByteCountsAndLastLinesAndComesUpForBlocks)
     EXPECT_TRUE(info->isVisible());
 }
 
-} // namespace corvane
+} // namespace corvane::test
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(ShellFixture, ForceMeterPortWindowStoresOnlyItsPort)
 {
@@ -133,4 +136,4 @@ TEST_F(ShellFixture, ForceMeterPortWindowStoresOnlyItsPort)
     EXPECT_EQ(runtime_->Instruments().ForceComPort, 5);
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -1,6 +1,7 @@
 // Start-up, the connection check, mode buttons, the take-over of the line and the status line,
 // against the virtual ECU.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
 
 #include "common/Modes.h"
 #include "menus/MenuTable.h"
@@ -16,7 +17,7 @@
 #include <QProcess>
 #include <QTimer>
 
-namespace corvane {
+namespace corvane::test {
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST_F(ShellFixture, FirstRunWritesEveryKeyWithItsDefaultAndProbesComOneAt9600)
     EXPECT_EQ(Stored("Settings", "SerNo"), ecu_.Serial());
     EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RMI, 0"));
     EXPECT_TRUE(runtime_->Timer1().isActive());
-    EXPECT_EQ(runtime_->Timer1().interval(), 2000);
+    EXPECT_EQ(runtime_->Timer1().interval(), VirtualEcuTimings().connectionCheckMs);
+    EXPECT_EQ(Timings().connectionCheckMs, 2000); // the program checks every 2 s
     EXPECT_EQ(Main().windowTitle(), "Corvane for Windows");
     // No broadcast outside multi-address mode.
     EXPECT_FALSE(ecu_.ReceivedLines().contains("0,WSA,1"));
@@ -120,9 +122,9 @@ TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)
     // A second working window cannot take the line while the first holds it.
     EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
 
-    // No connection check runs while the window is open.
+    // No connection check runs while the window is open (for longer than its interval).
     ecu_.ClearReceived();
-    QTest::qWait(2300);
+    QTest::qWait(Channel().Timing().connectionCheckMs * 2);
     EXPECT_TRUE(ecu_.ReceivedLines().isEmpty());
 
     live->close();
@@ -141,13 +143,20 @@ TEST_F(ShellFixture, ShowRealValuesRunsTheLiveWindowAndTheCheckResumesWhenItClos
     Preset("Settings", "SerNo", ecu_.Serial());
     Start();
     bool lockedWhileOpen = false;
-    QTimer::singleShot(1500, &Main(), [&] {
-        QWidget* live = Main().findChild<QWidget*>("IstWerte");
-        ASSERT_NE(live, nullptr);
-        lockedWhileOpen = live->isVisible() && !runtime_->Timer1().isActive() && !Find("Test")->isEnabled();
-        live->close(); // the loop leaves on its next turn and unloads the window
-    });
+    bool found = false;
+    // Once the window polls, it is closed.
+    WhenTrue(
+        &Main(), [&] { return Main().findChild<QWidget*>("IstWerte") && ecu_.ReceivedLines().contains("1,RAC,1"); },
+        [&] {
+            QWidget* live = Main().findChild<QWidget*>("IstWerte");
+            found = live != nullptr;
+            if (!live)
+                return;
+            lockedWhileOpen = live->isVisible() && !runtime_->Timer1().isActive() && !Find("Test")->isEnabled();
+            live->close(); // the loop leaves on its next turn and unloads the window
+        });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
+    ASSERT_TRUE(found);
     EXPECT_TRUE(lockedWhileOpen);
     EXPECT_TRUE(ecu_.ReceivedLines().contains("1,RAC,1"));
     QTest::qWait(0);
@@ -196,14 +205,17 @@ TEST_F(ShellFixture, ButtonPressedDuringACheckOpensItsWindowWhenTheCheckIsDone)
 {
     Preset("Settings", "SerNo", "2417");
     Start();
-    QTimer::singleShot(300, &Main(), [&] {
+    bool clickedDuringCheck = false;
+    WhenTrue(&Main(), [&] { return Channel().Busy(); }, [&] {
         // The click arrives while the check waits: the line is taken at once, the window waits.
+        clickedDuringCheck = Channel().Busy();
         EXPECT_EQ(Main().OpenWorkingWindow("Command3"), nullptr);
         EXPECT_FALSE(runtime_->Timer1().isActive());
         EXPECT_FALSE(Find("Command3")->isEnabled());
         EXPECT_EQ(Main().findChild<QWidget*>("Statistic"), nullptr);
     });
     ASSERT_TRUE(runtime_->Startup().Check());
+    EXPECT_TRUE(clickedDuringCheck);
     QTest::qWait(0);
     QWidget* window = Main().findChild<QWidget*>("Statistic");
     ASSERT_NE(window, nullptr);
@@ -329,20 +341,20 @@ TEST(WorkingWindowHostTest, GivesTheLineBackWhenTheWindowIsDestroyedButNotWhenAC
     EXPECT_TRUE(enabled.at(1).at(0).toBool());
 }
 
-} // namespace corvane
+} // namespace corvane::test
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(ShellFixture, MenuEntriesOpenTheirWindows)
 {
     Preset("Settings", "SerNo", ecu_.Serial());
     Start();
     QString dialogName;
-    QTimer::singleShot(300, &Main(), [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        dialogName = dialog->objectName();
-        dialog->close();
+    WhenTrue(&Main(), [] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialogName = dialog->objectName();
+            dialog->close();
+        }
     });
     Main().findChild<QAction*>("Drucken")->trigger(); // the printer set-up dialog
     EXPECT_EQ(dialogName, "CMDialog");
@@ -363,16 +375,16 @@ TEST_F(ShellFixture, MenuEntriesOpenTheirWindows)
     EXPECT_EQ(Main().findChild<QMenu*>("Einstellungen")->title(), "Settings");
 }
 
-} // namespace corvane
+} // namespace corvane::test
 
-namespace corvane {
+namespace corvane::test {
 
 TEST_F(ShellFixture, StartupSequenceRunsWithoutWindowsInItsOrder)
 {
     Preset("Modes", "MultiMode", " 1");
     Preset("Modes", "MasterMode", " 2");
     Preset("Settings", "SerNo", ecu_.Serial());
-    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath());
+    runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
     StartupSequence& startup = runtime_->Startup();
     QStringList steps;
     startup.showAddressSelector = [&] { steps << "selector:" + QString::number(ecu_.ReceivedLines().size()); };
@@ -387,4 +399,4 @@ TEST_F(ShellFixture, StartupSequenceRunsWithoutWindowsInItsOrder)
     EXPECT_EQ(Channel().ShowProtocol, false);
 }
 
-} // namespace corvane
+} // namespace corvane::test

@@ -3,12 +3,12 @@
 // depends on wall-clock timing.
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "PtyClient.h"
+#include "support/PtyClient.h"
 
 #include <gtest/gtest.h>
 
 using corvane::sim::VirtualEcu;
-using corvane::sim::testing::PtyClient;
+using corvane::test::PtyClient;
 
 namespace {
 
@@ -361,10 +361,12 @@ TEST_F(EcuEngine, ServiceCommands)
     EXPECT_EQ(ecu.ParameterValue(menu, par), 2500);
 }
 
-TEST_F(EcuEngine, LineSpeedChangesAfterTheReply)
+TEST_F(EcuEngine, LineSpeedChangesAfterTheConfirmation)
 {
     ecu.SetPacingBaud(115200);
     EXPECT_EQ(client.Exchange("1,WBD,6", 3000), QStringList({"1,WBD,6", "1,HS,OK"}));
+    EXPECT_EQ(ecu.PacingBaud(), 115200) << "written, not yet taken";
+    EXPECT_EQ(client.Exchange("1,SER,24,1,6083", 3000), QStringList({"1,SER,24,1,6083", "1,HS,OK"}));
     EXPECT_EQ(ecu.PacingBaud(), 38400);
     EXPECT_EQ(client.Exchange("1,WBD,12")[1], "1,HS,PR");
     EXPECT_EQ(ecu.PacingBaud(), 38400);

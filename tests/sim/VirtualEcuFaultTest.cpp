@@ -3,14 +3,14 @@
 // replies cut short or replaced, and a flight log longer than a client's line store.
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "PtyClient.h"
+#include "support/PtyClient.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 using corvane::sim::VirtualEcu;
-using corvane::sim::testing::PtyClient;
-using corvane::sim::testing::WaitUntil;
+using corvane::test::PtyClient;
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(EcuFaults, CutCableLosesBothDirectionsWhileTheEngineRunsOn)
     EXPECT_FALSE(client->Failed());
     EXPECT_EQ(ecu.ReceivedLines(), QStringList({"1,TCO,1"}));
     // The engine runs its start sequence on the device's own clock meanwhile.
-    EXPECT_TRUE(WaitUntil([&] { return ecu.TurbineState() >= 2; }, 5000)) << ecu.TurbineState();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ecu.TurbineState() >= 2; }, 5000)) << ecu.TurbineState();
 
     // Restored: the device answers again; the lost stop never arrives late.
     ecu.CutCable(false);
@@ -72,7 +72,7 @@ TEST_F(EcuFaults, CutCableLosesBothDirectionsWhileTheEngineRunsOn)
     // Towards the program: echo and reply due while the cable is cut never arrive.
     ecu.SetReplyDelayMs(200);
     client->SendLine("1,WEE,2");
-    ASSERT_TRUE(WaitUntil([&] { return ecu.ReceivedLines().contains("1,WEE,2"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu.ReceivedLines().contains("1,WEE,2"); }, 2000));
     ecu.CutCable(true);
     EXPECT_TRUE(client->Collect(700).isEmpty());
     ecu.CutCable(false);
@@ -139,7 +139,7 @@ TEST_F(EcuFaults, HangUpDropsWhatWasScheduledForTheOldLine)
 {
     ecu.SetReplyDelayMs(300);
     client->SendLine("1,WEE,2");
-    ASSERT_TRUE(WaitUntil([&] { return !ecu.ReceivedLines().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ecu.ReceivedLines().isEmpty(); }, 2000));
     ecu.HangUp();
     EXPECT_FALSE(ecu.LineUp());
     Reconnect();

@@ -2,14 +2,14 @@
 #include "sim/EcuResponder.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "PtyClient.h"
+#include "support/PtyClient.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 
 using corvane::sim::VirtualEcu;
-using corvane::sim::testing::PtyClient;
+using corvane::test::PtyClient;
 
 namespace {
 

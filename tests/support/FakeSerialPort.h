@@ -29,15 +29,7 @@ public:
         if (!open_)
             return false;
         ++writes;
-        for (char c : bytes) {
-            if (c != '\r') {
-                pending_ += c;
-                continue;
-            }
-            const QString line = QString::fromLatin1(pending_);
-            pending_.clear();
-            OnLine(line);
-        }
+        OnBytes(bytes);
         return true;
     }
     std::optional<char> TakeChar() override
@@ -56,7 +48,21 @@ public:
     int writes = 0;
 
 protected:
-    virtual void OnLine(const QString& line) = 0;
+    // Every line written, without its carriage return (through the default OnBytes).
+    virtual void OnLine(const QString& line) { Q_UNUSED(line); }
+    // The bytes of each write as they are; by default cut into lines at carriage returns.
+    virtual void OnBytes(const QByteArray& bytes)
+    {
+        for (char c : bytes) {
+            if (c != '\r') {
+                pending_ += c;
+                continue;
+            }
+            const QString line = QString::fromLatin1(pending_);
+            pending_.clear();
+            OnLine(line);
+        }
+    }
 
     // The bytes are in the receive buffer at once; DataArrived follows from the event loop.
     void Deliver(const QByteArray& bytes)

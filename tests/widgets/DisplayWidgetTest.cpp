@@ -4,10 +4,13 @@
 #include "widgets/Led.h"
 #include "widgets/NumLed.h"
 #include "widgets/TankSlider.h"
+#include "support/Printers.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace corvane;
 
@@ -115,16 +118,121 @@ TEST(NumLed, DisplayedTextReadsBackAsANumber)
     EXPECT_EQ(display.DigitColour(), QColor(0x00, 0xff, 0xff));
 }
 
-TEST(NumLed, CharactersLightTheirSegments)
+// The seven bars of a drawn "8", found in the picture (each a patch of lit pixels apart from the
+// others) and named by where they are: "top", "middle", "bottom", and "upper left", "upper
+// right", "lower left", "lower right" for the uprights.
+struct Bar {
+    QString name;
+    QVector<QPoint> pixels;
+};
+
+bool IsLit(const QImage& image, QPoint p)
 {
-    enum { A = 1, B = 2, C = 4, D = 8, E = 16, F = 32, G = 64 };
-    const std::pair<char, int> cases[] = {
-        {'0', A | B | C | D | E | F}, {'1', B | C},         {'2', A | B | D | E | G}, {'4', B | C | F | G},
-        {'7', A | B | C},             {'8', 127},            {'9', A | B | C | D | F | G}, {'-', G},
-        {' ', 0},                     {'E', A | D | E | F | G}, {'#', 0},
+    const QColor c = image.pixelColor(p);
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+QImage Draw(NumLed& display, const QString& text)
+{
+    display.SetText(text);
+    return display.grab().toImage();
+}
+
+QVector<Bar> BarsOfAnEight(const QImage& image)
+{
+    QVector<QVector<QPoint>> patches;
+    QVector<bool> seen(image.width() * image.height(), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[y * image.width() + x] || !IsLit(image, {x, y}))
+                continue;
+            QVector<QPoint> patch;
+            QVector<QPoint> todo{{x, y}};
+            seen[y * image.width() + x] = true;
+            while (!todo.isEmpty()) {
+                const QPoint p = todo.takeLast();
+                patch << p;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (!image.rect().contains(q) || seen[q.y() * image.width() + q.x()] || !IsLit(image, q))
+                        continue;
+                    seen[q.y() * image.width() + q.x()] = true;
+                    todo << q;
+                }
+            }
+            if (patch.size() > 50) // not an edge pixel
+                patches << patch;
+        }
+    struct Shape {
+        QVector<QPoint> pixels;
+        QPointF centre;
+        bool flat;
     };
-    for (auto [ch, segments] : cases)
-        EXPECT_EQ(NumLed::SegmentsOf(QChar(ch)), segments) << ch;
+    QVector<Shape> flat, upright;
+    for (const auto& patch : patches) {
+        QRect box(patch.first(), QSize(1, 1));
+        QPointF sum;
+        for (const QPoint& p : patch) {
+            box |= QRect(p, QSize(1, 1));
+            sum += p;
+        }
+        const Shape shape{patch, sum / double(patch.size()), box.width() > box.height()};
+        (shape.flat ? flat : upright) << shape;
+    }
+    QVector<Bar> bars;
+    if (flat.size() != 3 || upright.size() != 4)
+        return bars;
+    auto byY = [](const Shape& a, const Shape& b) { return a.centre.y() < b.centre.y(); };
+    auto byX = [](const Shape& a, const Shape& b) { return a.centre.x() < b.centre.x(); };
+    std::sort(flat.begin(), flat.end(), byY);
+    std::sort(upright.begin(), upright.end(), byY);
+    std::sort(upright.begin(), upright.begin() + 2, byX);
+    std::sort(upright.begin() + 2, upright.end(), byX);
+    bars << Bar{"top", flat[0].pixels} << Bar{"middle", flat[1].pixels} << Bar{"bottom", flat[2].pixels}
+         << Bar{"upper left", upright[0].pixels} << Bar{"upper right", upright[1].pixels}
+         << Bar{"lower left", upright[2].pixels} << Bar{"lower right", upright[3].pixels};
+    return bars;
+}
+
+TEST(NumLed, CharactersLightTheBarsThatDrawThem)
+{
+    NumLed display;
+    display.SetDigitCount(1);
+    display.resize(240, 320);
+    display.SetDigitColour(QColor(0, 0, 255));
+    const QVector<Bar> bars = BarsOfAnEight(Draw(display, "8"));
+    ASSERT_EQ(bars.size(), 7) << "an 8 shows seven separate bars";
+
+    const struct {
+        char character;
+        QStringList lit;
+    } cases[] = {
+        {'0', {"top", "bottom", "upper left", "upper right", "lower left", "lower right"}},
+        {'1', {"upper right", "lower right"}},
+        {'2', {"top", "middle", "bottom", "upper right", "lower left"}},
+        {'4', {"middle", "upper left", "upper right", "lower right"}},
+        {'7', {"top", "upper right", "lower right"}},
+        {'9', {"top", "middle", "bottom", "upper left", "upper right", "lower right"}},
+        {'-', {"middle"}},
+        {'E', {"top", "middle", "bottom", "upper left", "lower left"}},
+        {' ', {}},
+        {'#', {}}, // nothing a bar display can show
+    };
+    for (const auto& c : cases) {
+        const QImage image = Draw(display, QString(QChar(c.character)));
+        QStringList lit;
+        for (const Bar& bar : bars) {
+            int on = 0;
+            for (const QPoint& p : bar.pixels)
+                on += IsLit(image, p);
+            if (on * 2 > bar.pixels.size())
+                lit << bar.name;
+        }
+        QStringList expected = c.lit;
+        std::sort(lit.begin(), lit.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lit, expected) << c.character;
+    }
 }
 
 TEST(NumLed, DigitsAreDrawnInTheDigitColour)

@@ -1,6 +1,6 @@
 #pragma once
-// The program's shared objects talking to a virtual ECU through a real serial port on its
-// pseudo-terminal.
+// The program's shared objects talking to a virtual ECU on port 1 through a real serial port on
+// its pseudo-terminal, with the tests' timing profile.
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
@@ -12,11 +12,12 @@
 #include "menus/MenuTable.h"
 #include "session/AppContext.h"
 #include "sim/VirtualEcu.h"
+#include "support/TestTimings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace test {
+namespace corvane::test {
 
 class EcuFixture : public ::testing::Test {
 protected:
@@ -51,11 +52,11 @@ protected:
     corvane::PortMap portMap{&settings};
     corvane::QtSerialPort serial{portMap};
     corvane::RecordingNotifier notifier;
-    corvane::CommandChannel channel{serial, notifier};
+    corvane::CommandChannel channel{serial, notifier, VirtualEcuTimings()};
     corvane::EcuIdentity identity;
     corvane::MenuTable menus;
     corvane::Modes modes;
     corvane::AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
 };
 
-} // namespace test
+} // namespace corvane::test

@@ -2,7 +2,6 @@
 // A bare POSIX client for the virtual ECU's device: opens the pseudo-terminal like any serial
 // line and reads lines while waiting in a Qt event loop (socket notifier plus time-out).
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QString>
@@ -13,23 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace corvane::sim::testing {
-
-// Waits in an event loop until `done` holds or the time-out passes (looks every 10 ms).
-template <typename Pred>
-bool WaitUntil(Pred done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+namespace corvane::test {
 
 class PtyClient {
 public:
@@ -153,4 +136,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace corvane::sim::testing
+} // namespace corvane::test

@@ -1,13 +1,13 @@
 #pragma once
-// Runs corvane-cli against its in-process virtual ECU as a script would, with its own settings,
-// data folder and protocol trace.
+// Runs corvane-cli as a script would, with its own settings, data folder and protocol trace in
+// `dir`: against its in-process virtual ECU, or on the given device.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-namespace test {
+namespace corvane::test {
 
 struct CliRun {
     int exitCode = -1;
@@ -16,7 +16,7 @@ struct CliRun {
     QString trace;
 };
 
-inline CliRun RunCli(const QTemporaryDir& dir, const QStringList& args)
+inline CliRun RunCli(const QTemporaryDir& dir, const QStringList& args, const QString& device = QString())
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
     const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
@@ -26,8 +26,11 @@ inline CliRun RunCli(const QTemporaryDir& dir, const QStringList& args)
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(program, QStringList{QStringLiteral("--simulate"), QStringLiteral("--settings"),
-                                       dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"), tracePath}
+    const QStringList line = device.isEmpty() ? QStringList{QStringLiteral("--simulate")}
+                                              : QStringList{QStringLiteral("--port"), device};
+    process.start(program, line
+                               + QStringList{QStringLiteral("--settings"), dir.filePath(QStringLiteral("s.ini")),
+                                             QStringLiteral("--trace"), tracePath}
                                + args);
     CliRun run;
     if (!process.waitForFinished(120000))
@@ -41,4 +44,4 @@ inline CliRun RunCli(const QTemporaryDir& dir, const QStringList& args)
     return run;
 }
 
-} // namespace test
+} // namespace corvane::test

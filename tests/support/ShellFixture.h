@@ -1,6 +1,8 @@
 #pragma once
-// The windowed program over a temporary settings file and a virtual ECU on port 1.
+// The windowed program over a temporary settings file and a virtual ECU on port 1, with the
+// short timing profile.
 #include "common/Notifier.h"
+#include "support/TestTimings.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
@@ -22,7 +24,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace corvane {
+namespace corvane::test {
 
 class ShellFixture : public ::testing::Test {
 protected:
@@ -57,7 +59,7 @@ protected:
     // Builds the program; `device` goes to the stored ECU port (the virtual ECU by default).
     void Build()
     {
-        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath());
+        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
         ui_ = std::make_unique<ShellUi>(*runtime_);
     }
 
@@ -88,4 +90,4 @@ protected:
     std::unique_ptr<ShellUi> ui_;
 };
 
-} // namespace corvane
+} // namespace corvane::test

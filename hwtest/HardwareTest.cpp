@@ -1,0 +1,485 @@
+#include "hwtest/HardwareTest.h"
+
+#include "common/Notifier.h"
+#include "common/NumberText.h"
+#include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
+
+#include <QLocale>
+
+namespace corvane {
+
+namespace {
+
+const QString kService = QStringLiteral("1,SER,");
+const QString kCode = QStringLiteral(",6083");
+
+QString Service(int number, const QString& argument) { return kService + QString::number(number) + u',' + argument + kCode; }
+
+} // namespace
+
+HardwareTest::HardwareTest(CommandChannel& channel, Notifier& notifier, SettingsStore* settings, QObject* parent)
+    : QObject(parent), channel_(channel), notifier_(notifier), settings_(settings)
+{
+    Flow[0].PumpV = QStringLiteral("1.5");
+    Flow[1].PumpV = QStringLiteral("4");
+    timer_.setInterval(channel.Timing().hardwareTestTickMs);
+    connect(&timer_, &QTimer::timeout, this, &HardwareTest::Tick);
+    wallClock_.start();
+    clock = [this] { return wallClock_.elapsed(); };
+}
+
+HardwareTest::~HardwareTest() = default;
+
+void HardwareTest::Start()
+{
+    closed_ = false;
+    closeRequested_ = false;
+    timer_.start();
+}
+
+// ---- the tick -------------------------------------------------------------------------------
+
+bool HardwareTest::Take(Request request)
+{
+    if (!requests_[request])
+        return false;
+    requests_[request] = false;
+    return true;
+}
+
+void HardwareTest::Raise(Request request)
+{
+    if (!closed_)
+        requests_[request] = true;
+}
+
+bool HardwareTest::Exchange(const QString& command, QString* reply)
+{
+    const QString line = channel_.SendCommand(command);
+    channel_.ParseReply(line);
+    if (reply)
+        *reply = line;
+    if (line.isEmpty() || channel_.ComFailed || channel_.RecError != 0)
+        return false;
+    // A whole reply has the form address, "HS", status.
+    const ParsedReply parsed = SplitReply(line);
+    return parsed.fieldCount >= 3 && parsed.field[1] == QLatin1String("HS");
+}
+
+void HardwareTest::Send(const QString& command) { Exchange(command); }
+
+void HardwareTest::Tick()
+{
+    if (inTick_ || closed_)
+        return;
+    inTick_ = true;
+    // No tick may start while this one waits for the ECU.
+    const bool wasRunning = timer_.isActive();
+    timer_.stop();
+
+    // Each step runs only while the test goes on; a close in the middle of an exchange ends
+    // the tick after that exchange.
+    auto live = [this] { return !closed_; };
+
+    if (++pollDivider_ >= kPollEvery) {
+        pollDivider_ = 0;
+        Poll();
+    }
+    if (live() && Take(kBaud38400))
+        ChangeLineSpeed(QStringLiteral("1,WBD,6"), 38400);
+    if (live() && Take(kBaud9600))
+        ChangeLineSpeed(QStringLiteral("1,WBD,3"), 9600);
+    if (live() && Take(kDirect)) {
+        Text2.clear();
+        Q_EMIT Changed();
+        QString reply;
+        Exchange(Text1, &reply);
+        Text2 = reply;
+        Q_EMIT Changed();
+    }
+    if (live() && Take(kReadCal)) {
+        Text2.clear();
+        if (Exchange(Service(38, QStringLiteral("0")))) {
+            I1_Text = QString::number(qlonglong(WholePart(channel_.RecValue[3])));
+            I2_Text = QString::number(qlonglong(WholePart(channel_.RecValue[4])));
+            F1_Text = QString::number(qlonglong(WholePart(channel_.RecValue[5])));
+            F2_Text = QString::number(qlonglong(WholePart(channel_.RecValue[6])));
+        }
+        Q_EMIT Changed();
+    }
+    for (int row = 0; row < 2; ++row) {
+        if (live() && Take(row == 0 ? kClearLow : kClearHigh)) {
+            Text2.clear();
+            if (Exchange(Service(36, QStringLiteral("0"))))
+                ClearRow(row);
+            Q_EMIT Changed();
+        }
+    }
+    if (live() && Take(kSendSensor)) {
+        Send(Service(39, Flow[0].CalImp));
+        Send(Service(40, Flow[1].CalImp));
+        Send(Service(41, Flow[0].AvgFreq));
+        Send(Service(42, Flow[1].AvgFreq));
+    }
+    if (live() && (measuring_[0] || measuring_[1]))
+        MeasureFlow();
+    if (live() && Take(kTransfer)) {
+        Send(Service(19, TE_AD_Text));
+        Send(Service(20, KTY_AD_Text));
+        Send(Service(21, Rpm1_Cnt_Text));
+        Send(Service(22, Rpm2_Cnt_Text));
+    }
+    if (live() && Take(kSimOn))
+        Send(Service(18, QStringLiteral("1.0")));
+    if (live() && Take(kSimOff))
+        Send(Service(18, QStringLiteral("0")));
+    if (live() && Take(kPumpOn)) {
+        const bool low = requests_[kLowStart];
+        const bool high = requests_[kHighStart];
+        requests_[kLowStart] = requests_[kHighStart] = false;
+        if (low || high) {
+            // The voltage was checked when the button went down.
+            Text2 = kService + QStringLiteral("12,") + NumText(LeadingNumber(Flow[low ? 0 : 1].PumpV)) + kCode;
+            Q_EMIT Changed();
+            Send(Text2);
+        } else {
+            Send(Service(12, QStringLiteral("1.0")));
+        }
+    }
+    if (live() && Take(kPumpOff))
+        Send(Service(12, QStringLiteral("0")));
+    if (live() && Take(kGlowOn))
+        Send(Service(5, QStringLiteral("1")));
+    if (live() && Take(kGlowOff))
+        Send(Service(5, QStringLiteral("0")));
+    if (live() && Take(kSmoker))
+        Send(Service(6, QStringLiteral("1")));
+    if (live() && Take(kGas))
+        Send(Service(6, QStringLiteral("3")));
+    if (live() && Take(kFuel))
+        Send(Service(6, QStringLiteral("0")));
+    if (live() && Take(kStarterOn))
+        Send(Service(11, QStringLiteral("1")));
+    if (live() && Take(kStarterOff))
+        Send(Service(11, QStringLiteral("0")));
+
+    inTick_ = false;
+    if (closed_) {
+        // The window went while this tick was on the line: its leave commands follow now.
+        Finish();
+        return;
+    }
+    if (wasRunning)
+        timer_.start();
+}
+
+// ---- display poll ---------------------------------------------------------------------------
+
+void HardwareTest::Poll()
+{
+    const qint64 now = clock();
+    auto read = [&](int index, const QString& command, const std::function<void()>& show) {
+        if (closed_)
+            return;
+        if (Exchange(command)) {
+            show();
+            lastGood_[index] = now;
+        }
+        display_.stale[index] = lastGood_[index] < 0 || now - lastGood_[index] > kStaleMs;
+    };
+    const auto& v = channel_.RecValue;
+    read(0, QStringLiteral("1,RAC,1"), [&] {
+        display_.RPMNumLED = v[3];
+        display_.EGTNumLED = v[4];
+    });
+    read(1, QStringLiteral("1,RS1,1"), [&] { display_.RPM2NumLED = v[4]; });
+    read(2, QStringLiteral("1,RSY,0"), [&] {
+        display_.TE_ADNumLED = WholePart(v[3]);
+        display_.KTY_ADNumLED = WholePart(v[4]);
+        display_.AirSpeedNumLED = WholePart(v[6]);
+        display_.ThrNumLED = v[7];
+        display_.AuxNumLED = v[8];
+    });
+    read(3, QStringLiteral("1,RA1,1"), [&] { display_.KTYNumLED = v[4]; });
+    read(4, QStringLiteral("1,RG1,1"), [&] { display_.GPSTime = channel_.RecField[8]; });
+    Q_EMIT Changed();
+}
+
+// ---- line speed -----------------------------------------------------------------------------
+
+void HardwareTest::ChangeLineSpeed(const QString& wbd, qint32 baud)
+{
+    // The ECU takes the new speed with the last of the three commands. The program follows only
+    // when all three were answered; otherwise it stays where the ECU still listens.
+    const bool written = Exchange(wbd);
+    const bool stored = written && Exchange(QStringLiteral("1,WEE,2"));
+    const bool switched = stored && Exchange(Service(24, QStringLiteral("1")));
+    if (!switched) {
+        notifier_.Message(QStringLiteral("The ECU did not confirm the line speed change; the line stays at %1 baud.")
+                              .arg(channel_.Baudrate),
+                          QStringLiteral("Error"));
+        return;
+    }
+    channel_.Baudrate = baud;
+    if (settings_)
+        settings_->WriteNumber(QStringLiteral("RS232"), QStringLiteral("Baudrate"), baud);
+    channel_.ClosePort();
+    channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
+}
+
+// ---- flow measurement -----------------------------------------------------------------------
+
+void HardwareTest::MeasureFlow()
+{
+    if (Exchange(Service(37, QStringLiteral("0")))) {
+        ++ticksSinceStart_;
+        if (ticksSinceStart_ > kDiscardTicks && stopCountdown_ == 0) {
+            frequencySum_ += WholePart(channel_.RecValue[3]);
+            ++sampleCount_;
+        }
+        impulseCount_ = RoundEven(channel_.RecValue[4]);
+    }
+    for (int row = 0; row < 2; ++row) {
+        if (!measuring_[row])
+            continue;
+        Flow[row].AvgFreq = sampleCount_ == 0 ? QStringLiteral("Wait") : NumText(WholePart(frequencySum_ / sampleCount_));
+        Flow[row].ICnt = QString::number(impulseCount_);
+    }
+    if (stopCountdown_ > 0 && --stopCountdown_ == 0)
+        measuring_ = {false, false};
+    Q_EMIT Changed();
+}
+
+void HardwareTest::ClearRow(int row)
+{
+    frequencySum_ = 0;
+    sampleCount_ = 0;
+    impulseCount_ = 0;
+    Flow[row].ICnt = QStringLiteral("0");
+    Flow[row].AvgFreq = QStringLiteral("0");
+    Flow[row].Weight = QStringLiteral("0");
+    Flow[row].Volume = QStringLiteral("0");
+}
+
+// ---- buttons --------------------------------------------------------------------------------
+
+void HardwareTest::ActivateSimMode() { Raise(kSimOn); }
+void HardwareTest::TerminateSimMode() { Raise(kSimOff); }
+void HardwareTest::TransferSimValues() { Raise(kTransfer); }
+void HardwareTest::SendDirect() { Raise(kDirect); }
+void HardwareTest::ReadFlowCalVals() { Raise(kReadCal); }
+void HardwareTest::ClearLowFlow() { Raise(kClearLow); }
+void HardwareTest::ClearHighFlow() { Raise(kClearHigh); }
+void HardwareTest::Set38400Baud() { Raise(kBaud38400); }
+void HardwareTest::Set9600Baud() { Raise(kBaud9600); }
+void HardwareTest::SmokerValve() { Raise(kSmoker); }
+void HardwareTest::GasValve() { Raise(kGas); }
+void HardwareTest::FuelValve() { Raise(kFuel); }
+
+bool HardwareTest::NumberField(const QString& text, const QString& caption, double* value)
+{
+    bool ok = false;
+    *value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok) {
+        notifier_.Beep();
+        notifier_.Message(QStringLiteral("%1 \"%2\" is not a number (use . as the decimal point).").arg(caption, text),
+                          QStringLiteral("Error"));
+    }
+    return ok;
+}
+
+void HardwareTest::Send2Sensor()
+{
+    // A calibration value that is not a number ("Error!", an empty field) would reach the flow
+    // sensor as 0.
+    const std::array<std::pair<QString, QString>, 4> values{{
+        {Flow[0].CalImp, QStringLiteral("Cal.Val Imp/L (1)")},
+        {Flow[1].CalImp, QStringLiteral("Cal.Val Imp/L (2)")},
+        {Flow[0].AvgFreq, QStringLiteral("AvgFreq (1)")},
+        {Flow[1].AvgFreq, QStringLiteral("AvgFreq (2)")},
+    }};
+    double value = 0;
+    for (const auto& [text, caption] : values)
+        if (!NumberField(text, caption, &value))
+            return;
+    Raise(kSendSensor);
+}
+
+void HardwareTest::PumpPressed()
+{
+    if (closed_)
+        return;
+    pumpHeld_ = 1;
+    Raise(kPumpOn);
+}
+
+void HardwareTest::PumpReleased()
+{
+    if (pumpHeld_ != 1)
+        return;
+    pumpHeld_ = 0;
+    Raise(kPumpOff);
+}
+
+void HardwareTest::StartPumpPressed(int range)
+{
+    if (closed_ || (range != 1 && range != 2))
+        return;
+    double volts = 0;
+    if (!NumberField(Flow[range - 1].PumpV, QStringLiteral("Pump voltage (%1)").arg(range), &volts))
+        return;
+    pumpHeld_ = range + 1;
+    Raise(kPumpOn);
+    Raise(range == 1 ? kLowStart : kHighStart);
+    measuring_[range - 1] = true;
+    ticksSinceStart_ = 0;
+    stopCountdown_ = 0;
+}
+
+void HardwareTest::StartPumpReleased(int range)
+{
+    if (pumpHeld_ != range + 1)
+        return;
+    pumpHeld_ = 0;
+    Raise(kPumpOff);
+    stopCountdown_ = kStopTicks;
+}
+
+void HardwareTest::GlowPressed()
+{
+    if (closed_)
+        return;
+    glowHeld_ = true;
+    Raise(kGlowOn);
+}
+
+void HardwareTest::GlowReleased()
+{
+    if (!glowHeld_)
+        return;
+    glowHeld_ = false;
+    Raise(kGlowOff);
+}
+
+void HardwareTest::StarterPressed()
+{
+    if (closed_)
+        return;
+    starterHeld_ = true;
+    Raise(kStarterOn);
+}
+
+void HardwareTest::StarterReleased()
+{
+    if (!starterHeld_)
+        return;
+    starterHeld_ = false;
+    Raise(kStarterOff);
+}
+
+void HardwareTest::ReleaseHeld()
+{
+    if (pumpHeld_ == 1)
+        PumpReleased();
+    else if (pumpHeld_ > 1)
+        StartPumpReleased(pumpHeld_ - 1);
+    GlowReleased();
+    StarterReleased();
+}
+
+void HardwareTest::RMinus()
+{
+    Rpm1_Cnt_Text = NumText(WholePart(LeadingNumber(Rpm1_Cnt_Text) * 1.15));
+    Q_EMIT Changed();
+}
+
+void HardwareTest::RPlus()
+{
+    Rpm1_Cnt_Text = NumText(WholePart(LeadingNumber(Rpm1_Cnt_Text) * 0.85));
+    Q_EMIT Changed();
+}
+
+void HardwareTest::R0()
+{
+    Rpm1_Cnt_Text = QStringLiteral("17500");
+    Raise(kTransfer);
+    Q_EMIT Changed();
+}
+
+void HardwareTest::Cold()
+{
+    TE_AD_Text = QStringLiteral("200");
+    Raise(kTransfer);
+    Q_EMIT Changed();
+}
+
+void HardwareTest::Hot()
+{
+    TE_AD_Text = QStringLiteral("600");
+    Raise(kTransfer);
+    Q_EMIT Changed();
+}
+
+void HardwareTest::CalculateCalVals()
+{
+    measuring_ = {false, false};
+    for (int row = 0; row < 2; ++row) {
+        FlowRow& flow = Flow[row];
+        const QString suffix = QString::number(row + 1);
+        double weight = 0;
+        if (!NumberField(flow.Weight, QStringLiteral("Weight (%1)").arg(suffix), &weight))
+            continue;
+        if (weight != 0)
+            flow.Volume = NumText(weight / 0.8);
+        double volume = 0;
+        if (!NumberField(flow.Volume, QStringLiteral("Volume (%1)").arg(suffix), &volume))
+            continue;
+        if (volume == 0)
+            flow.CalImp = QStringLiteral("Error!");
+        else
+            flow.CalImp = NumText(WholePart(LeadingNumber(flow.ICnt) / volume * 1000));
+    }
+    Q_EMIT Changed();
+}
+
+// ---- leaving --------------------------------------------------------------------------------
+
+QStringList HardwareTest::LeaveCommands()
+{
+    return {Service(18, QStringLiteral("0")), Service(12, QStringLiteral("0")), Service(5, QStringLiteral("0")),
+            Service(11, QStringLiteral("0"))};
+}
+
+void HardwareTest::Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    closeRequested_ = true;
+    timer_.stop();
+    requests_ = {};
+    pumpHeld_ = 0;
+    glowHeld_ = starterHeld_ = false;
+    measuring_ = {false, false};
+    // The window goes now; the commands follow at once, or when the exchange in flight is over.
+    Q_EMIT Finished();
+    if (!inTick_)
+        Finish();
+}
+
+void HardwareTest::Finish()
+{
+    if (!closeRequested_)
+        return;
+    closeRequested_ = false;
+    const QStringList lines = LeaveCommands();
+    if (deliverLeave) {
+        deliverLeave(lines);
+    } else {
+        for (const QString& line : lines)
+            Send(line);
+    }
+}
+
+} // namespace corvane

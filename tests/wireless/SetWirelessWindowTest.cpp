@@ -1,0 +1,95 @@
+// The wireless modem window in the program, on the virtual ECU with its modem: opened from the
+// main window's menu it reads once, with the connection check paused meanwhile; re-activating
+// the window reads nothing more (no endless loop of failed reads and message boxes).
+#include "shell/ShellFixture.h"
+#include "wireless/WirelessAddressing.h"
+#include "wireless/ui/SetWireless.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+namespace corvane {
+
+namespace {
+
+class SetWirelessWindow : public ShellFixture {
+protected:
+    QWidget* OpenFromMenu()
+    {
+        Start();
+        auto* action = Main().findChild<QAction*>(QStringLiteral("SetWirelessAdress"));
+        EXPECT_NE(action, nullptr);
+        action->trigger();
+        return Main().findChild<SetWireless*>(QStringLiteral("SetWireless"));
+    }
+    int ModemReads() const { return int(ecu_.ReceivedLines().filter(QStringLiteral("ATCN")).size()); }
+};
+
+} // namespace
+
+TEST_F(SetWirelessWindow, OpensFromTheMenuAndReadsTheModemOnce)
+{
+    ecu_.SetModemGuardMs(500);
+    ecu_.SetModemAddresses(3, 1200);
+    QWidget* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Set Wireless adress"));
+    auto* network = window->findChild<QLineEdit*>(QStringLiteral("WirelessAdrText"));
+    auto* module = window->findChild<QLineEdit*>(QStringLiteral("ModuleAdressText"));
+    auto* set = window->findChild<QPushButton*>(QStringLiteral("Command2"));
+
+    // What the window and the main window show while the read is on the line.
+    auto* modem = window->findChild<WirelessAddressing*>();
+    ASSERT_NE(modem, nullptr);
+    QStringList during;
+    QObject::connect(modem, &WirelessAddressing::Changed, [&] {
+        if (modem->WaitText == QLatin1String("Setting adress 2/4"))
+            during << QStringLiteral("check %1, set %2")
+                          .arg(Host().ConnectionCheckRunning() ? "on" : "off", set->isEnabled() ? "on" : "off");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network->text() == QLatin1String("3"); }, 6000));
+    EXPECT_EQ(during, QStringList{"check off, set off"});
+    EXPECT_TRUE(set->isEnabled());
+    EXPECT_EQ(network->text(), QStringLiteral("3"));
+    EXPECT_EQ(module->text(), QStringLiteral("1200"));
+    EXPECT_TRUE(Host().ConnectionCheckRunning()) << "the check resumes";
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join(u'\n').toStdString();
+
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        window->adjustSize();
+        QTest::qWait(50);
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("wireless-window.png"))));
+    }
+}
+
+TEST_F(SetWirelessWindow, WithoutModemOneReadOneMessage)
+{
+    ecu_.SetModemAttached(false);
+    QWidget* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    auto* set = window->findChild<QPushButton*>(QStringLiteral("Command2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier_.messages.contains(QStringLiteral("Skyrelay not found !")); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set->isEnabled(); }, 2000));
+
+    // The message box took the focus and gave it back: the window is active again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTest::qWait(50);
+    window->activateWindow();
+    Main().findChild<QAction*>(QStringLiteral("SetWirelessAdress"))->trigger(); // already open: raised
+    QTest::qWait(1500);
+    EXPECT_EQ(ModemReads(), 1);
+    EXPECT_EQ(notifier_.messages.count(QStringLiteral("Skyrelay not found !")), 1);
+
+    // "Read" reads again, on request.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    EXPECT_EQ(ModemReads(), 2);
+    EXPECT_EQ(notifier_.messages.count(QStringLiteral("Skyrelay not found !")), 2);
+}
+
+} // namespace corvane

@@ -1,0 +1,188 @@
+// Reading and setting the wireless modem's addresses against the virtual modem on an in-memory
+// line: the exact bytes of each sequence, the checks before anything is sent, the answers that
+// decide the outcome, and the connection check paused around a sequence.
+#include "common/Notifier.h"
+#include "link/CommandChannel.h"
+#include "sim/VirtualModem.h"
+#include "support/FakeSerialPort.h"
+#include "support/Printers.h"
+#include "wireless/WirelessAddressing.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+// The ECU port with the virtual modem on it; nothing behind the modem answers.
+class ModemLine : public test::FakeSerialPort {
+public:
+    ModemLine() { clock.start(); }
+
+    sim::VirtualModem modem;
+    QByteArray wire;     // every byte the program wrote
+    QByteArray passedOn; // what reached the device behind the modem
+    QElapsedTimer clock;
+
+protected:
+    void OnBytes(const QByteArray& bytes) override
+    {
+        wire += bytes;
+        const sim::VirtualModem::Output out = modem.Feed(bytes, clock.elapsed());
+        passedOn += out.toDevice;
+        if (!out.answer.isEmpty())
+            Deliver(out.answer);
+    }
+};
+
+struct TitledNotifier : Notifier {
+    void Message(const QString& text, const QString& title) override { messages << title + QStringLiteral(": ") + text; }
+    void Beep() override { ++beeps; }
+    QStringList messages;
+    int beeps = 0;
+};
+
+class WirelessTest : public ::testing::Test {
+protected:
+    WirelessTest()
+    {
+        line.modem.SetGuardMs(20);
+        channel.ComPort = 1;
+        channel.Baudrate = 9600;
+        modem.stopConnectionCheck = [this] {
+            events << QStringLiteral("check stopped");
+            return true;
+        };
+        modem.startConnectionCheck = [this] { events << QStringLiteral("check started"); };
+        QObject::connect(&modem, &WirelessAddressing::Changed, [this] {
+            if (events.isEmpty() || events.last() != modem.WaitText)
+                events << modem.WaitText;
+        });
+    }
+    static Timings Fast()
+    {
+        Timings t;
+        t.modemGuardMs = 40;
+        t.modemSettleMs = 5;
+        t.modemReadWaitMs = 10;
+        t.modemWriteWaitMs = 10;
+        return t;
+    }
+
+    ModemLine line;
+    TitledNotifier notifier;
+    CommandChannel channel{line, notifier};
+    WirelessAddressing modem{channel, notifier, Fast()};
+    QStringList events;
+};
+
+} // namespace
+
+TEST_F(WirelessTest, WriteNetwork3Module1200)
+{
+    modem.WirelessAdrText = QStringLiteral("3");
+    modem.ModuleAdressText = QStringLiteral("1200");
+    EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::Done);
+    EXPECT_EQ(line.wire, QByteArray("+++ATHP 3\rATDT 1200\rATSY A\rATWR\rATCN\r"));
+    EXPECT_TRUE(line.passedOn.isEmpty()) << "the modem kept its command lines";
+    EXPECT_EQ(line.modem.Network(), 3);
+    EXPECT_EQ(line.modem.Module(), 1200);
+    EXPECT_FALSE(line.modem.CommandMode());
+    EXPECT_EQ(notifier.messages, QStringList{"Success !: Adress is set !"});
+    EXPECT_EQ(events, (QStringList{"check stopped", "Setting adress...", "Setting adress 1/6", "Setting adress 2/6",
+                                   "Setting adress 3/6", "Setting adress 4/6", "Setting adress 5/6",
+                                   "Setting adress 6/6", "", "check started"}));
+    EXPECT_FALSE(channel.Busy());
+}
+
+TEST_F(WirelessTest, InvalidInputIsRefusedBeforeAnythingIsSent)
+{
+    const struct { const char* network; const char* module; const char* message; } cases[] = {
+        {"7", "1200", "Error: Value for network adress not valid !"},
+        {"12", "1200", "Error: Value for network adress not valid !"},
+        {"", "1200", "Error: Value for network adress not valid !"},
+        {"a", "1200", "Error: Value for network adress not valid !"},
+        {"3", "70000", "Error: Value for module-adress not valid !"},
+        {"3", "", "Error: Value for module-adress not valid !"},
+        {"3", "12x", "Error: Value for module-adress not valid !"},
+        {"3", "-1", "Error: Value for module-adress not valid !"},
+    };
+    for (const auto& c : cases) {
+        notifier.messages.clear();
+        events.clear();
+        modem.WirelessAdrText = QString::fromLatin1(c.network);
+        modem.ModuleAdressText = QString::fromLatin1(c.module);
+        const bool networkBad = QByteArray(c.message).contains("network");
+        EXPECT_EQ(modem.Write(), networkBad ? WirelessAddressing::Outcome::InvalidNetwork
+                                            : WirelessAddressing::Outcome::InvalidModule);
+        EXPECT_EQ(notifier.messages, QStringList{QString::fromLatin1(c.message)}) << c.network << " " << c.module;
+        EXPECT_EQ(networkBad ? modem.WirelessAdrText : modem.ModuleAdressText, QStringLiteral("0"));
+        EXPECT_FALSE(events.contains(QStringLiteral("check stopped")));
+    }
+    EXPECT_TRUE(line.wire.isEmpty());
+    EXPECT_EQ(notifier.beeps, int(std::size(cases)));
+}
+
+TEST_F(WirelessTest, FailingStoreMeansNotSetThoughEveryStepRan)
+{
+    line.modem.SetWriteFails(true);
+    modem.WirelessAdrText = QStringLiteral("2");
+    modem.ModuleAdressText = QStringLiteral("77");
+    EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::NotSet);
+    EXPECT_TRUE(line.wire.endsWith("ATWR\rATCN\r"));
+    EXPECT_EQ(modem.Answers(), (QStringList{"OK", "OK", "OK", "OK", "ERROR", "OK"}));
+    EXPECT_EQ(notifier.messages, QStringList{"Error !: Adress could not be set !"});
+    EXPECT_EQ(line.modem.Stores(), 0);
+}
+
+TEST_F(WirelessTest, ReadFillsBothFieldsOrSaysTheModemIsMissing)
+{
+    line.modem.SetAddresses(5, 4321);
+    EXPECT_EQ(modem.Read(), WirelessAddressing::Outcome::Done);
+    EXPECT_EQ(line.wire, QByteArray("+++ATHP\rATDT\rATCN\r"));
+    EXPECT_EQ(modem.WirelessAdrText, QStringLiteral("5"));
+    EXPECT_EQ(modem.ModuleAdressText, QStringLiteral("4321"));
+    EXPECT_TRUE(notifier.messages.isEmpty());
+    EXPECT_EQ(events, (QStringList{"check stopped", "Reading adress...", "Reading adress 1/4", "Setting adress 2/4",
+                                   "Setting adress 3/4", "Setting adress 4/4", "", "check started"}));
+
+    // No modem: the lines go to the ECU, which ignores them; the fields show the silence.
+    line.modem.SetPresent(false);
+    line.wire.clear();
+    EXPECT_EQ(modem.Read(), WirelessAddressing::Outcome::NotFound);
+    EXPECT_EQ(line.passedOn, QByteArray("+++ATHP\rATDT\rATCN\r"));
+    EXPECT_EQ(modem.WirelessAdrText, QString());
+    EXPECT_EQ(modem.ModuleAdressText, QString());
+    EXPECT_EQ(notifier.messages, QStringList{"Error !: Skyrelay not found !"});
+}
+
+TEST_F(WirelessTest, NothingStartsWhileAnotherExchangeHoldsTheLine)
+{
+    ASSERT_TRUE(channel.BeginExchange(QStringLiteral("1,RAC,1")));
+    EXPECT_EQ(modem.Read(), WirelessAddressing::Outcome::LineBusy);
+    modem.WirelessAdrText = QStringLiteral("1");
+    EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::LineBusy);
+    channel.EndExchange();
+    EXPECT_TRUE(line.wire.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST(VirtualModem, EscapeNeedsTheGuardSilence)
+{
+    sim::VirtualModem modem;
+    modem.SetGuardMs(1000);
+    // "+++" right behind other traffic is data.
+    auto out = modem.Feed("1,RAC,1\r", 0);
+    EXPECT_EQ(out.toDevice, QByteArray("1,RAC,1\r"));
+    out = modem.Feed("+++", 500);
+    EXPECT_EQ(out.toDevice, QByteArray("+++"));
+    EXPECT_FALSE(modem.CommandMode());
+    // After a second of silence it is the escape; then AT lines are the modem's own.
+    out = modem.Feed("+++", 1600);
+    EXPECT_TRUE(out.toDevice.isEmpty());
+    EXPECT_EQ(out.answer, QByteArray("OK\r"));
+    out = modem.Feed("ATHP 9\rATDT\rATXX\rATCN\r1,RAC,1\r", 1700);
+    EXPECT_EQ(out.answer, QByteArray("ERROR\r65535\rERROR\rOK\r"));
+    EXPECT_EQ(out.toDevice, QByteArray("1,RAC,1\r"));
+}

@@ -1,0 +1,177 @@
+#include "wireless/WirelessAddressing.h"
+
+#include "common/Notifier.h"
+#include "link/CommandChannel.h"
+
+namespace corvane {
+
+namespace {
+
+const QString kOk = QStringLiteral("OK");
+
+bool AllDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+WirelessAddressing::WirelessAddressing(CommandChannel& channel, Notifier& notifier, QObject* parent)
+    : WirelessAddressing(channel, notifier, channel.Timing(), parent)
+{
+}
+
+WirelessAddressing::WirelessAddressing(CommandChannel& channel, Notifier& notifier, const Timings& timings,
+                                       QObject* parent)
+    : QObject(parent), channel_(channel), notifier_(notifier), timings_(timings)
+{
+}
+
+bool WirelessAddressing::ValidNetwork(const QString& text)
+{
+    return text.size() == 1 && AllDigits(text) && text.toInt() <= 6;
+}
+
+bool WirelessAddressing::ValidModule(const QString& text)
+{
+    // Digits only, so the text sent as typed is the number checked; no more than fit the range.
+    return AllDigits(text) && text.size() <= 10 && text.toLongLong() <= 65535;
+}
+
+void WirelessAddressing::SetWait(const QString& text)
+{
+    WaitText = text;
+    Q_EMIT Changed();
+}
+
+bool WirelessAddressing::Begin(const QString& what, const QString& waitText)
+{
+    if (running_ || !channel_.BeginExchange(what))
+        return false;
+    running_ = true;
+    answers_.clear();
+    resumeCheck_ = stopConnectionCheck ? stopConnectionCheck() : false;
+    Q_EMIT RunningChanged(true);
+    SetWait(waitText);
+    return true;
+}
+
+void WirelessAddressing::End()
+{
+    channel_.FlushInput();
+    channel_.EndExchange();
+    running_ = false;
+    WaitText.clear();
+    Q_EMIT Changed();
+    Q_EMIT RunningChanged(false);
+    if (resumeCheck_ && startConnectionCheck)
+        startConnectionCheck();
+    resumeCheck_ = false;
+}
+
+QString WirelessAddressing::Answer()
+{
+    const QString line = channel_.ReadLine(timings_.modemAnswerMs);
+    answers_ << line;
+    return line;
+}
+
+WirelessAddressing::Outcome WirelessAddressing::Read()
+{
+    if (!Begin(QStringLiteral("+++ (modem read)"), QStringLiteral("Reading adress...")))
+        return Outcome::LineBusy;
+    channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
+    channel_.FlushInput();
+    channel_.WaitMs(timings_.modemGuardMs);
+
+    SetWait(QStringLiteral("Reading adress 1/4"));
+    channel_.SendRaw(QStringLiteral("+++"));
+    channel_.WaitMs(timings_.modemGuardMs);
+    Answer();
+
+    SetWait(QStringLiteral("Setting adress 2/4"));
+    channel_.SendLine(QStringLiteral("ATHP"));
+    channel_.WaitMs(timings_.modemReadWaitMs);
+    WirelessAdrText = Answer();
+
+    SetWait(QStringLiteral("Setting adress 3/4"));
+    channel_.SendLine(QStringLiteral("ATDT"));
+    channel_.WaitMs(timings_.modemReadWaitMs);
+    ModuleAdressText = Answer();
+
+    SetWait(QStringLiteral("Setting adress 4/4"));
+    channel_.SendLine(QStringLiteral("ATCN"));
+    channel_.WaitMs(timings_.modemReadWaitMs);
+    const bool found = Answer() == kOk;
+    End();
+    if (!found) {
+        notifier_.Message(QStringLiteral("Skyrelay not found !"), QStringLiteral("Error !"));
+        return Outcome::NotFound;
+    }
+    return Outcome::Done;
+}
+
+WirelessAddressing::Outcome WirelessAddressing::Write()
+{
+    if (running_ || channel_.Busy())
+        return Outcome::LineBusy;
+    // Nothing goes on the line before both values have passed.
+    if (!ValidNetwork(WirelessAdrText)) {
+        notifier_.Beep();
+        notifier_.Message(QStringLiteral("Value for network adress not valid !"), QStringLiteral("Error"));
+        WirelessAdrText = QStringLiteral("0");
+        Q_EMIT Changed();
+        return Outcome::InvalidNetwork;
+    }
+    if (!ValidModule(ModuleAdressText)) {
+        notifier_.Beep();
+        notifier_.Message(QStringLiteral("Value for module-adress not valid !"), QStringLiteral("Error"));
+        ModuleAdressText = QStringLiteral("0");
+        Q_EMIT Changed();
+        return Outcome::InvalidModule;
+    }
+    if (!Begin(QStringLiteral("+++ (modem write)"), QStringLiteral("Setting adress...")))
+        return Outcome::LineBusy;
+    const QString network = WirelessAdrText;
+    const QString module = ModuleAdressText;
+
+    channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
+    channel_.WaitMs(timings_.modemSettleMs);
+    channel_.FlushInput();
+    channel_.WaitMs(timings_.modemGuardMs);
+
+    bool allOk = true;
+    SetWait(QStringLiteral("Setting adress 1/6"));
+    channel_.SendRaw(QStringLiteral("+++"));
+    channel_.WaitMs(timings_.modemGuardMs);
+    allOk = Answer() == kOk && allOk;
+
+    // Every step runs even when an earlier answer was wrong.
+    auto step = [&](int number, const QString& raw, const QString& line) {
+        SetWait(QStringLiteral("Setting adress %1/6").arg(number));
+        if (!raw.isEmpty())
+            channel_.SendRaw(raw);
+        channel_.SendLine(line);
+        channel_.WaitMs(timings_.modemWriteWaitMs);
+        allOk = Answer() == kOk && allOk;
+    };
+    step(2, QStringLiteral("ATHP "), network);
+    step(3, QStringLiteral("ATDT "), module);
+    step(4, QString(), QStringLiteral("ATSY A"));
+    step(5, QString(), QStringLiteral("ATWR"));
+    step(6, QString(), QStringLiteral("ATCN"));
+    End();
+    if (allOk) {
+        notifier_.Message(QStringLiteral("Adress is set !"), QStringLiteral("Success !"));
+        return Outcome::Done;
+    }
+    notifier_.Message(QStringLiteral("Adress could not be set !"), QStringLiteral("Error !"));
+    return Outcome::NotSet;
+}
+
+} // namespace corvane
