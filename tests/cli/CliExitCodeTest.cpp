@@ -282,8 +282,9 @@ TEST_F(Cli, IdentifyFailsWhenTheLineIsLostAtAnyPointOfTheIdentityRead)
         } else {
             EXPECT_EQ(run.code, 3) << run.Says();
             EXPECT_FALSE(run.out.contains("ECU connected")) << run.Says();
-            if (rtyAnswered)
+            if (rtyAnswered) {
                 EXPECT_TRUE(run.err.contains("lost") || run.err.contains("failed")) << run.Says();
+            }
         }
         Replug();
     }
