@@ -68,9 +68,10 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     if (const int failed = RequireEcu(context))
         return failed;
     ReadEcuVersionAndPilot(context.channel, context.identity);
-    if (noEnvRead)
-        LoadMenusForEcu(context);
-    else
+    if (noEnvRead) {
+        if (const int failed = LoadMenusForEcu(context))
+            return failed;
+    } else
         InstallMenuNames(context.menus);
 
     RestoreJob job;

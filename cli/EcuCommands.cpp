@@ -1,6 +1,7 @@
 // corvane-cli: probe, detect, identify.
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
+#include "cli/ExchangeWatch.h"
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
@@ -29,7 +30,7 @@ int Probe(AppContext& context, const QStringList& args)
         return kOk;
     }
     Out(QStringLiteral("not found: COM%1 at %2 baud").arg(channel.ComPort).arg(channel.Baudrate));
-    return kTimeout;
+    return kNoGoodAnswer;
 }
 
 int Detect(AppContext& context, const QStringList& args)
@@ -41,7 +42,7 @@ int Detect(AppContext& context, const QStringList& args)
     AutoDetector detector(context.channel, context.notifier);
     const DetectResult result = detector.Run([](const QString& text) { Err(text); });
     if (!result.found)
-        return kTimeout;
+        return kNoGoodAnswer;
     context.channel.ComPort = result.portNumber;
     context.channel.Baudrate = result.baud;
     Out(QStringLiteral("%1 %2").arg(result.portNumber).arg(result.baud));
@@ -57,15 +58,30 @@ int Identify(AppContext& context, const QStringList& args)
     if (const int failed = RequireEcu(context))
         return failed;
     EcuIdentity& identity = context.identity;
-    if (!ReadEcuIdentity(context.channel, identity)) {
-        CommandChannel& channel = context.channel;
-        Err(identity.EcuFoundText());
-        Err(channel.ComFailed ? QStringLiteral("The ECU answers the probe but not the identity read (%1).")
-                                    .arg(channel.InfoText())
-                              : QStringLiteral("The ECU refused the identity read (status %1).").arg(channel.RecField[2]));
-        return channel.ComFailed ? kTimeout : kEcuError;
+    CommandChannel& channel = context.channel;
+    // "1,RTY,1" and "1,RSN,1", then the version and pilot reads (RTY and RSN again).
+    ExchangeWatch watch(channel);
+    watch.Expect(4);
+    if (!ReadEcuIdentity(channel, identity)) {
+        // RSN follows RTY whatever became of it: the watch, not the channel's last outcome,
+        // tells how RTY went.
+        const bool noAnswer = watch.NoAnswer() > 0 || watch.Stopped() || watch.Refused() == 0;
+        Err(noAnswer ? QStringLiteral("The ECU answers the probe but not the identity read (%1).")
+                           .arg(watch.Stopped() ? watch.StopReason() : channel.InfoText())
+                     : QStringLiteral("The ECU refused the identity read."));
+        return noAnswer ? kNoGoodAnswer : kEcuError;
     }
-    ReadEcuVersionAndPilot(context.channel, identity);
+    ReadEcuVersionAndPilot(channel, identity);
+    if (watch.Failed() > 0 || watch.Stopped()) {
+        // Part of the identity is missing or stale: no "connected" line for it.
+        Err(QStringLiteral("The identity read is incomplete: %1 of %2 reads failed (%3 without a good answer, %4 refused)%5.")
+                .arg(watch.Failed())
+                .arg(watch.Exchanges())
+                .arg(watch.NoAnswer())
+                .arg(watch.Refused())
+                .arg(watch.Stopped() ? QStringLiteral("; ") + watch.StopReason() : QString()));
+        return watch.Outcome();
+    }
     identity.ApplyEngineType();
     Out(identity.EcuFoundText());
     Out(QStringLiteral("Hardware:      ") + identity.EcuHardware);

@@ -1,6 +1,7 @@
 // corvane-cli: menus, get, set.
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
+#include "cli/ExchangeWatch.h"
 #include "common/Modes.h"
 #include "common/NumberText.h"
 #include "link/EcuIdentity.h"
@@ -65,13 +66,20 @@ int Menus(AppContext& context, const QStringList& args)
     }
     InstallMenuNames(context.menus);
     LoadMenuCache(context.settings, context.menus);
-    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---"))
-        Err(QStringLiteral("No menu cache is stored yet: the program keeps one once it has read an ECU's menus."));
+    if (!args.isEmpty() && StoredSerial(context.settings) == QLatin1String("---")) {
+        // The built-in names with empty menus are no table: nothing is printed as if read.
+        Err(QStringLiteral("No menu cache is stored yet: one is kept once all menus of an ECU were read "
+                           "(corvane-cli menus)."));
+        return kNoGoodAnswer;
+    }
     if (args.isEmpty()) {
         if (const int failed = RequireEcu(context))
             return failed;
-        ReadAllMenus(context.channel, context.menus, context.modes, {nullptr, ShowProgress, nullptr});
-        ShowProgress(-1);
+        if (const int failed = ReadIdentityChecked(context))
+            return failed;
+        // An incomplete table is not printed: its missing menus would look read and empty.
+        if (const int failed = ReadMenusAndKeep(context))
+            return failed;
     }
     PrintTable(context.menus);
     return kOk;
@@ -96,20 +104,29 @@ int Get(AppContext& context, const QStringList& args)
     }
     if (const int failed = RequireEcu(context))
         return failed;
-    LoadMenusForEcu(context);
+    if (const int failed = LoadMenusForEcu(context))
+        return failed;
     ParameterRef ref;
     if (!Find(context, args.value(0), args.value(1), ref))
         return kUsage;
-    if (ReadParameter(context.channel, context.menus, ref.menu, ref.parameter)) {
+    ExchangeWatch watch(context.channel);
+    const MenuParameter& cached = context.menus.Par(ref.menu, ref.parameter);
+    watch.Expect(1 + (cached.ITSEL ? cached.LastItem() + 1 : 0) + 1);
+    const bool read = ReadParameter(context.channel, context.menus, ref.menu, ref.parameter);
+    if (read && watch.Failed() == 0 && !watch.Stopped()) {
         Out(ParameterLine(context.menus, ref.menu, ref.parameter));
         return kOk;
     }
-    const bool timedOut = context.channel.ComFailed;
-    Err(timedOut ? QStringLiteral("The ECU did not answer the read; the value shown is the cached one.")
-                 : QStringLiteral("The ECU refused the read (status %1); the value shown is the cached one.")
-                       .arg(context.channel.RecField[2]));
-    Out(ParameterLine(context.menus, ref.menu, ref.parameter));
-    return timedOut ? kTimeout : kEcuError;
+    // Nothing is printed as if read: the cached value could be mistaken for the ECU's.
+    const int code = watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
+    Err(watch.Stopped() ? QStringLiteral("The read of %1 did not finish: %2.").arg(cached.NAM, watch.StopReason())
+        : !read && !context.channel.ComFailed
+            ? QStringLiteral("The ECU refused the read of %1 (status %2).").arg(cached.NAM, context.channel.RecField[2])
+            : QStringLiteral("The read of %1 failed: %2 of %3 exchanges got no good answer or were refused.")
+                  .arg(cached.NAM)
+                  .arg(watch.Failed())
+                  .arg(watch.Exchanges()));
+    return code;
 }
 
 int Set(AppContext& context, const QStringList& arguments)
@@ -122,16 +139,24 @@ int Set(AppContext& context, const QStringList& arguments)
     }
     if (const int failed = RequireEcu(context))
         return failed;
-    LoadMenusForEcu(context);
+    if (const int failed = LoadMenusForEcu(context))
+        return failed;
     ParameterRef ref;
     if (!Find(context, args.at(0), QString(), ref))
         return kUsage;
     MenuTable& table = context.menus;
-    if (!ReadParameter(context.channel, table, ref.menu, ref.parameter)) {
-        Err(context.channel.ComFailed ? QStringLiteral("The ECU did not answer the parameter read.")
-                                      : QStringLiteral("The ECU refused the parameter read (status %1).")
-                                            .arg(context.channel.RecField[2]));
-        return context.channel.ComFailed ? kTimeout : kEcuError;
+    ExchangeWatch watch(context.channel);
+    {
+        // The read, the write, the store and the read-back, each item name of a choice included.
+        const MenuParameter& cached = table.Par(ref.menu, ref.parameter);
+        watch.Expect(1 + (cached.ITSEL ? cached.LastItem() + 1 : 0) + 3);
+    }
+    if (!ReadParameter(context.channel, table, ref.menu, ref.parameter) || watch.Failed() > 0 || watch.Stopped()) {
+        Err(watch.Stopped() ? QStringLiteral("The parameter read did not finish: %1.").arg(watch.StopReason())
+            : context.channel.ComFailed || watch.NoAnswer() > 0
+            ? QStringLiteral("The ECU gave no good answer to the parameter read.")
+            : QStringLiteral("The ECU refused the parameter read (status %1).").arg(context.channel.RecField[2]));
+        return watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
     }
     MenuParameter& par = table.Par(ref.menu, ref.parameter);
     if (!par.CHEN && !context.modes.MayWriteLockedParameters()) {
@@ -159,9 +184,12 @@ int Set(AppContext& context, const QStringList& arguments)
     par.VAL = value;
     QString reply;
     WriteParameterValue(context.channel, table, ref.menu, ref.parameter, &reply);
-    if (context.channel.ComFailed) {
-        Err(QStringLiteral("The ECU did not answer the write."));
-        return kTimeout;
+    if (context.channel.ComFailed || reply.isEmpty()) {
+        Err(watch.Stopped() ? QStringLiteral("The write did not finish: %1; the ECU may or may not have taken %2.")
+                                  .arg(watch.StopReason(), GeneralNumber(value))
+                            : QStringLiteral("The ECU gave no good answer to the write; it may or may not have taken %1.")
+                                  .arg(GeneralNumber(value)));
+        return kNoGoodAnswer;
     }
     context.channel.ParseReply(reply);
     if (context.channel.RecError != 0) {
@@ -170,9 +198,25 @@ int Set(AppContext& context, const QStringList& arguments)
                 : QStringLiteral("Refused by the ECU (status %1).").arg(context.channel.RecField[2]));
         return kEcuError;
     }
-    if (store)
-        context.channel.SendCommand(QStringLiteral("1,WEE,2"));
-    ReadParameterValue(context.channel, table, ref.menu, ref.parameter);
+    if (store) {
+        const QString stored = context.channel.SendCommand(QStringLiteral("1,WEE,2"));
+        context.channel.ParseReply(stored);
+        if (stored.isEmpty() || context.channel.ComFailed) {
+            Err(QStringLiteral("The value was written, but the ECU gave no good answer to the store: it may not be kept."));
+            return kNoGoodAnswer;
+        }
+        if (context.channel.RecError != 0) {
+            Err(QStringLiteral("The value was written, but the ECU refused to store it (status %1).")
+                    .arg(context.channel.RecField[2]));
+            return kEcuError;
+        }
+    }
+    if (!ReadParameterValue(context.channel, table, ref.menu, ref.parameter)) {
+        Err(QStringLiteral("The value was written, but reading it back failed: %1.")
+                .arg(context.channel.ComFailed ? QStringLiteral("no good answer")
+                                               : QStringLiteral("status ") + context.channel.RecField[2]));
+        return context.channel.ComFailed ? kNoGoodAnswer : kEcuError;
+    }
     Out(ParameterLine(table, ref.menu, ref.parameter));
     return kOk;
 }

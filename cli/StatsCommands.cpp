@@ -32,7 +32,8 @@ int Stats(AppContext& context, const QStringList& arguments)
     }
     if (const int failed = RequireEcu(context))
         return failed;
-    LoadMenusForEcu(context);
+    if (const int failed = LoadMenusForEcu(context))
+        return failed;
     const SummaryRead read = UpdateSummary(context.channel, context.menus);
     for (const QString& line : read.lines)
         Out(line);

@@ -1,7 +1,9 @@
 // corvane-cli: the program's core without windows, for scripts, service benches and CI.
 #include "cli/CliCommand.h"
+#include "cli/ExchangeWatch.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
+#include "link/EcuProbe.h"
 #include "link/PortMap.h"
 #include "session/CoreObjects.h"
 #include "sim/VirtualEcu.h"
@@ -41,9 +43,16 @@ QString CommandHelp()
     QString text = QStringLiteral("\nCommands:\n");
     for (const auto& entry : registry)
         text += QStringLiteral("  %1\n      %2\n").arg(entry.usage, entry.summary);
-    text += QStringLiteral("\nExit codes: 0 success, 1 config diff found differences, 2 usage or port error, 3 no answer (time-out), "
-                           "4 ECU error status or refused value.\n");
-    return text;
+    return text + cli::ExitCodeHelp();
+}
+
+QString BaudList()
+{
+    QStringList rates;
+    for (const qint32 baud : kBaudTable)
+        if (baud > 0)
+            rates << QString::number(baud);
+    return rates.join(QStringLiteral(", "));
 }
 
 // A printout (stats --pdf) needs fonts and painting: a graphical application without a screen.
@@ -109,7 +118,12 @@ int main(int argc, char** argv)
                                          QStringLiteral("FILE"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Settings file to use instead of the user's."),
                                             QStringLiteral("FILE"));
-    parser.addOptions({portOption, comOption, simOption, baudOption, addressOption, traceOption, settingsOption});
+    // Short time-outs for tests ("short"); production timings otherwise.
+    QCommandLineOption timingsOption(QStringLiteral("timings"), QStringLiteral("Timing profile: normal or short."),
+                                     QStringLiteral("PROFILE"));
+    timingsOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({portOption, comOption, simOption, baudOption, addressOption, traceOption, settingsOption,
+                       timingsOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see Commands below."),
                                  QStringLiteral("COMMAND [ARGS...]"));
 
@@ -139,8 +153,15 @@ int main(int argc, char** argv)
         return cli::kUsage;
     }
 
+    const QString profile = parser.value(timingsOption);
+    if (!profile.isEmpty() && profile != QLatin1String("normal") && profile != QLatin1String("short")) {
+        Err() << "corvane-cli: --timings takes normal or short" << Qt::endl;
+        return cli::kUsage;
+    }
+
     StderrNotifier notifier;
-    CoreObjects core(notifier, parser.value(settingsOption));
+    CoreObjects core(notifier, parser.value(settingsOption),
+                     profile == QLatin1String("short") ? Timings::Short() : Timings());
     core.LoadSettings();
     CommandChannel& channel = core.Channel();
     PortMap& portMap = core.Ports();
@@ -156,8 +177,9 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(baudOption)) {
         const int baud = parser.value(baudOption).toInt(&ok);
-        if (!ok || baud <= 0) {
-            Err() << "corvane-cli: --baud takes a baud rate such as 9600" << Qt::endl;
+        if (!ok || baud <= 0 || std::find(kBaudTable.begin(), kBaudTable.end(), baud) == kBaudTable.end()) {
+            Err() << "corvane-cli: --baud takes one of the baud rates " << BaudList() << " (not \""
+                  << parser.value(baudOption) << "\")" << Qt::endl;
             return cli::kUsage;
         }
         channel.Baudrate = baud;
@@ -191,5 +213,13 @@ int main(int argc, char** argv)
         portMap.SetOverride(channel.ComPort, parser.value(portOption));
     }
 
-    return command->run(core.Context(), positional.mid(1));
+    // SIGINT and SIGTERM end the command through its normal close: the port is released and its
+    // lock file removed when `core` goes.
+    cli::InstallStopSignals(channel);
+    const int code = command->run(core.Context(), positional.mid(1));
+    if (cli::StopSignal() != 0 && code != cli::kOk) {
+        Err() << "corvane-cli: stopped by signal " << cli::StopSignal() << Qt::endl;
+        return cli::StoppedExit();
+    }
+    return code;
 }

@@ -1,0 +1,378 @@
+// corvane-cli end to end: each command run as its own process against the virtual ECU on a
+// pseudo-terminal, checking the exit code by the table, what it prints, and what reached the ECU.
+#include "support/Printers.h"
+
+#include "cli/CliCommand.h"
+#include "sim/VirtualEcu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace corvane;
+
+// No good answer outweighs a refusal in either order; a refusal outweighs differences found.
+static_assert(cli::Combine(cli::kNoGoodAnswer, cli::kEcuError) == cli::kNoGoodAnswer);
+static_assert(cli::Combine(cli::kEcuError, cli::kNoGoodAnswer) == cli::kNoGoodAnswer);
+static_assert(cli::Combine(cli::kDifferences, cli::kEcuError) == cli::kEcuError);
+static_assert(cli::Combine(cli::kOk, cli::kDifferences) == cli::kDifferences);
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    bool finished = false;
+    qint64 ms = 0;
+    QString out;
+    QString err;
+    std::string Says() const { return ("exit " + QString::number(code) + "\nout: " + out + "\nerr: " + err).toStdString(); }
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
+        if (!QFileInfo::exists(program))
+            GTEST_SKIP() << "corvane-cli is not built";
+        QString error;
+        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        path = ecu.DevicePath();
+    }
+    QString SettingsFile() const { return dir.filePath(QStringLiteral("cli.ini")); }
+
+    void Start(QProcess& process, const QStringList& args, const QString& timings = QStringLiteral("short"))
+    {
+        // The child keeps no descriptor of this process: the virtual ECU's pseudo-terminal master
+        // inherited by it would keep the line up after a hang-up.
+        process.setChildProcessModifier([] {
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+        });
+        process.start(program, QStringList{"--port", path, "--settings", SettingsFile(), "--timings", timings} + args);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+    // Runs a command while this process keeps its event loop going; `during` is called on the way.
+    CliRun Exec(const QStringList& args, const std::function<void(QProcess&)>& during = {}, int limitMs = 30000,
+             const QString& timings = QStringLiteral("short"))
+    {
+        QProcess process;
+        Start(process, args, timings);
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < limitMs) {
+            if (during)
+                during(process);
+            QTest::qWait(10);
+        }
+        CliRun run;
+        run.ms = clock.elapsed();
+        run.finished = process.state() == QProcess::NotRunning;
+        if (!run.finished) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    // A new line after a hang-up, with the fault knobs reset.
+    void Replug()
+    {
+        QString error;
+        path = ecu.Restart(&error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        ecu.HangUpAfterLines(-1);
+        ecu.ClearReceived();
+    }
+    int Count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& line : ecu.ReceivedLines())
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+    QString program;
+    QTemporaryDir dir;
+    sim::VirtualEcu ecu;
+    QString path;
+};
+
+// Lines of a CSV or listing that carry a value read from the ECU.
+bool PrintsValues(const CliRun& run, const QStringList& args)
+{
+    if (args.first() == QLatin1String("live")) // the header alone is no value
+        return run.out.split(u'\n', Qt::SkipEmptyParts).size() > 1;
+    return !run.out.trimmed().isEmpty();
+}
+
+} // namespace
+
+// Every way a reply can be spoiled, against every command that reads: none exits 0, none
+// prints a value as if read.
+TEST_F(Cli, SpoiledRepliesNeverGiveSuccessOrValues)
+{
+    struct Fault {
+        const char* name;
+        std::function<void(sim::VirtualEcu&)> arm;
+    };
+    const Fault faults[] = {
+        {"cut short", [](sim::VirtualEcu& e) { e.TruncateNextReplies(1000, 11); }},
+        {"random bytes",
+         [](sim::VirtualEcu& e) {
+             for (int i = 0; i < 60; ++i)
+                 e.ReplaceNextReply(QByteArray("\x93q\x07#,;z0\xfe%9\r", 12));
+         }},
+        {"no carriage return",
+         [](sim::VirtualEcu& e) {
+             for (int i = 0; i < 3; ++i)
+                 e.ReplaceNextReply(QByteArray(6000, 'A'));
+         }},
+        {"unknown status", [](sim::VirtualEcu& e) { e.ForceStatus(QStringLiteral("ZQ"), 1000); }},
+        {"echo without reply", [](sim::VirtualEcu& e) { e.TruncateNextReplies(1000, 0); }},
+    };
+    const QStringList commands[] = {
+        {"send", "1,RAC,1"}, {"identify"}, {"get", "tank", "size"}, {"set", "tank", "3000"},
+        {"menus"},           {"live", "--count", "2"},
+    };
+    for (const Fault& fault : faults) {
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(std::string(fault.name) + ": " + command.join(' ').toStdString());
+            // A device of its own for each run: no queued fault spills into the next one.
+            sim::VirtualEcu spoiled;
+            QString error;
+            ASSERT_TRUE(spoiled.Start(&error)) << error.toStdString();
+            path = spoiled.DevicePath();
+            fault.arm(spoiled);
+            const CliRun run = Exec(command);
+            ASSERT_TRUE(run.finished) << run.Says();
+            EXPECT_TRUE(run.code == 3 || run.code == 4) << run.Says();
+            EXPECT_FALSE(PrintsValues(run, command)) << run.Says();
+            EXPECT_EQ(spoiled.ParameterValue(0, 6), 2500) << "nothing may be written on a spoiled reply";
+        }
+    }
+}
+
+TEST_F(Cli, LiveEndsAtOnceWhenTheLineIsLost)
+{
+    bool hungUp = false;
+    QElapsedTimer sinceHangUp;
+    const CliRun run = Exec({"live"}, [&](QProcess& process) {
+        if (!hungUp && process.peek(4096).count('\n') >= 3) {
+            ecu.HangUp();
+            hungUp = true;
+            sinceHangUp.start();
+        }
+    });
+    ASSERT_TRUE(hungUp) << run.Says();
+    ASSERT_TRUE(run.finished) << run.Says();
+    EXPECT_EQ(run.code, 3) << run.Says();
+    EXPECT_LT(sinceHangUp.elapsed(), 3000);
+    EXPECT_TRUE(run.err.contains("lost")) << run.Says();
+}
+
+TEST_F(Cli, LiveWithoutACountRunsUntilStoppedAndStopsCleanly)
+{
+    const CliRun run = Exec({"live", "--count", "0"}, [&](QProcess& process) {
+        if (process.peek(8192).count('\n') >= 6)
+            process.terminate();
+    });
+    ASSERT_TRUE(run.finished) << run.Says();
+    EXPECT_EQ(run.code, 0) << run.Says();
+    EXPECT_GE(run.out.count('\n'), 6);
+    EXPECT_FALSE(run.err.contains("failed")) << run.Says();
+}
+
+TEST_F(Cli, MenusKeepsACompleteReadAndTheNextGetReadsOneParameter)
+{
+    const CliRun none = Exec({"menus", "--cache"});
+    EXPECT_EQ(none.code, 3) << none.Says();
+    EXPECT_TRUE(none.out.isEmpty()) << "no placeholder menus as if read: " << none.Says();
+
+    const CliRun menus = Exec({"menus"});
+    ASSERT_EQ(menus.code, 0) << menus.Says();
+    EXPECT_TRUE(menus.out.contains("Tank-Size(ml)"));
+    EXPECT_TRUE(menus.err.contains("done"));
+    EXPECT_EQ(QSettings(SettingsFile(), QSettings::IniFormat).value("Settings/SerNo").toString(), ecu.Serial());
+    const QStringList written = {"1,W", "0,W", "1,SER", "1,TCO"};
+    for (const QString& prefix : written)
+        EXPECT_EQ(Count(prefix), 0) << "the read wrote " << prefix.toStdString();
+
+    ecu.SetParameterValue(0, 6, 3100);
+    ecu.ClearReceived();
+    const CliRun get = Exec({"get", "tank", "size"});
+    ASSERT_EQ(get.code, 0) << get.Says();
+    EXPECT_TRUE(get.out.contains(" 3100 ")) << get.Says();
+    EXPECT_EQ(Count("1,RMI"), 0) << ecu.ReceivedLines().join(' ').toStdString();
+    EXPECT_EQ(Count("1,RPL"), 1) << ecu.ReceivedLines().join(' ').toStdString();
+
+    const CliRun cached = Exec({"menus", "--cache"});
+    EXPECT_EQ(cached.code, 0) << cached.Says();
+    EXPECT_EQ(cached.out, menus.out);
+}
+
+TEST_F(Cli, MenusCutOffMidwaySaysHowManyReadsFailedAndKeepsNothing)
+{
+    // Lost line (3), and a babbling one after the menu read began (3, ended by the give-up rule,
+    // not by 300 failed exchanges).
+    ecu.HangUpAfterLines(60);
+    const CliRun lost = Exec({"menus"});
+    ASSERT_TRUE(lost.finished);
+    EXPECT_EQ(lost.code, 3) << lost.Says();
+    EXPECT_TRUE(lost.out.isEmpty()) << lost.Says();
+    EXPECT_TRUE(lost.err.contains("reads failed")) << lost.Says();
+    EXPECT_FALSE(lost.err.contains("done")) << lost.Says();
+    EXPECT_FALSE(QSettings(SettingsFile(), QSettings::IniFormat).contains("Settings/SerNo"));
+
+    Replug();
+    // From the first menu read on, the line is flooded with garbage lines. Paced at 38400 baud
+    // the full read takes well over a second, so the flood surely meets it.
+    ecu.SetPacingBaud(38400);
+    std::atomic<bool> running{true};
+    std::thread babbler([&] {
+        bool babbling = false;
+        while (running) {
+            babbling = babbling || !ecu.ReceivedLines().filter("1,RMI,").isEmpty();
+            if (babbling)
+                ecu.SendGarbage(QByteArray("7,XX,<>\r\x81\x82 noise\r").repeated(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const CliRun garbage = Exec({"set", "tank", "3000"}, {}, 60000);
+    running = false;
+    babbler.join();
+    ASSERT_TRUE(garbage.finished) << garbage.Says();
+    EXPECT_EQ(garbage.code, 3) << garbage.Says();
+    EXPECT_LT(garbage.ms, 15000) << garbage.Says();
+    EXPECT_TRUE(garbage.err.contains("reads failed")) << garbage.Says();
+    EXPECT_EQ(Count("1,WPA"), 0);
+    EXPECT_FALSE(QSettings(SettingsFile(), QSettings::IniFormat).contains("Settings/SerNo"));
+}
+
+TEST_F(Cli, IdentifyFailsWhenTheLineIsLostAtAnyPointOfTheIdentityRead)
+{
+    // With the line lost after k more lines from the device: exit 3 and no "connected" until
+    // every identity reply came through.
+    int firstComplete = -1;
+    for (int k = 1; k <= 14 && firstComplete < 0; ++k) {
+        SCOPED_TRACE(k);
+        ecu.HangUpAfterLines(k);
+        const CliRun run = Exec({"identify"});
+        ASSERT_TRUE(run.finished) << run.Says();
+        const bool rtyAnswered = Count("1,RSN,1") > 0; // RSN goes out once the RTY reply is in
+        if (run.code == 0) {
+            firstComplete = k;
+            EXPECT_TRUE(run.out.contains("ECU connected"));
+        } else {
+            EXPECT_EQ(run.code, 3) << run.Says();
+            EXPECT_FALSE(run.out.contains("ECU connected")) << run.Says();
+            if (rtyAnswered) {
+                EXPECT_TRUE(run.err.contains("lost") || run.err.contains("failed")) << run.Says();
+            }
+        }
+        Replug();
+    }
+    // Three probe answers, then RTY, RSN, RTY, RSN with their echoes: the complete read needs 11
+    // lines, and k = 5 was the line lost right after the RTY read.
+    EXPECT_EQ(firstComplete, 11);
+}
+
+TEST_F(Cli, BlockSaysHowManyLinesWereDropped)
+{
+    ecu.SetLongFlightLog(1500);
+    const CliRun run = Exec({"block", "1,XLO,1"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 3) << run.err.toStdString();
+    // 1500 samples, two info lines and the header: 1503; the store keeps 1198.
+    EXPECT_TRUE(run.err.contains("305 of 1503 lines were dropped")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("count 1199"));
+
+    ecu.SetLongFlightLog(100);
+    const CliRun whole = Exec({"block", "1,XLO,1"});
+    EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
+    EXPECT_FALSE(whole.err.contains("dropped"));
+}
+
+TEST_F(Cli, BaudRateMustBeOneTheProgramOffers)
+{
+    for (const char* baud : {"1234", "0", "9600x", "230400"}) {
+        const CliRun run = Exec({"--baud", baud, "probe"});
+        EXPECT_EQ(run.code, 2) << baud << run.Says();
+        EXPECT_TRUE(run.err.contains("2400, 4800, 9600, 19200, 38400, 57600, 115200")) << run.Says();
+    }
+    EXPECT_TRUE(ecu.ReceivedLines().isEmpty()) << "nothing may be sent on a refused baud rate";
+    const CliRun good = Exec({"--baud", "19200", "probe"});
+    EXPECT_EQ(good.code, 0) << good.Says();
+    EXPECT_TRUE(good.out.contains("19200 baud"));
+}
+
+TEST_F(Cli, SigtermAndSigintEndThroughTheNormalCloseWithoutALockFile)
+{
+    // QSerialPort locks /dev/pts/N as LCK..pts_N in the first lock directory it can use.
+    const QString lockName = QStringLiteral("LCK..") + path.mid(QStringLiteral("/dev/").size()).replace(u'/', u'_');
+    const auto lockExists = [&] {
+        for (const char* directory : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
+            if (QFileInfo::exists(QDir(directory).filePath(lockName)))
+                return true;
+        return false;
+    };
+    struct Case {
+        QStringList args;
+        bool silent;
+        int linesOut; // lines on stdout before the signal
+        void (QProcess::*signal)();
+        int code;
+    };
+    const Case cases[] = {
+        // A command waiting on a silent ECU with production time-outs: cut short by the signal.
+        {{"send", "1,RAC,1"}, true, 0, &QProcess::terminate, 128 + 15},
+        {{"live"}, false, 2, &QProcess::terminate, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ecu.SetSilent(c.silent);
+        ecu.ClearReceived();
+        bool sawLock = false;
+        bool signalled = false;
+        const CliRun run = Exec(c.args, [&](QProcess& process) {
+            if (!signalled && !ecu.ReceivedLines().isEmpty() && process.peek(4096).count('\n') >= c.linesOut) {
+                sawLock = lockExists();
+                (process.*c.signal)();
+                signalled = true;
+            }
+        }, 8000, QStringLiteral("normal"));
+        ASSERT_TRUE(run.finished) << run.Says();
+        EXPECT_LT(run.ms, 5000);
+        EXPECT_EQ(run.code, c.code) << run.Says();
+        EXPECT_TRUE(sawLock) << "no lock file while the port was open: the check would prove nothing";
+        EXPECT_FALSE(lockExists());
+    }
+    ecu.SetSilent(false);
+    // SIGINT too (Ctrl-C).
+    bool interrupted = false;
+    const CliRun run = Exec({"live"}, [&](QProcess& process) {
+        if (!interrupted && process.peek(4096).count('\n') >= 2) {
+            ::kill(pid_t(process.processId()), SIGINT);
+            interrupted = true;
+        }
+    });
+    ASSERT_TRUE(run.finished) << run.Says();
+    EXPECT_EQ(run.code, 0) << run.Says();
+    EXPECT_FALSE(lockExists());
+}
