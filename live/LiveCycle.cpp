@@ -100,17 +100,39 @@ void LiveCycle::Load()
     RemoteToggled = AuxChanged = ThrottleMoved = StartRequested = StopRequested = false;
     display_.showGpsVisible = (ecu_.ModeBits() & Modes::kMasterBit) != 0;
     unloaded_ = false;
+    pulsesRead_ = false;
     try {
         ParsedReply rsp;
-        if (Exchange(QStringLiteral("1,RSP,0"), &rsp))
+        if (Exchange(QStringLiteral("1,RSP,0"), &rsp)) {
             pulses_ = PulseConstants::FromReply(&rsp);
-        run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
+            pulsesRead_ = true;
+        }
         if (CloseRequested)
             throw TurnAbandoned();
         ecu_.ReadIdentity();
     } catch (const TurnAbandoned&) {
         // Closed while loading: the run that follows leaves at once.
     }
+    if (pcMemory_) {
+        const QString serial = Id().EcuSerial;
+        if (pulsesRead_ && !serial.isEmpty()) {
+            if (!pcMemory_->Belongs(serial))
+                *pcMemory_ = PcControlMemory{};
+            pcMemory_->serial = serial;
+            pcMemory_->pulses = pulses_;
+        } else if (pcMemory_->Belongs(serial)) {
+            // The constants this ECU gave in an earlier opening of the run.
+            pulses_ = pcMemory_->pulses;
+        } else {
+            pulses_ = PulseConstants{};
+        }
+        if (pcMemory_->Belongs(serial)) {
+            run_.throttlePos = pcMemory_->throttlePos;
+            run_.trimPos = pcMemory_->trimPos;
+            run_.throttlePulseValue = pcMemory_->throttlePulseValue;
+        }
+    }
+    run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
     display_.typeInfo = TypeInfoLine(Id());
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
@@ -704,9 +726,22 @@ void LiveCycle::Leave()
     Unload();
 }
 
+bool LiveCycle::PcControlAllowed() const
+{
+    if (!pcMemory_)
+        return pulsesRead_;
+    return pcMemory_->Belongs(Id().EcuSerial);
+}
+
 void LiveCycle::Unload()
 {
     staleTimer_.stop();
+    if (pcMemory_ && pcMemory_->Belongs(Id().EcuSerial)) {
+        pcMemory_->throttlePos = run_.throttlePos;
+        pcMemory_->trimPos = run_.trimPos;
+        pcMemory_->trimPulse = run_.trimPulse;
+        pcMemory_->throttlePulseValue = run_.throttlePulseValue;
+    }
     fastTimer_.stop();
     slowTimer_.stop();
     gpsTimer_.stop();
@@ -734,6 +769,16 @@ void LiveCycle::Unload()
 
 void LiveCycle::SetRemoteControl(bool on)
 {
+    if (on && !PcControlAllowed()) {
+        // Levers turned into pulses with another ECU's constants, or with the defaults, would
+        // drive the engine to speeds nobody chose.
+        display_.remoteOn = false;
+        display_.linkNote = QStringLiteral("PC control needs the identity and the pulse constants of the ECU "
+                                           "connected, and they could not be read. Close the window and open it "
+                                           "again when the ECU answers.");
+        Changed();
+        return;
+    }
     display_.remoteOn = on;
     RemoteToggled = true;
 }

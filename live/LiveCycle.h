@@ -6,7 +6,7 @@
 // and through signals; the window only binds widgets to it, and tests drive it without widgets.
 #include "live/GpsDecoder.h"
 #include "live/LiveEcuAccess.h"
-#include "live/PulseControl.h"
+#include "session/PulseControl.h"
 #include "live/StripSeries.h"
 
 #include <QElapsedTimer>
@@ -105,6 +105,11 @@ public:
     // Where the leave lines go: queued to go out after the window has gone. Without a queue
     // they are sent before the unload ends.
     void SetLeaveQueue(LeaveQueue* queue) { leaveQueue_ = queue; }
+    // Where the pulse constants and lever state of this run are kept between openings.
+    void SetPcControlMemory(PcControlMemory* memory) { pcMemory_ = memory; }
+    // PC control needs this run to have read the identity and pulse constants of the ECU now
+    // connected.
+    bool PcControlAllowed() const;
     // The lines that hand the ECU back when the window unloads, in order.
     QStringList LeaveLines() const;
     ~LiveCycle() override;
@@ -227,6 +232,8 @@ private:
     bool unloaded_ = false;
     bool quitting_ = false;
     LeaveQueue* leaveQueue_ = nullptr;
+    PcControlMemory* pcMemory_ = nullptr;
+    bool pulsesRead_ = false; // this opening read the pulse constants
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 

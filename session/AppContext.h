@@ -6,6 +6,7 @@ namespace corvane {
 class CommandChannel;
 class EcuIdentity;
 class LeaveQueue;
+struct PcControlMemory;
 struct InstrumentPorts;
 class WorkingWindowHost;
 class MenuTable;
@@ -28,6 +29,8 @@ struct AppContext {
     WorkingWindowHost* host = nullptr;
     // Lines closing windows leave behind, sent on the line after them.
     LeaveQueue* leaveQueue = nullptr;
+    // Pulse constants and lever state of PC control, for the run and the ECU they belong to.
+    PcControlMemory* pcControl = nullptr;
 };
 
 } // namespace corvane

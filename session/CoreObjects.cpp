@@ -12,6 +12,7 @@
 #include "menus/MenuTable.h"
 #include "session/AppContext.h"
 #include "session/LeaveQueue.h"
+#include "session/PulseControl.h"
 #include "session/TestProtocol.h"
 #include "session/WorkingWindowHost.h"
 
@@ -36,11 +37,13 @@ CoreObjects::CoreObjects(Notifier& notifier, const QString& settingsFile, const 
     timer1_.setInterval(timings_.connectionCheckMs);
     host_ = std::make_unique<WorkingWindowHost>(timer1_);
     leave_ = std::make_unique<LeaveQueue>(*channel_);
+    pcControl_ = std::make_unique<PcControlMemory>();
     context_ = std::make_unique<AppContext>(
         AppContext{*settings_, notifier_, *portMap_, *channel_, *identity_, *menus_, *modes_});
     context_->instrumentPorts = instruments_.get();
     context_->host = host_.get();
     context_->leaveQueue = leave_.get();
+    context_->pcControl = pcControl_.get();
 }
 
 CoreObjects::~CoreObjects()

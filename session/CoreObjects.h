@@ -17,6 +17,7 @@ struct InstrumentPorts;
 class CommandChannel;
 class EcuIdentity;
 class LeaveQueue;
+struct PcControlMemory;
 class MenuTable;
 class Modes;
 class Notifier;
@@ -53,6 +54,7 @@ public:
     WorkingWindowHost& Host() { return *host_; }
     TestProtocol& Protocol() { return *protocol_; }
     LeaveQueue& Leave() { return *leave_; }
+    PcControlMemory& PcControl() { return *pcControl_; }
 
 private:
     Timings timings_;
@@ -69,6 +71,7 @@ private:
     QTimer timer1_;
     std::unique_ptr<WorkingWindowHost> host_;
     std::unique_ptr<LeaveQueue> leave_;
+    std::unique_ptr<PcControlMemory> pcControl_;
     std::unique_ptr<AppContext> context_;
 };
 

@@ -99,14 +99,14 @@ bool PtyLine::Open(QString* error)
         ClosePty();
         return false;
     };
-    masterFd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    masterFd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (masterFd_ < 0 || grantpt(masterFd_) != 0 || unlockpt(masterFd_) != 0)
         return fail(QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     char name[128] = {};
     if (ptsname_r(masterFd_, name, sizeof name) != 0)
         return fail(QStringLiteral("cannot name the pseudo-terminal"));
     // Raw mode: no echo, no line editing, no CR/LF translation.
-    slaveFd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    slaveFd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     termios tio {};
     if (slaveFd_ < 0 || tcgetattr(slaveFd_, &tio) != 0)
         return fail(QStringLiteral("cannot open %1: %2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(strerror(errno))));

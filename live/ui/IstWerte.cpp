@@ -146,6 +146,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
 {
     cycle_ = new LiveCycle(context.channel, *ownedAccess_, gpsStats, this);
     cycle_->SetLeaveQueue(context.leaveQueue);
+    cycle_->SetPcControlMemory(context.pcControl);
     Build();
     Bind();
 }

@@ -53,7 +53,7 @@ TEST(FileEncoding, ReadersTakeWindows1252AndUtf8Files)
         {"Windows-1252", kBytes, kText},
         {"UTF-8 from an editor", kText.toUtf8(), kText},
         {"plain ASCII", QByteArray("1,HS,OK"), QStringLiteral("1,HS,OK")},
-        {"Windows-1252 that is no UTF-8", QByteArray("\xc4\xb0x"), QStringLiteral("\u00c4\u00b0x")},
+        {"Windows-1252 that is no UTF-8", QByteArray("\xe4\xb0x"), QStringLiteral("\u00e4\u00b0x")},
         {"euro sign", QByteArray("\x80"), QStringLiteral("\u20ac")},
     };
     for (const auto& c : cases)

@@ -4,7 +4,7 @@
 #include "link/EcuIdentity.h"
 #include "live/GpsDecoder.h"
 #include "live/LiveFormat.h"
-#include "live/PulseControl.h"
+#include "session/PulseControl.h"
 #include "live/StripSeries.h"
 #include "support/Printers.h"
 

@@ -14,6 +14,7 @@
 #include "session/ConnectionCheck.h"
 #include "session/CoreObjects.h"
 #include "session/LeaveQueue.h"
+#include "session/PulseControl.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
 
@@ -178,6 +179,48 @@ TEST_F(LiveOutageTest, AfterALostDeviceAnotherEcuOnTheLineIsANewConnection)
         EXPECT_FALSE(QStringList({"WTH", "WRP", "TCO", "WAU", "WSM", "SER"}).contains(mnemonic))
             << "an engine command to another ECU: " << line.toStdString();
     }
+}
+
+TEST_F(LiveOutageTest, PulseConstantsOfAnEarlierOpeningServeTheSameEcuOnly)
+{
+    PcControlMemory& memory = core_->PcControl();
+    {
+        LiveCycle first(Channel(), *access_, gps_);
+        first.SetPcControlMemory(&memory);
+        ecu_.ReplaceNextReply("1,HS,OK,2200,2600,4100,2000,3000,4000\r");
+        first.Load();
+        ASSERT_EQ(first.Pulses().PulseIdle, 2600);
+        first.Unload();
+    }
+    // The next opening's pulse read fails: the constants this ECU gave before still hold.
+    LiveCycle second(Channel(), *access_, gps_);
+    second.SetPcControlMemory(&memory);
+    for (int i = 0; i < 3; ++i)
+        ecu_.ReplaceNextReply("\x13\x8f?\r");
+    second.Load();
+    EXPECT_EQ(second.Pulses().PulseIdle, 2600);
+    second.StartUp();
+    ecu_.ClearReceived();
+    second.SetRemoteControl(true);
+    second.FastTick();
+    EXPECT_TRUE(ReceivedWith(QStringLiteral("WTH")).contains("1,WTH,2600")) << ReceivedWith(QStringLiteral("WTH")).join(' ').toStdString();
+    second.Unload();
+
+    // Another ECU whose constants cannot be read starts from nothing: no PC control.
+    ecu_.SetSerial(QStringLiteral("9191"));
+    LiveCycle third(Channel(), *access_, gps_);
+    third.SetPcControlMemory(&memory);
+    for (int i = 0; i < 3; ++i)
+        ecu_.ReplaceNextReply("\x13\x8f?\r");
+    third.Load();
+    EXPECT_EQ(third.Pulses().PulseIdle, 3000) << "the defaults, not the other ECU's constants";
+    EXPECT_FALSE(third.PcControlAllowed());
+    ecu_.ClearReceived();
+    third.SetRemoteControl(true);
+    third.FastTick();
+    EXPECT_FALSE(third.Display().remoteOn);
+    EXPECT_FALSE(third.Display().linkNote.isEmpty());
+    EXPECT_TRUE(ReceivedWith(QStringLiteral("WSM")).isEmpty()) << "PC control was not switched on";
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SetWirelessWindow, OpensFromTheMenuAndReadsTheModemOnce)
 {
-    ecu_.SetModemGuardMs(500);
+    ecu_.SetModemGuardMs(80); // below the short profile's guard time
     ecu_.SetModemAddresses(3, 1200);
     QWidget* window = OpenFromMenu();
     ASSERT_NE(window, nullptr);

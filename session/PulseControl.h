@@ -38,6 +38,16 @@ struct PulseConstants {
 // Speed set-point for a lever position: (max - min) * pos / 100 + min, the difference in 32 bits.
 double RpmSetpoint(qint32 rpmMin, qint32 rpmMax, double throttlePos);
 
+// The PC control's constants and lever state are the program's, not one window's: kept for the
+// run and tied to the serial number of the ECU they were read from. Another ECU starts from the
+// defaults and must give its own before PC control.
+struct PcControlMemory {
+    QString serial;      // empty: nothing read in this run
+    PulseConstants pulses;
+    double throttlePos = 0, trimPos = 0, trimPulse = 0, throttlePulseValue = 0;
+    bool Belongs(const QString& ecuSerial) const { return !serial.isEmpty() && serial == ecuSerial; }
+};
+
 // Command texts.
 QString PulseText(double pulse);      // "####"
 QString SetpointText(double rpm);     // "######"

@@ -1,4 +1,4 @@
-#include "live/PulseControl.h"
+#include "session/PulseControl.h"
 
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
