@@ -9,7 +9,7 @@
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
-#include "support/ScriptedPeer.h"
+#include "support/ScriptedPort.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -188,18 +188,24 @@ TEST_F(Download, LoadedFileLargerThanTheStoreIsHeldWhole)
 
 namespace {
 
+// A far end answering each line with exact bytes (a block cut off mid-line included).
+struct ScriptedPeer {
+    ScriptedPeer()
+    {
+        port.rawResponder = [this](const QString& line) { return answers.value(line); };
+    }
+    void On(const QString& line, const QByteArray& bytes) { answers.insert(line, bytes); }
+    QStringList Received() const { return port.received; }
+    test::ScriptedPort port;
+    QHash<QString, QByteArray> answers;
+};
+
 // A channel on port 1 to a scripted far end, with the short timing profile.
 struct ScriptedLink {
-    ScriptedLink()
-    {
-        map.SetOverride(1, peer.DevicePath());
-        channel.Baudrate = 115200;
-    }
+    ScriptedLink() { channel.Baudrate = 115200; }
     ScriptedPeer peer;
-    PortMap map;
-    QtSerialPort port{map};
     RecordingNotifier notifier;
-    CommandChannel channel{port, notifier, Timings::Short()};
+    CommandChannel channel{peer.port, notifier, Timings::Short()};
 };
 
 } // namespace
@@ -207,7 +213,6 @@ struct ScriptedLink {
 TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
 {
     ScriptedLink link;
-    ASSERT_TRUE(link.peer.IsOpen());
     link.peer.On("1,RAC,1", "1,RAC,1\r1,HS,OK,0,0,0,0\r");
     link.peer.On("1,XLO,1", "1,XLO,1\rFLIGHTLOG\rSamples=9\rNr\tRpm\r1\t100\r2\t200\r3\t3"); // then silence
     FlightLog log{link.channel, link.notifier};
@@ -244,7 +249,6 @@ TEST(BlockCommand, AddressedAsSendCommandAndDroppedLinesCounted)
     ScriptedLink link;
     ScriptedPeer& peer = link.peer;
     CommandChannel& channel = link.channel;
-    ASSERT_TRUE(peer.IsOpen());
     QByteArray longBlock = " 3,XLO,1\r";
     for (int i = 0; i < 1250; ++i)
         longBlock += QByteArray::number(i) + "\t0\r";

@@ -5,7 +5,7 @@
 #include "common/SettingsStore.h"
 #include "hwtest/HardwareTest.h"
 #include "link/CommandChannel.h"
-#include "support/FakeSerialPort.h"
+#include "support/ScriptedPort.h"
 #include "support/Printers.h"
 
 #include <QSignalSpy>
@@ -19,8 +19,17 @@ using namespace corvane;
 namespace {
 
 // Echoes every line and answers it through `respond` (default "1,HS,OK"); records the lines.
-class BenchPort : public test::FakeSerialPort {
+class BenchPort : public test::ScriptedPort {
 public:
+    BenchPort()
+    {
+        deferAnswers = true;
+        responder = [this](const QString& line) {
+            lines << line;
+            const QString reply = respond ? respond(line) : QString();
+            return QStringList{line, reply.isEmpty() ? QStringLiteral("1,HS,OK") : reply};
+        };
+    }
     std::function<QString(const QString&)> respond;
     QStringList lines;
     // Lines without the display poll's reads.
@@ -33,14 +42,6 @@ public:
         return out;
     }
     static inline const QStringList kPollReads{"1,RAC,1", "1,RS1,1", "1,RSY,0", "1,RA1,1", "1,RG1,1"};
-
-protected:
-    void OnLine(const QString& line) override
-    {
-        lines << line;
-        const QString reply = respond ? respond(line) : QString();
-        DeliverLater(line.toLatin1() + '\r' + (reply.isEmpty() ? QByteArray("1,HS,OK") : reply.toLatin1()) + '\r');
-    }
 };
 
 class HardwareTestTest : public ::testing::Test {

@@ -38,6 +38,11 @@ public:
     // Full control: the lines sent back for one received line (each gets a carriage return).
     // When set it replaces everything below.
     std::function<QStringList(const QString& line)> responder;
+    // Exact bytes answered to a line (a line cut short, no carriage return): replaces `responder`.
+    std::function<QByteArray(const QString& line)> rawResponder;
+    // A far end that works on the bytes as written, not on lines (a modem's "+++"): gets every
+    // write and answers with the bytes it returns. Replaces everything else.
+    std::function<QByteArray(const QByteArray& bytes)> rawBytes;
     // The raw answer to a bare carriage return (the probe); empty: none.
     QString probeAnswer = QStringLiteral("1,HS,DF\r");
     // Every other line is echoed and answered: by the whole line (`replies`), else by its
@@ -118,6 +123,12 @@ public:
         if (!open_)
             return false;
         ++writes;
+        if (rawBytes) {
+            const QByteArray answer = rawBytes(bytes);
+            if (!answer.isEmpty())
+                Deliver(answer);
+            return true;
+        }
         for (char c : bytes) {
             if (c != '\r') {
                 pending_ += c;
@@ -150,7 +161,9 @@ private:
         if (silent)
             return;
         QByteArray out;
-        if (responder) {
+        if (rawResponder) {
+            out = rawResponder(line);
+        } else if (responder) {
             for (const QString& reply : responder(line))
                 out += reply.toLatin1() + '\r';
         } else if (line.isEmpty()) {

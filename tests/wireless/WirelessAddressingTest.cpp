@@ -4,7 +4,7 @@
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "sim/VirtualModem.h"
-#include "support/FakeSerialPort.h"
+#include "support/ScriptedPort.h"
 #include "support/Printers.h"
 #include "wireless/WirelessAddressing.h"
 
@@ -16,24 +16,23 @@ using namespace corvane;
 namespace {
 
 // The ECU port with the virtual modem on it; nothing behind the modem answers.
-class ModemLine : public test::FakeSerialPort {
+class ModemLine : public test::ScriptedPort {
 public:
-    ModemLine() { clock.start(); }
+    ModemLine()
+    {
+        modemClock.start();
+        rawBytes = [this](const QByteArray& bytes) {
+            wire += bytes;
+            const sim::VirtualModem::Output out = modem.Feed(bytes, modemClock.elapsed());
+            passedOn += out.toDevice;
+            return out.answer;
+        };
+    }
 
     sim::VirtualModem modem;
     QByteArray wire;     // every byte the program wrote
     QByteArray passedOn; // what reached the device behind the modem
-    QElapsedTimer clock;
-
-protected:
-    void OnBytes(const QByteArray& bytes) override
-    {
-        wire += bytes;
-        const sim::VirtualModem::Output out = modem.Feed(bytes, clock.elapsed());
-        passedOn += out.toDevice;
-        if (!out.answer.isEmpty())
-            Deliver(out.answer);
-    }
+    QElapsedTimer modemClock;
 };
 
 struct TitledNotifier : Notifier {
