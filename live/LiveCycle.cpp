@@ -507,6 +507,10 @@ void LiveCycle::ServeRequests()
         RemoteToggled = AuxChanged = ThrottleMoved = false;
         return;
     }
+    if (RemoteToggled && display_.remoteOn && !PcControlAllowed()) {
+        RemoteToggled = false;
+        RefusePcControl();
+    }
     if (RemoteToggled) {
         RemoteToggled = false;
         if (!display_.remoteOn) {
@@ -726,6 +730,17 @@ void LiveCycle::Leave()
     Unload();
 }
 
+void LiveCycle::RefusePcControl()
+{
+    // Levers turned into pulses with another ECU's constants, or with the defaults, would drive
+    // the engine to speeds nobody chose.
+    display_.remoteOn = false;
+    display_.linkNote = QStringLiteral("PC control needs the identity and the pulse constants of the ECU connected, "
+                                       "and they could not be read. Close the window and open it again when the "
+                                       "ECU answers.");
+    Changed();
+}
+
 bool LiveCycle::PcControlAllowed() const
 {
     if (!pcMemory_)
@@ -769,14 +784,10 @@ void LiveCycle::Unload()
 
 void LiveCycle::SetRemoteControl(bool on)
 {
-    if (on && !PcControlAllowed()) {
-        // Levers turned into pulses with another ECU's constants, or with the defaults, would
-        // drive the engine to speeds nobody chose.
-        display_.remoteOn = false;
-        display_.linkNote = QStringLiteral("PC control needs the identity and the pulse constants of the ECU "
-                                           "connected, and they could not be read. Close the window and open it "
-                                           "again when the ECU answers.");
-        Changed();
+    // While the window loads the constants may still be on their way: the switch is judged
+    // when its request is served.
+    if (on && !loading_ && !PcControlAllowed()) {
+        RefusePcControl();
         return;
     }
     display_.remoteOn = on;

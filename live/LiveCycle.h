@@ -110,6 +110,7 @@ public:
     // PC control needs this run to have read the identity and pulse constants of the ECU now
     // connected.
     bool PcControlAllowed() const;
+    void RefusePcControl();
     // The lines that hand the ECU back when the window unloads, in order.
     QStringList LeaveLines() const;
     ~LiveCycle() override;
