@@ -12,8 +12,13 @@
 #include "sim/VirtualInstruments.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QCommandLineParser>
 #include <QTextStream>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace corvane;
 
@@ -36,6 +41,37 @@ bool DisplayAvailable(QString* why)
 #endif
     Q_UNUSED(why);
     return true;
+}
+
+// SIGINT and SIGTERM end the program as closing the main window does: working windows leave
+// through their own leave steps and every port is released (its lock file goes with it). The
+// handler only writes a byte to a pipe; the event loop does the rest.
+int g_stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
+}
+
+void CloseOnStopSignals(QWidget& mainWindow)
+{
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow, notifier] {
+        char byte;
+        while (::read(g_stopPipe[0], &byte, 1) > 0) {
+        }
+        notifier->setEnabled(false);
+        mainWindow.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
@@ -120,6 +156,7 @@ int RunProgram(int argc, char** argv)
         err << "corvane: cannot write the trace file " << parser.value(trace) << "\n";
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
+    CloseOnStopSignals(ui.Main());
     ui.Start(options);
 
     // ---- test stand: with --simulate the virtual force, pressure and torque instruments, fed
@@ -148,6 +185,9 @@ int RunProgram(int argc, char** argv)
     }
     // ---- end of the test stand block ----
 
+    // Closed while the start-up still ran (the quit came before the event loop): done.
+    if (!ui.Main().isVisible())
+        return 0;
     const int result = app.exec();
     runtime.Timer1().stop();
     return result;

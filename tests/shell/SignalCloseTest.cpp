@@ -1,0 +1,60 @@
+// SIGTERM and SIGINT end the windowed program through its normal close: it exits by itself and
+// the lock file of its ECU port is gone.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Lock files of pseudo-terminals in the lock directories a serial port may use.
+QSet<QString> PtyLocks()
+{
+    QSet<QString> locks;
+    for (const QString& folder : {QStringLiteral("/run/lock"), QStringLiteral("/var/lock")}) {
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("LCK..pts_*")}, QDir::Files))
+            locks.insert(QDir(folder).canonicalPath() + QLatin1Char('/') + name);
+    }
+    return locks;
+}
+
+TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "corvane is not built";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        QTemporaryDir dir;
+        const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+        const QSet<QString> before = PtyLocks();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        process.setProcessEnvironment(environment);
+        process.start(program, {QStringLiteral("--simulate"), QStringLiteral("--settings"),
+                                dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"), trace});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // Up once the connection check has talked to the ECU: its port is open (and locked, where
+        // the system keeps lock files).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(trace).size() > 0; }, 20000));
+        QTest::qWaitFor([&] { return PtyLocks() != before; }, 3000);
+        const QSet<QString> mine = PtyLocks() - before;
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end by itself";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        for (const QString& lock : mine)
+            EXPECT_FALSE(QFile::exists(lock)) << "left behind: " << lock.toStdString();
+    }
+}
+
+} // namespace
