@@ -793,6 +793,7 @@ void LiveCycle::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    handedBack_ = display_.remoteOn;
     channel_.AllowExchanges();
     const QStringList lines = LeaveLines();
     if (leaveQueue_ && !quitting_) {

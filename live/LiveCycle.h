@@ -110,6 +110,10 @@ public:
     // PC control needs this run to have read the identity and pulse constants of the ECU now
     // connected.
     bool PcControlAllowed() const;
+    // PC control is on and the engine is not off: closing hands a running engine to the radio.
+    bool EngineUnderPcControl() const { return display_.remoteOn && (run_.goodState != 0 || display_.rpmReadout > 0); }
+    // The last unload ended PC control (the leave lines hand the ECU back to the radio).
+    bool HandedBackToRadio() const { return handedBack_; }
     void RefusePcControl();
     // The lines that hand the ECU back when the window unloads, in order.
     QStringList LeaveLines() const;
@@ -235,7 +239,8 @@ private:
     LeaveQueue* leaveQueue_ = nullptr;
     PcControlMemory* pcMemory_ = nullptr;
     bool pulsesRead_ = false; // this opening read the pulse constants
-    bool resumedPc_ = false;  // opened on an ECU still under PC control, no good read since
+    bool resumedPc_ = false;
+    bool handedBack_ = false;  // opened on an ECU still under PC control, no good read since
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 

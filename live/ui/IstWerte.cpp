@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -147,6 +148,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_ = new LiveCycle(context.channel, *ownedAccess_, gpsStats, this);
     cycle_->SetLeaveQueue(context.leaveQueue);
     cycle_->SetPcControlMemory(context.pcControl);
+    host_ = context.host;
     Build();
     Bind();
 }
@@ -420,15 +422,13 @@ void IstWerte::Bind()
         cycle_->CloseGps();
     });
     connect(gps_, &GPSData::AltitudeClicked, cycle, &LiveCycle::ResetGpsAltitude);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        QCoreApplication::processEvents();
-        cycle_->RequestClose();
-    });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void IstWerte::LoadWindow()
 {
     unloaded_ = false;
+    closeConfirmed_ = false;
     showFuel_->setEnabled(true);
     showGps_->setEnabled(true);
     move(0, 0);
@@ -596,6 +596,27 @@ void IstWerte::closeEvent(QCloseEvent* event)
 {
     if (unloaded_) {
         event->accept();
+        return;
+    }
+    if (cycle_->Running() && cycle_->EngineUnderPcControl() && !closeConfirmed_ && !(host_ && host_->Ending())) {
+        // Asked without blocking: the loop goes on watching the engine while the question is open.
+        event->ignore();
+        if (findChild<QMessageBox*>(QStringLiteral("ConfirmPcClose")))
+            return;
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                    QStringLiteral("The engine is running under PC control. Closing this window hands "
+                                                   "it back to the radio control.\n\nClose the window?"),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+        box->setObjectName(QStringLiteral("ConfirmPcClose"));
+        box->setDefaultButton(QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this](int answer) {
+            if (answer != QMessageBox::Yes)
+                return;
+            closeConfirmed_ = true;
+            close();
+        });
+        box->open();
         return;
     }
     if (cycle_->Running()) {

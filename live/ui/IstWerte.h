@@ -27,6 +27,7 @@ class LiveEcuAccess;
 class NumLed;
 class RpmGraphic;
 class Selector;
+class WorkingWindowHost;
 class ToggleSwitch;
 struct GpsAltitudeStats;
 enum class LiveSeries;
@@ -72,6 +73,8 @@ private:
     LiveCycle* cycle_ = nullptr;
     bool unloaded_ = false;
     bool inCloseEvent_ = false;
+    bool closeConfirmed_ = false; // the operator agreed to hand a running engine to the radio
+    WorkingWindowHost* host_ = nullptr;
 
     AnalogGauge* rpmAna_ = nullptr;
     NumLed* rpmDig_ = nullptr;
