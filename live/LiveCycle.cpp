@@ -157,6 +157,7 @@ void LiveCycle::Load()
         }
     }
     display_.typeInfo = TypeInfoLine(Id());
+    UpdatePcControlAvailability();
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
     Changed();
@@ -350,6 +351,7 @@ void LiveCycle::FastTick()
             return;
         case Reidentified::OtherEcu:
             display_.foreignEcu = true;
+            UpdatePcControlAvailability();
             display_.stopPending = false;
             StopRequested = false;
             display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
@@ -757,6 +759,19 @@ void LiveCycle::Leave()
     fastTimer_.stop();
     CloseRequested = false;
     Unload();
+}
+
+void LiveCycle::UpdatePcControlAvailability()
+{
+    display_.pcControlAvailable = PcControlAllowed() && !display_.foreignEcu;
+    if (display_.pcControlAvailable)
+        display_.pcControlWhy.clear();
+    else if (display_.foreignEcu)
+        display_.pcControlWhy = QStringLiteral("PC control is off: another ECU answers on this line.");
+    else
+        display_.pcControlWhy = QStringLiteral("PC control is not available: the identity and the pulse constants "
+                                               "of this ECU could not be read. Close the window and open it again "
+                                               "when the ECU answers.");
 }
 
 void LiveCycle::RefusePcControl()

@@ -94,6 +94,10 @@ struct LiveDisplay {
     int staleSeconds = 0;
     bool stopPending = false;
     bool foreignEcu = false; // another ECU answers on the line: no engine commands go to it
+    // PC control, Start and the levers need the identity and pulse constants of the ECU now
+    // connected; until then the switch is disabled and this says why.
+    bool pcControlAvailable = false;
+    QString pcControlWhy;
     QString linkNote;
 };
 
@@ -115,6 +119,7 @@ public:
     // The last unload ended PC control (the leave lines hand the ECU back to the radio).
     bool HandedBackToRadio() const { return handedBack_; }
     void RefusePcControl();
+    void UpdatePcControlAvailability();
     // The lines that hand the ECU back when the window unloads, in order.
     QStringList LeaveLines() const;
     ~LiveCycle() override;

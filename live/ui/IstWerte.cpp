@@ -295,6 +295,10 @@ void IstWerte::Build()
     alternate_ = new QCheckBox(QStringLiteral("Use alternate Control"), control);
     alternate_->setObjectName(QStringLiteral("AlternateCheck1"));
 
+    pcControlWhy_ = Caption(QString(), control);
+    pcControlWhy_->setObjectName(QStringLiteral("PcControlWhy"));
+    pcControlWhy_->setWordWrap(true);
+    pcControlWhy_->hide();
     controlGrid->addWidget(remote_, 0, 0, 1, 2);
     controlGrid->addWidget(aux_, 0, 2, 1, 2);
     auto* throttleLabel = Caption(QStringLiteral("Throttle"), control);
@@ -308,6 +312,7 @@ void IstWerte::Build()
     controlGrid->addLayout(pulseRow, 2, 2, 1, 2, Qt::AlignTop);
     controlGrid->addWidget(alternate_, 3, 2, 1, 2, Qt::AlignTop);
     controlGrid->addWidget(turbStart_, 4, 2, 1, 2, Qt::AlignCenter);
+    controlGrid->addWidget(pcControlWhy_, 5, 0, 1, 4);
     controlGrid->setRowStretch(4, 1);
     controlGrid->setColumnStretch(2, 1);
 
@@ -517,6 +522,11 @@ void IstWerte::Refresh()
 
     if (remote_->IsOn() != d.remoteOn)
         remote_->SetOn(d.remoteOn);
+    // Switched on already, it can always be switched off.
+    remote_->setEnabled(d.pcControlAvailable || d.remoteOn);
+    remote_->setToolTip(d.pcControlWhy);
+    pcControlWhy_->setVisible(!d.pcControlWhy.isEmpty());
+    SetText(pcControlWhy_, d.pcControlWhy);
     SetLever(throttle_, d.throttle, d.leversEditable);
     SetLever(trim_, d.trim, d.leversEditable);
     if (aux_->Position() != d.auxPosition)

@@ -95,6 +95,7 @@ private:
     QLabel* linkNote_ = nullptr;    // what became of the operator's commands
     QWidget* instruments_ = nullptr;
     ToggleSwitch* remote_ = nullptr;
+    QLabel* pcControlWhy_ = nullptr;
     LinearGauge* throttle_ = nullptr;
     LinearGauge* trim_ = nullptr;
     QLabel* trimLabel_ = nullptr;
