@@ -1,0 +1,112 @@
+// Start-up benchmark: from starting the corvane process to its main window painted, against the
+// virtual ECU in the process (--simulate), with the production timings. Also shown: the time to
+// the end of the start-up connection check (the ECU found and identified) and to the program's
+// exit. The first run starts with an empty settings store (no menu cache); the further runs
+// reuse it, as every start after the first does. Figures are measured, not asserted.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double shownSeconds = -1;     // process start to "shown" read on its output
+    double checkedSeconds = -1;   // process start to "checked"
+    double exitSeconds = -1;      // process start to its exit
+    double inProcessShown = -1;   // the program's own figure (from its QApplication)
+    bool connected = false;
+};
+
+bool Measure(const QString& program, const QString& settings, Run* run)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {QStringLiteral("--simulate"), QStringLiteral("--settings"), settings,
+                            QStringLiteral("--report-startup")});
+    if (!process.waitForStarted(10000))
+        return false;
+    QByteArray pending;
+    while (run->checkedSeconds < 0) {
+        if (!process.waitForReadyRead(30000))
+            return false;
+        const double now = clock.nsecsElapsed() / 1e9;
+        pending += process.readAllStandardOutput();
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = pending.left(end).trimmed().split(' ');
+            pending.remove(0, end + 1);
+            if (words.value(0) == "shown") {
+                run->shownSeconds = now;
+                run->inProcessShown = words.value(1).toDouble() / 1000.0;
+            } else if (words.value(0) == "checked") {
+                run->checkedSeconds = now;
+                run->connected = words.value(2) == "connected";
+            }
+        }
+    }
+    if (!process.waitForFinished(30000))
+        return false;
+    run->exitSeconds = clock.nsecsElapsed() / 1e9;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && run->shownSeconds >= 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString program = QStringLiteral(CORVANE_PROGRAM);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("corvane.ini"));
+    constexpr double kTarget = 0.5;
+    constexpr int kWarmRuns = 7;
+
+    std::printf("Start-up of corvane --simulate (platform %s), process start to main window painted\n",
+                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
+    Run cold;
+    if (!Measure(program, settings, &cold)) {
+        std::fprintf(stderr, "the first run of %s failed\n", qPrintable(program));
+        return 1;
+    }
+    std::printf("  first run (empty settings): shown %.3f s (ratio %.2f to the %.1f s target; %.3f s of it "
+                "after the QApplication), check done %.3f s (%s), exit %.3f s\n",
+                cold.shownSeconds, cold.shownSeconds / kTarget, kTarget, cold.inProcessShown, cold.checkedSeconds,
+                cold.connected ? "ECU connected" : "ECU NOT connected", cold.exitSeconds);
+
+    std::vector<double> shown, inProcess, checked, exits;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        Run run;
+        if (!Measure(program, settings, &run) || !run.connected) {
+            std::fprintf(stderr, "run %d failed\n", i + 2);
+            return 1;
+        }
+        shown.push_back(run.shownSeconds);
+        inProcess.push_back(run.inProcessShown);
+        checked.push_back(run.checkedSeconds);
+        exits.push_back(run.exitSeconds);
+    }
+    std::printf("  %d further runs, median: shown %.3f s (min %.3f, max %.3f): ratio %.2f to the %.1f s target\n",
+                kWarmRuns, Median(shown), *std::min_element(shown.begin(), shown.end()),
+                *std::max_element(shown.begin(), shown.end()), Median(shown) / kTarget, kTarget);
+    std::printf("    of which after the QApplication: %.3f s; start-up check done (ECU identified) %.3f s; "
+                "exit %.3f s\n",
+                Median(inProcess), Median(checked), Median(exits));
+    return 0;
+}
