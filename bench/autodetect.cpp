@@ -4,7 +4,9 @@
 // search's order with the same probe and pause, the result taken as the search takes it (the
 // lowest port with an answer, its lowest answering baud rate) and the status texts the search
 // would have shown rebuilt from the per-port outcomes. A second round puts the virtual ECU on
-// COM3 at 19200 baud. Figures are measured, not asserted; the texts are compared.
+// COM3 at 19200 baud. Figures are measured, not asserted; the texts are compared. (Side by side,
+// every port is probed, also those above the one that answers, which the search as built never
+// touches.)
 #include "common/NumberText.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
@@ -167,9 +169,10 @@ void Report(const char* title, const Outcome& sequential, const Outcome& paralle
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Each probe waits 500 + 200 + 200 ms and writes three carriage returns; each failed probe is
-    // followed by the 150 ms pause.
-    const double perProbe = 0.5 + 0.2 + 0.2 + 0.15;
+    // Each probe opens the port at its baud rate (the open discards input after 80 ms), waits
+    // 500 ms, 80 ms before each of its two further input flushes and 200 ms twice for the
+    // answers; each failed probe is followed by the 150 ms pause.
+    const double perProbe = 0.08 + 0.5 + 0.08 + 0.2 + 0.08 + 0.2 + 0.15;
     std::vector<std::unique_ptr<SilentLine>> lines;
     Devices silent;
     for (int port = 1; port <= kPortCount; ++port) {
