@@ -101,6 +101,14 @@ void LiveCycle::Load()
     display_.showGpsVisible = (ecu_.ModeBits() & Modes::kMasterBit) != 0;
     unloaded_ = false;
     pulsesRead_ = false;
+    resumedPc_ = false;
+    // An ECU the last window left under PC control, whose hand-back lines could not be
+    // delivered yet, is still under PC control: this window takes it over from there, and the
+    // lines go out again when it closes.
+    QStringList withdrawn;
+    if (pcMemory_ && leaveQueue_ && pcMemory_->leftUnderPc && pcMemory_->Belongs(Id().EcuSerial)
+        && leaveQueue_->Withdraw(LeaveLines()))
+        withdrawn = LeaveLines();
     try {
         ParsedReply rsp;
         if (Exchange(QStringLiteral("1,RSP,0"), &rsp)) {
@@ -133,6 +141,21 @@ void LiveCycle::Load()
         }
     }
     run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
+    if (!withdrawn.isEmpty()) {
+        if (pcMemory_->Belongs(Id().EcuSerial)) {
+            resumedPc_ = true;
+            display_.remoteOn = true;
+            display_.leversEditable = true;
+            display_.throttle = run_.throttlePos;
+            display_.trim = run_.trimPos;
+            display_.turbStartVisible = true;
+            display_.turbStartOn = false; // "Stop Turbine" until a read shows the engine off
+            display_.linkNote = QStringLiteral("This ECU is still under PC control from the last time this window "
+                                               "was open: stop the engine or switch back to Radio.");
+        } else {
+            leaveQueue_->Queue(withdrawn); // another ECU answers: the lines stay owed to the old one
+        }
+    }
     display_.typeInfo = TypeInfoLine(Id());
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
@@ -556,6 +579,12 @@ void LiveCycle::StartButton()
     const double egt = display_.egt;
     const int state = run_.goodState;
     const bool hotOrTurning = rpm > 1000 || egt > 100;
+    if (resumedPc_ && !linkDown_ && lastGood_.isValid()) {
+        // Taken over under PC control: the first good read tells whether there is an engine to stop.
+        resumedPc_ = false;
+        if (IsOffOrSlowing(state))
+            display_.turbStartOn = true;
+    }
     display_.turbStartVisible = display_.remoteOn && !(hotOrTurning && IsOffOrSlowing(state));
     if (display_.remoteOn && !IsOffOrSlowing(state) && (rpm > 5000 || egt > 200) && display_.turbStartOn)
         display_.turbStartOn = false;
@@ -756,6 +785,7 @@ void LiveCycle::Unload()
         pcMemory_->trimPos = run_.trimPos;
         pcMemory_->trimPulse = run_.trimPulse;
         pcMemory_->throttlePulseValue = run_.throttlePulseValue;
+        pcMemory_->leftUnderPc = display_.remoteOn;
     }
     fastTimer_.stop();
     slowTimer_.stop();

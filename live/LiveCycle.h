@@ -235,6 +235,7 @@ private:
     LeaveQueue* leaveQueue_ = nullptr;
     PcControlMemory* pcMemory_ = nullptr;
     bool pulsesRead_ = false; // this opening read the pulse constants
+    bool resumedPc_ = false;  // opened on an ECU still under PC control, no good read since
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 
