@@ -3,6 +3,7 @@
 // the end of the start-up connection check (the ECU found and identified) and to the program's
 // exit. The first run starts with an empty settings store (no menu cache); the further runs
 // reuse it, as every start after the first does. Figures are measured, not asserted.
+// BENCH_CORVANE=/usr/bin/corvane measures the installed program instead of the build's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -72,13 +73,14 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString program = QStringLiteral(CORVANE_PROGRAM);
+    // BENCH_CORVANE measures another build of the program, e.g. the installed /usr/bin/corvane.
+    const QString program = qEnvironmentVariable("BENCH_CORVANE", QStringLiteral(CORVANE_PROGRAM));
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("corvane.ini"));
     constexpr double kTarget = 0.5;
     constexpr int kWarmRuns = 7;
 
-    std::printf("Start-up of corvane --simulate (platform %s), process start to main window painted\n",
+    std::printf("Start-up of %s --simulate (platform %s), process start to main window painted\n", qPrintable(program),
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
     Run cold;
     if (!Measure(program, settings, &cold)) {
