@@ -81,9 +81,13 @@ void CloseOnStopSignals(QWidget& mainWindow)
 // start-up connection check, then the program closes as by its window's close button.
 class StartupReporter : public QObject {
 public:
-    StartupReporter(QWidget& window, StartupSequence& startup) : QObject(&window), window_(window)
+    // `clock` runs from the start of main(); `marks` are times taken on the way (name, ms).
+    StartupReporter(QWidget& window, StartupSequence& startup, const QElapsedTimer& clock,
+                    const QList<QPair<QString, qint64>>& marks)
+        : QObject(&window), window_(window), clock_(clock)
     {
-        clock_.start();
+        for (const auto& mark : marks)
+            Print(QStringLiteral("%1 %2").arg(mark.first).arg(mark.second));
         window.installEventFilter(this);
         connect(&startup, &StartupSequence::CheckFinished, this, [this](bool connected) {
             if (checked_)
@@ -109,17 +113,23 @@ private:
     static void Print(const QString& line) { QTextStream(stdout) << line << Qt::endl; }
 
     QWidget& window_;
-    QElapsedTimer clock_;
+    const QElapsedTimer& clock_;
     bool shown_ = false;
     bool checked_ = false;
 };
 
-void ReportStartup(QWidget& window, StartupSequence& startup) { new StartupReporter(window, startup); }
+void ReportStartup(QWidget& window, StartupSequence& startup, const QElapsedTimer& clock,
+                   const QList<QPair<QString, qint64>>& marks)
+{
+    new StartupReporter(window, startup, clock, marks);
+}
 
 } // namespace
 
 int RunProgram(int argc, char** argv)
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -143,9 +153,10 @@ int RunProgram(int argc, char** argv)
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Write every line sent and received, with a time stamp, to FILE."),
                                    QStringLiteral("FILE"));
-    // For the start-up bench: prints "shown <ms>" when the main window is first painted and
-    // "checked <ms>" when the start-up connection check has finished (ms since the program's
-    // QApplication existed, one line each on stdout), then closes the program.
+    // For the start-up bench: prints, in ms since main() began, one line each on stdout:
+    // "application" (QApplication made), "windows" (the main window and its sessions built),
+    // "shown" (main window first painted) and "checked" (start-up connection check done); then
+    // closes the program.
     QCommandLineOption reportStartup(QStringLiteral("report-startup"), QStringLiteral("Print start-up times and quit."));
     reportStartup.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({simulate, port, com, settings, trace, reportStartup});
@@ -195,6 +206,7 @@ int RunProgram(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    const qint64 appMs = sinceMain.elapsed();
 
     std::unique_ptr<sim::VirtualEcu> virtualEcu;
     if (parser.isSet(simulate)) {
@@ -215,7 +227,8 @@ int RunProgram(int argc, char** argv)
     notifier.SetParent(&ui.Main());
     CloseOnStopSignals(ui.Main());
     if (parser.isSet(reportStartup))
-        ReportStartup(ui.Main(), runtime.Startup());
+        ReportStartup(ui.Main(), runtime.Startup(), sinceMain,
+                      {{QStringLiteral("application"), appMs}, {QStringLiteral("windows"), sinceMain.elapsed()}});
     ui.Start(options);
 
     // ---- test stand: with --simulate the virtual force, pressure and torque instruments, fed

@@ -19,11 +19,16 @@ struct Run {
     double shownSeconds = -1;     // process start to "shown" read on its output
     double checkedSeconds = -1;   // process start to "checked"
     double exitSeconds = -1;      // process start to its exit
-    double inProcessShown = -1;   // the program's own figure (from its QApplication)
+    // The program's own figures, from the start of its main(): QApplication made, windows built,
+    // main window painted.
+    double application = -1;
+    double windows = -1;
+    double inProcessShown = -1;
     bool connected = false;
 };
 
-bool Measure(const QString& program, const QString& settings, Run* run)
+// Empty when the run went through; else what went wrong.
+QString Measure(const QString& program, const QString& settings, Run* run)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -36,18 +41,23 @@ bool Measure(const QString& program, const QString& settings, Run* run)
     process.start(program, {QStringLiteral("--simulate"), QStringLiteral("--settings"), settings,
                             QStringLiteral("--report-startup")});
     if (!process.waitForStarted(10000))
-        return false;
+        return QStringLiteral("did not start: ") + process.errorString();
     QByteArray pending;
     while (run->checkedSeconds < 0) {
         if (!process.waitForReadyRead(30000))
-            return false;
+            return QStringLiteral("no \"checked\" line (%1); stderr: %2")
+                .arg(process.errorString(), QString::fromLocal8Bit(process.readAllStandardError().right(400)));
         const double now = clock.nsecsElapsed() / 1e9;
         pending += process.readAllStandardOutput();
         int end;
         while ((end = pending.indexOf('\n')) >= 0) {
             const QList<QByteArray> words = pending.left(end).trimmed().split(' ');
             pending.remove(0, end + 1);
-            if (words.value(0) == "shown") {
+            if (words.value(0) == "application") {
+                run->application = words.value(1).toDouble() / 1000.0;
+            } else if (words.value(0) == "windows") {
+                run->windows = words.value(1).toDouble() / 1000.0;
+            } else if (words.value(0) == "shown") {
                 run->shownSeconds = now;
                 run->inProcessShown = words.value(1).toDouble() / 1000.0;
             } else if (words.value(0) == "checked") {
@@ -57,9 +67,16 @@ bool Measure(const QString& program, const QString& settings, Run* run)
         }
     }
     if (!process.waitForFinished(30000))
-        return false;
+        return QStringLiteral("did not end after the check");
     run->exitSeconds = clock.nsecsElapsed() / 1e9;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && run->shownSeconds >= 0;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("ended with status %1, exit code %2; stderr: %3")
+            .arg(int(process.exitStatus()))
+            .arg(process.exitCode())
+            .arg(QString::fromLocal8Bit(process.readAllStandardError().right(400)));
+    if (run->shownSeconds < 0)
+        return QStringLiteral("no \"shown\" line before the check ended");
+    return QString();
 }
 
 double Median(std::vector<double> values)
@@ -83,32 +100,36 @@ int main(int argc, char** argv)
     std::printf("Start-up of %s --simulate (platform %s), process start to main window painted\n", qPrintable(program),
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
     Run cold;
-    if (!Measure(program, settings, &cold)) {
-        std::fprintf(stderr, "the first run of %s failed\n", qPrintable(program));
+    if (const QString error = Measure(program, settings, &cold); !error.isEmpty()) {
+        std::fprintf(stderr, "the first run of %s failed: %s\n", qPrintable(program), qPrintable(error));
         return 1;
     }
-    std::printf("  first run (empty settings): shown %.3f s (ratio %.2f to the %.1f s target; %.3f s of it "
-                "after the QApplication), check done %.3f s (%s), exit %.3f s\n",
-                cold.shownSeconds, cold.shownSeconds / kTarget, kTarget, cold.inProcessShown, cold.checkedSeconds,
+    std::printf("  first run (empty settings): shown %.3f s (ratio %.2f to the %.1f s target), check done %.3f s "
+                "(%s), exit %.3f s\n",
+                cold.shownSeconds, cold.shownSeconds / kTarget, kTarget, cold.checkedSeconds,
                 cold.connected ? "ECU connected" : "ECU NOT connected", cold.exitSeconds);
 
-    std::vector<double> shown, inProcess, checked, exits;
+    std::vector<double> shown, inProcess, checked, exits, loading, application, windows;
     for (int i = 0; i < kWarmRuns; ++i) {
         Run run;
-        if (!Measure(program, settings, &run) || !run.connected) {
-            std::fprintf(stderr, "run %d failed\n", i + 2);
+        if (const QString error = Measure(program, settings, &run); !error.isEmpty() || !run.connected) {
+            std::fprintf(stderr, "run %d failed: %s\n", i + 2, error.isEmpty() ? "the ECU was not found" : qPrintable(error));
             return 1;
         }
         shown.push_back(run.shownSeconds);
         inProcess.push_back(run.inProcessShown);
+        loading.push_back(run.shownSeconds - run.inProcessShown);
+        application.push_back(run.application);
+        windows.push_back(run.windows - run.application);
         checked.push_back(run.checkedSeconds);
         exits.push_back(run.exitSeconds);
     }
     std::printf("  %d further runs, median: shown %.3f s (min %.3f, max %.3f): ratio %.2f to the %.1f s target\n",
                 kWarmRuns, Median(shown), *std::min_element(shown.begin(), shown.end()),
                 *std::max_element(shown.begin(), shown.end()), Median(shown) / kTarget, kTarget);
-    std::printf("    of which after the QApplication: %.3f s; start-up check done (ECU identified) %.3f s; "
-                "exit %.3f s\n",
-                Median(inProcess), Median(checked), Median(exits));
+    std::printf("    medians of the parts: to main() %.3f s (exec, libraries), QApplication %.3f s, windows built "
+                "%.3f s, to the first paint %.3f s\n",
+                Median(loading), Median(application), Median(windows), Median(inProcess) - Median(windows) - Median(application));
+    std::printf("    start-up check done (ECU found and identified) %.3f s; exit %.3f s\n", Median(checked), Median(exits));
     return 0;
 }
