@@ -154,9 +154,9 @@ int RunProgram(int argc, char** argv)
                                    QStringLiteral("Write every line sent and received, with a time stamp, to FILE."),
                                    QStringLiteral("FILE"));
     // For the start-up bench: prints, in ms since main() began, one line each on stdout:
-    // "application" (QApplication made), "windows" (the main window and its sessions built),
-    // "shown" (main window first painted) and "checked" (start-up connection check done); then
-    // closes the program.
+    // "application" (QApplication made), "windows" (with --simulate the virtual ECU started; the
+    // main window and its sessions built), "shown" (main window first painted) and "checked"
+    // (start-up connection check done); then closes the program.
     QCommandLineOption reportStartup(QStringLiteral("report-startup"), QStringLiteral("Print start-up times and quit."));
     reportStartup.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({simulate, port, com, settings, trace, reportStartup});

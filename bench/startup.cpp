@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     std::printf("  %d further runs, median: shown %.3f s (min %.3f, max %.3f): ratio %.2f to the %.1f s target\n",
                 kWarmRuns, Median(shown), *std::min_element(shown.begin(), shown.end()),
                 *std::max_element(shown.begin(), shown.end()), Median(shown) / kTarget, kTarget);
-    std::printf("    medians of the parts: to main() %.3f s (exec, libraries), QApplication %.3f s, windows built "
+    std::printf("    medians of the parts: to main() %.3f s (exec, libraries), QApplication %.3f s, virtual ECU and windows built "
                 "%.3f s, to the first paint %.3f s\n",
                 Median(loading), Median(application), Median(windows), Median(inProcess) - Median(windows) - Median(application));
     std::printf("    start-up check done (ECU found and identified) %.3f s; exit %.3f s\n", Median(checked), Median(exits));
