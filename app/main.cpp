@@ -57,7 +57,7 @@ void OnStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
 }
 
-void CloseOnStopSignals(QWidget& mainWindow)
+void CloseOnStopSignals(StartupWindow& mainWindow)
 {
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -67,7 +67,7 @@ void CloseOnStopSignals(QWidget& mainWindow)
         while (::read(g_stopPipe[0], &byte, 1) > 0) {
         }
         notifier->setEnabled(false);
-        mainWindow.close();
+        mainWindow.CloseWithoutAsking(); // nobody may be there to answer
     });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -258,8 +258,10 @@ int RunProgram(int argc, char** argv)
     // ---- end of the test stand block ----
 
     // Closed while the start-up still ran (the quit came before the event loop): done.
-    if (!ui.Main().isVisible())
+    if (!ui.Main().isVisible()) {
+        runtime.Shutdown();
         return 0;
+    }
     // The file opens once the event loop runs, so a message about it comes over the main window.
     if (!fileArgument.isEmpty()) {
         QTimer::singleShot(0, &ui, [&ui, &err, fileArgument] {
@@ -268,7 +270,7 @@ int RunProgram(int argc, char** argv)
         });
     }
     const int result = app.exec();
-    runtime.Timer1().stop();
+    runtime.Shutdown();
     return result;
 }
 

@@ -157,6 +157,7 @@ void LiveCycle::Load()
         }
     }
     display_.typeInfo = TypeInfoLine(Id());
+    UpdatePcControlAvailability();
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
     Changed();
@@ -350,6 +351,7 @@ void LiveCycle::FastTick()
             return;
         case Reidentified::OtherEcu:
             display_.foreignEcu = true;
+            UpdatePcControlAvailability();
             display_.stopPending = false;
             StopRequested = false;
             display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
@@ -759,6 +761,19 @@ void LiveCycle::Leave()
     Unload();
 }
 
+void LiveCycle::UpdatePcControlAvailability()
+{
+    display_.pcControlAvailable = PcControlAllowed() && !display_.foreignEcu;
+    if (display_.pcControlAvailable)
+        display_.pcControlWhy.clear();
+    else if (display_.foreignEcu)
+        display_.pcControlWhy = QStringLiteral("PC control is off: another ECU answers on this line.");
+    else
+        display_.pcControlWhy = QStringLiteral("PC control is not available: the identity and the pulse constants "
+                                               "of this ECU could not be read. Close the window and open it again "
+                                               "when the ECU answers.");
+}
+
 void LiveCycle::RefusePcControl()
 {
     // Levers turned into pulses with another ECU's constants, or with the defaults, would drive
@@ -793,6 +808,7 @@ void LiveCycle::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    handedBack_ = display_.remoteOn;
     channel_.AllowExchanges();
     const QStringList lines = LeaveLines();
     if (leaveQueue_ && !quitting_) {
