@@ -121,6 +121,7 @@ struct RestoreOutcome {
     QString backupError;  // why no backup could be written; nothing was then written
     bool environmentRead = false;
     bool stored = false;  // "1,WEE,103" answered
+    QString stopReason;   // why the restore ended early (a dead line), else empty
     bool Aborted() const { return !backupError.isEmpty(); }
 };
 
