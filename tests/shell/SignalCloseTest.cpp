@@ -30,9 +30,28 @@ TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane");
     if (!QFile::exists(program))
         GTEST_SKIP() << "corvane is not built";
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    struct Case {
+        int signal;
+        bool workingWindow; // the ECU System Control window open with a file (master mode)
+    };
+    for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+        const int signal = c.signal;
+        SCOPED_TRACE((signal == SIGTERM ? "SIGTERM" : "SIGINT") + std::string(c.workingWindow ? ", working window open" : ""));
         QTemporaryDir dir;
+        QStringList arguments = {QStringLiteral("--simulate"), QStringLiteral("--settings"),
+                                 dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"),
+                                 dir.filePath(QStringLiteral("trace.txt"))};
+        if (c.workingWindow) {
+            QFile settings(dir.filePath(QStringLiteral("s.ini")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write("[Modes]\nMasterMode= 1\n");
+            settings.close();
+            QFile listing(dir.filePath(QStringLiteral("jet.ecu")));
+            ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
+            listing.write("Date: 2026-12-13\r\n'EGT': 700\r\n");
+            listing.close();
+            arguments << listing.fileName();
+        }
         const QString trace = dir.filePath(QStringLiteral("trace.txt"));
         const QSet<QString> before = PtyLocks();
         QProcess process;
@@ -40,13 +59,14 @@ TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
         process.setProcessEnvironment(environment);
-        process.start(program, {QStringLiteral("--simulate"), QStringLiteral("--settings"),
-                                dir.filePath(QStringLiteral("s.ini")), QStringLiteral("--trace"), trace});
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
         // Up once the connection check has talked to the ECU: its port is open (and locked, where
         // the system keeps lock files).
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(trace).size() > 0; }, 20000));
         QTest::qWaitFor([&] { return PtyLocks() != before; }, 3000);
+        if (c.workingWindow)
+            QTest::qWait(1500); // the window opens once the first connection check is done
         const QSet<QString> mine = PtyLocks() - before;
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end by itself";
