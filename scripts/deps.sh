@@ -3,7 +3,8 @@
 # it only calls apt-get when something is missing.
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev
-      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils)
+      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils
+      clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
