@@ -5,6 +5,7 @@
 #include "common/Timings.h"
 #include "link/SerialPort.h"
 #include "sim/EcuResponder.h"
+#include "support/ScriptedPort.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -52,57 +53,14 @@ inline QList<QByteArray> Pieces(const uint8_t* data, size_t size, char separator
 }
 
 // A port that answers each write with the next piece of the fuzzer's data, whatever was
-// written; the answer is buffered at once (no event needed, the reads poll first).
-class PiecePort : public SerialPort {
-public:
-    explicit PiecePort(QList<QByteArray> pieces) : pieces_(std::move(pieces)) {}
-
-    bool Open(int portNumber, qint32 baud) override
-    {
-        open_ = true;
-        port_ = portNumber;
-        baud_ = baud;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    int PortNumber() const override { return port_; }
-    qint32 Baud() const override { return baud_; }
-    void Close() override { open_ = false; }
-    bool Write(const QByteArray& bytes) override
-    {
-        if (!open_)
-            return false;
-        written += bytes;
-        if (next_ < pieces_.size())
-            buffer_ += pieces_[next_++];
-        return true;
-    }
-    std::optional<char> TakeChar() override
-    {
-        if (!open_ || position_ >= buffer_.size())
-            return std::nullopt;
-        return buffer_[position_++];
-    }
-    void DiscardInput() override
-    {
-        buffer_.clear();
-        position_ = 0;
-    }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("fuzz"); }
-
-    QByteArray written;
-
-private:
-    QList<QByteArray> pieces_;
-    qsizetype next_ = 0;
-    QByteArray buffer_;
-    qsizetype position_ = 0;
-    bool open_ = false;
-    int port_ = 0;
-    qint32 baud_ = 0;
-};
+// written; the answer is in the receive buffer at once. Everything written is kept in `written`.
+inline void AnswerWithPieces(test::ScriptedPort& port, QList<QByteArray> pieces, QByteArray* written)
+{
+    port.rawBytes = [pieces = std::move(pieces), written, next = qsizetype(0)](const QByteArray& bytes) mutable {
+        *written += bytes;
+        return next < pieces.size() ? pieces[next++] : QByteArray();
+    };
+}
 
 // An instrument line that streams: the pieces arrive one after the other, the next one whenever
 // the reader has taken all that arrived or emptied the buffer; writes are ignored.
@@ -154,64 +112,19 @@ private:
 };
 
 // A port with the virtual ECU's command interpreter behind it: each line written is echoed
-// and answered as the device would, at once.
-class ResponderPort : public SerialPort {
-public:
-    explicit ResponderPort(sim::EcuResponder& ecu) : ecu_(ecu) {}
-
-    bool Open(int portNumber, qint32 baud) override
-    {
-        open_ = true;
-        port_ = portNumber;
-        baud_ = baud;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    int PortNumber() const override { return port_; }
-    qint32 Baud() const override { return baud_; }
-    void Close() override { open_ = false; }
-    bool Write(const QByteArray& bytes) override
-    {
-        if (!open_)
-            return false;
-        for (char c : bytes) {
-            if (c != '\r') {
-                pending_ += c;
-                continue;
-            }
-            const sim::EcuResponder::Answer answer = ecu_.Handle(QString::fromLatin1(pending_));
-            if (answer.addressed)
-                buffer_ += pending_ + '\r';
-            if ((answer.addressed || answer.probe) && !answer.broadcast)
-                for (const QString& reply : answer.replies)
-                    buffer_ += reply.toLatin1() + '\r';
-            pending_.clear();
-        }
-        return true;
-    }
-    std::optional<char> TakeChar() override
-    {
-        if (!open_ || position_ >= buffer_.size())
-            return std::nullopt;
-        return buffer_[position_++];
-    }
-    void DiscardInput() override
-    {
-        buffer_.clear();
-        position_ = 0;
-    }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("responder"); }
-
-private:
-    sim::EcuResponder& ecu_;
-    QByteArray pending_;
-    QByteArray buffer_;
-    qsizetype position_ = 0;
-    bool open_ = false;
-    int port_ = 0;
-    qint32 baud_ = 0;
-};
+// and answered as the device does, at once.
+inline void AnswerLikeTheVirtualEcu(test::ScriptedPort& port, sim::EcuResponder& ecu)
+{
+    port.rawResponder = [&ecu](const QString& line) {
+        const sim::EcuResponder::Answer answer = ecu.Handle(line);
+        QByteArray bytes;
+        if (answer.addressed)
+            bytes += line.toLatin1() + '\r';
+        if ((answer.addressed || answer.probe) && !answer.broadcast)
+            for (const QString& reply : answer.replies)
+                bytes += reply.toLatin1() + '\r';
+        return bytes;
+    };
+}
 
 } // namespace corvane::fuzz

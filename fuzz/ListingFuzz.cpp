@@ -34,7 +34,8 @@ sim::EcuResponder& Ecu()
 const MenuTable& ReadMenus()
 {
     static const MenuTable table = [] {
-        fuzz::ResponderPort port(Ecu());
+        test::ScriptedPort port;
+        fuzz::AnswerLikeTheVirtualEcu(port, Ecu());
         RecordingNotifier notifier;
         CommandChannel channel(port, notifier, fuzz::NoWaits());
         Modes modes;
@@ -49,10 +50,14 @@ const MenuTable& ReadMenus()
 
 void Restore(const QString& listing, ConfigRestore::Mode mode)
 {
-    fuzz::ResponderPort port(Ecu());
+    test::ScriptedPort port;
+    fuzz::AnswerLikeTheVirtualEcu(port, Ecu());
     RecordingNotifier notifier;
     CommandChannel channel(port, notifier, fuzz::NoWaits());
-    MenuTable table = ReadMenus();
+    // Assigned, not built: a table holds some ten thousand texts, and assigning over one of the
+    // same shape allocates nothing.
+    static MenuTable table;
+    table = ReadMenus();
     Modes modes;
     EcuIdentity identity;
 

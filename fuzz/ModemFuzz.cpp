@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QList<QByteArray> pieces = fuzz::Pieces(data, size);
-    fuzz::PiecePort port(pieces);
+    test::ScriptedPort port;
+    QByteArray written;
+    fuzz::AnswerWithPieces(port, pieces, &written);
     RecordingNotifier notifier;
     CommandChannel channel(port, notifier, fuzz::NoWaits());
     WirelessAddressing modem(channel, notifier);
@@ -30,19 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(!channel.Busy() && !modem.Running());
 
     // The addresses read go back as the write's input, whatever the modem said.
-    const QByteArray sentBefore = port.written;
+    const QByteArray sentBefore = written;
     const WirelessAddressing::Outcome write = modem.Write();
     if (write == WirelessAddressing::Outcome::InvalidNetwork || write == WirelessAddressing::Outcome::InvalidModule) {
         // Refused before anything went on the line.
-        FUZZ_CHECK(port.written == sentBefore);
+        FUZZ_CHECK(written == sentBefore);
     } else {
         FUZZ_CHECK(write == WirelessAddressing::Outcome::Done || write == WirelessAddressing::Outcome::NotSet);
         FUZZ_CHECK(WirelessAddressing::ValidNetwork(modem.WirelessAdrText));
         FUZZ_CHECK(WirelessAddressing::ValidModule(modem.ModuleAdressText));
         // Only digits went out as the addresses.
-        const QByteArray written = port.written.mid(sentBefore.size());
-        FUZZ_CHECK(written.contains("ATHP " + modem.WirelessAdrText.toLatin1() + '\r'));
-        FUZZ_CHECK(written.contains("ATDT " + modem.ModuleAdressText.toLatin1() + '\r'));
+        const QByteArray sent = written.mid(sentBefore.size());
+        FUZZ_CHECK(sent.contains("ATHP " + modem.WirelessAdrText.toLatin1() + '\r'));
+        FUZZ_CHECK(sent.contains("ATDT " + modem.ModuleAdressText.toLatin1() + '\r'));
     }
     FUZZ_CHECK(!channel.Busy() && !modem.Running());
     return 0;

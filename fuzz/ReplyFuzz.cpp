@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     RecordingNotifier notifier;
     {
-        fuzz::PiecePort port(pieces);
+        test::ScriptedPort port;
+        QByteArray written;
+        fuzz::AnswerWithPieces(port, pieces, &written);
         CommandChannel channel(port, notifier, fuzz::NoWaits());
         QString sent = command;
         const QString reply = channel.SendCommand(sent);
@@ -68,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!channel.Busy());
     }
     {
-        fuzz::PiecePort port(pieces);
+        test::ScriptedPort port;
+        QByteArray written;
+        fuzz::AnswerWithPieces(port, pieces, &written);
         CommandChannel channel(port, notifier, fuzz::NoWaits());
         channel.MultiMode = command.size() % 2;
         channel.MultiModeAdr = 3;

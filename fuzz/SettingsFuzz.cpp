@@ -88,7 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (store.Contains(QStringLiteral("RS232"), QStringLiteral("Device%1").arg(port)))
                 portMap.Device(port);
 
-        MenuTable table;
+        // Assigned, not built: a table holds some ten thousand texts, and assigning over one of
+        // the same shape allocates nothing.
+        static const MenuTable blank;
+        static MenuTable table;
+        static MenuTable again;
+        table = blank;
         LoadMenuCache(store, table);
         FUZZ_CHECK(table.LastMenu() >= -1 && table.LastMenu() < MenuTable::kMenus);
         for (int m = 0; m <= table.LastMenu(); ++m)
@@ -102,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SaveMenuCache(cache, table, StoredSerial(store));
         }
         SettingsStore cache(cachePath);
-        MenuTable again;
+        again = blank;
         LoadMenuCache(cache, again);
         FUZZ_CHECK(Listing(again) == listing);
     }
