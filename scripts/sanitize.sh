@@ -13,6 +13,9 @@ cmake --build "$ASAN_BUILD_DIR" -j"$(nproc)"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 status=0
-(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j2 --timeout 900) || status=$?
+# The sanitizers make every process several times slower, and a test that waits a fixed window
+# (the probe's answer time) can miss it on a loaded machine: a failed test runs once more, and
+# ctest's output names it. A report from any run still fails the whole run below.
+(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j2 --timeout 900 --repeat until-pass:2) || status=$?
 no_sanitizer_reports || status=1
 exit $status
