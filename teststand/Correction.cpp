@@ -27,7 +27,13 @@ std::optional<double> LocaleNumber(const QString& text)
     return value;
 }
 
-QString LocaleText(double value) { return QLocale().toString(value, 'g', 6); }
+QString LocaleText(double value)
+{
+    // No group separators: LocaleNumber refuses them, so "1,013.2" would read back as no value.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 6);
+}
 
 QString SingleText(double value)
 {

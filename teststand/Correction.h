@@ -15,7 +15,8 @@ inline const QString kNoFigure = QStringLiteral("\u2014");
 // taken too, so "1.072" and, in a comma locale, "1,072" both read 1.072. Group separators are
 // refused ("1,072" is never 1072). No value for text that is no number.
 std::optional<double> LocaleNumber(const QString& text);
-// A number in the user's locale, as Get_Weather writes the ambient texts.
+// A number in the user's locale, as Get_Weather writes the ambient texts; without group
+// separators, so that LocaleNumber reads it back.
 QString LocaleText(double value);
 
 // Number written by the program: leading blank, ".", single precision (7 significant digits).

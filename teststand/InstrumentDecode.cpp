@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <cmath>
 #include <cstring>
@@ -17,8 +18,10 @@ constexpr int kFramedLength = 15;
 // else is a garbled line.
 std::optional<double> ReadingField(const QByteArray& field)
 {
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     const QString text = QString::fromLatin1(field).trimmed();
-    if (text.isEmpty())
+    // An exponent ("9e99") is no meter's form, and would make a reading out of any range.
+    if (!form.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok); // QString::toDouble is locale-independent ("." only)

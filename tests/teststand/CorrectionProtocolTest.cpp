@@ -77,6 +77,13 @@ TEST(Correction, LocaleNumbers)
     EXPECT_FALSE(LocaleNumber("1,072")); // a group separator is no decimal comma
     EXPECT_FALSE(LocaleNumber("abc"));
     EXPECT_FALSE(LocaleNumber(""));
+    // The ambient texts the weather writes read back, a pressure above 1000 mbar too.
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        EXPECT_DOUBLE_EQ(LocaleNumber(LocaleText(1013.25)).value_or(0), 1013.25) << locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(LocaleNumber(LocaleText(-12345)).value_or(0), -12345) << locale.name().toStdString();
+    }
     QLocale::setDefault(saved);
     // Texts the program writes use the point whatever the locale.
     EXPECT_EQ(SingleText(1.0375156), " 1.037516");

@@ -58,6 +58,7 @@ TEST(InstrumentDecode, FramedForceUnitsAndDecimals)
         {"empty line", QByteArray(), std::nullopt},
         {"cut line", Framed('5', '0', '2', "0000").left(11), std::nullopt},
         {"garbled reading", Framed('5', '0', '2', "00x01256"), std::nullopt},
+        {"exponent form", Framed('5', '0', '2', "00009e99"), std::nullopt},
         {"unit not a digit", Framed('?', '0', '2', "00001256"), std::nullopt},
     };
     for (const Case& c : cases)
@@ -88,6 +89,7 @@ TEST(InstrumentDecode, NewForceSignedText)
         {"empty", QByteArray(), std::nullopt},
         {"sign without reading", QByteArray("- "), std::nullopt},
         {"garbage", QByteArray("+ 00zz.50"), std::nullopt},
+        {"exponent form", QByteArray("+ 1e5"), std::nullopt},
     };
     for (const Case& c : cases)
         Check(c, DecodeNewForce(c.line));
