@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
+#include "link/SerialPort.h"
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ LinkStatus::LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject*
 void LinkStatus::ReportCheck(bool connected)
 {
     state_ = connected ? State::Connected : State::NotFound;
+    const SerialPort& port = channel_.Port();
+    portProblem_ = connected || port.IsOpen() ? PortDiagnosis() : DiagnoseOpen(port);
     Q_EMIT Changed();
 }
 
@@ -48,7 +51,7 @@ QString LinkStatus::StateText() const
     case State::Connected:
         return QStringLiteral("ECU connected");
     case State::NotFound:
-        return QStringLiteral("No ECU found");
+        return portProblem_.Failed() ? QStringLiteral("Cannot open port") : QStringLiteral("No ECU found");
     case State::DeviceLost:
         return QStringLiteral("Device lost");
     case State::NotChecked:
@@ -59,6 +62,9 @@ QString LinkStatus::StateText() const
 
 QString LinkStatus::ErrorText() const
 {
+    // A port that cannot be opened explains every time-out after it.
+    if (portProblem_.Failed() && state_ == State::NotFound)
+        return portProblem_.Text();
     if (lastError_.isEmpty())
         return QStringLiteral("No errors");
     return QStringLiteral("Last error ") + lastErrorTime_.toString(QStringLiteral("HH:mm:ss"))

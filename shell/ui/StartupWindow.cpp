@@ -295,6 +295,7 @@ void StartupWindow::BuildStatusLine()
     statusBaud_ = add(QStringLiteral("StatusBaud"), 0);
     statusError_ = add(QStringLiteral("StatusError"), 1);
     statusError_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusError_->setTextInteractionFlags(Qt::TextSelectableByMouse); // a port diagnosis has a command to copy
     statusCheck_ = new QLabel(bar);
     statusCheck_->setObjectName(QStringLiteral("StatusCheck"));
     statusCheck_->setContentsMargins(8, 2, 16, 2);
