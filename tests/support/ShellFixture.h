@@ -59,7 +59,7 @@ protected:
     // Builds the program; `device` goes to the stored ECU port (the virtual ECU by default).
     void Build()
     {
-        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
+        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings(), nullptr, makePort_);
         ui_ = std::make_unique<ShellUi>(*runtime_);
     }
 
@@ -88,6 +88,8 @@ protected:
     RecordingNotifier notifier_;
     std::unique_ptr<ShellRuntime> runtime_;
     std::unique_ptr<ShellUi> ui_;
+    // Set before Build to run the program over a port of the test's making.
+    CoreObjects::PortFactory makePort_;
 };
 
 } // namespace corvane::test
