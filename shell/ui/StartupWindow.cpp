@@ -10,6 +10,7 @@
 #include "shell/ui/PlaceholderWindow.h"
 #include "shell/ui/ProtocolWindow.h"
 #include "link/ui/RS232InfoWindow.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -448,6 +449,7 @@ QWidget* StartupWindow::ShowAddressSelector()
     if (selector) {
         const QRect frame = frameGeometry();
         selector->move(frame.left() + frame.width() + 10, frame.top());
+        KeepOnScreen(selector);
     }
     return selector;
 }
