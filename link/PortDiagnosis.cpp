@@ -185,7 +185,7 @@ QString PortDiagnosis::Reason() const
     case PortError::NotFound:
         return device.isEmpty() ? QStringLiteral("no device") : QStringLiteral("no such device");
     case PortError::PermissionDenied:
-        return QStringLiteral("no permission: %1, then log out and in").arg(QLatin1String(kDialoutCommand));
+        return QStringLiteral("no permission: %1, re-login").arg(QLatin1String(kDialoutCommand));
     case PortError::Busy:
         if (holder.Known() && !holder.name.isEmpty())
             return QStringLiteral("in use by %1 (PID %2)").arg(holder.name).arg(holder.pid);

@@ -63,12 +63,22 @@ QString LinkStatus::StateText() const
 QString LinkStatus::ErrorText() const
 {
     // A port that cannot be opened explains every time-out after it.
-    if (portProblem_.Failed() && state_ == State::NotFound)
-        return portProblem_.Text();
+    if (portProblem_.Failed() && state_ == State::NotFound) {
+        QString reason = portProblem_.Reason();
+        reason[0] = reason[0].toUpper();
+        return reason;
+    }
     if (lastError_.isEmpty())
         return QStringLiteral("No errors");
     return QStringLiteral("Last error ") + lastErrorTime_.toString(QStringLiteral("HH:mm:ss"))
         + QStringLiteral(": ") + lastError_;
+}
+
+QString LinkStatus::ErrorDetail() const
+{
+    if (portProblem_.Failed() && state_ == State::NotFound)
+        return portProblem_.Text();
+    return ErrorText();
 }
 
 void LinkStatus::NoteError(const QString& text)

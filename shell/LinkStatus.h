@@ -32,8 +32,11 @@ public:
     QString BaudText() const;  // "9600 baud"
     QString StateText() const; // "ECU connected", "No ECU found", "Cannot open port", "Device lost", "Checking ..."
     // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"; while the port cannot be
-    // opened, why (no such device, no permission, in use by whom) and what to do.
+    // opened, why in short (no such device, no permission with the dialout command, in use by
+    // whom).
     QString ErrorText() const;
+    // The error text at length: a port problem with the device and what to do about it.
+    QString ErrorDetail() const;
     QString LastError() const { return lastError_; }
     // Why the last check could not open the port; error None when it could.
     const PortDiagnosis& PortProblem() const { return portProblem_; }

@@ -317,7 +317,7 @@ void StartupWindow::RefreshStatusLine()
         colour = QStringLiteral("#b02a2a");
     statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 8px 0 8px;").arg(colour));
     statusError_->setText(status.ErrorText());
-    statusError_->setToolTip(status.ErrorText());
+    statusError_->setToolTip(status.ErrorDetail());
     const bool checking = runtime_.Host().ConnectionCheckRunning();
     statusCheck_->setText(checking ? QStringLiteral("Check every 2 s") : QStringLiteral("Check paused"));
     statusCheck_->setStyleSheet(checking ? QStringLiteral("color: #6b7680; padding: 0 14px 0 8px;")

@@ -52,11 +52,13 @@ TEST_F(PortProblems, StatusLineSaysWhyThePortCannotBeOpenedUntilItCan)
     struct Case {
         PortError error;
         QString device; // of COM1
-        QStringList says;
+        QStringList says;    // in the status line
+        QStringList details; // in its tooltip
     } cases[] = {
-        {PortError::NotFound, "/dev/ttyUSB0", {"no such device (/dev/ttyUSB0)"}},
-        {PortError::PermissionDenied, "/dev/ttyUSB0", {"no permission to use /dev/ttyUSB0", "sudo adduser $USER dialout", "log out and in"}},
-        {PortError::Busy, held_.fileName(), {"is in use by", "(PID " + Pid() + ")"}},
+        {PortError::NotFound, "/dev/ttyUSB0", {"No such device"}, {"no such device (/dev/ttyUSB0)", "plugged in"}},
+        {PortError::PermissionDenied, "/dev/ttyUSB0", {"No permission: sudo adduser $USER dialout, re-login"},
+         {"no permission to use /dev/ttyUSB0", "sudo adduser $USER dialout", "log out and in"}},
+        {PortError::Busy, held_.fileName(), {"In use by ", "(PID " + Pid() + ")"}, {held_.fileName() + " is in use by"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.error));
@@ -65,7 +67,9 @@ TEST_F(PortProblems, StatusLineSaysWhyThePortCannotBeOpenedUntilItCan)
         const QString error = Text("StatusError");
         for (const QString& part : c.says)
             EXPECT_TRUE(error.contains(part)) << error.toStdString();
-        EXPECT_EQ(Find<QLabel>("StatusError")->toolTip(), error);
+        const QString detail = Find<QLabel>("StatusError")->toolTip();
+        for (const QString& part : c.details)
+            EXPECT_TRUE(detail.contains(part)) << detail.toStdString();
         EXPECT_EQ(Text("ECU_Found"), "ECU not found on COM 1 !");
         if (c.error != PortError::PermissionDenied) {
             EXPECT_FALSE(error.contains("dialout"));
@@ -75,7 +79,7 @@ TEST_F(PortProblems, StatusLineSaysWhyThePortCannotBeOpenedUntilItCan)
         port_->openErrors.clear();
         runtime_->Startup().Check();
         EXPECT_EQ(Text("StatusState"), "ECU connected");
-        EXPECT_FALSE(Text("StatusError").contains("COM1:")) << Text("StatusError").toStdString();
+        EXPECT_EQ(Text("StatusError"), "No errors");
     }
 }
 
@@ -103,7 +107,7 @@ TEST_F(PortProblems, PortSetupGreysRefusedPortsWithTheReasonAndDescribesDevices)
         bool enabled;
         QString reason;
     } cases[] = {
-        {1, false, "no permission: sudo adduser $USER dialout, then log out and in"},
+        {1, false, "no permission: sudo adduser $USER dialout, re-login"},
         {2, false, "in use by "},
         {3, true, ""},
         {4, false, "no such device"},
