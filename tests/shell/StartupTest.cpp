@@ -298,9 +298,10 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     ecu_.HangUp();
     Channel().SendCommand(QStringLiteral("1,RAC,1"));
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Device lost");
-    // The next check looks again.
+    // The next check looks again: the device has gone with the far end.
     runtime_->Startup().Check();
-    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Cannot open port");
+    EXPECT_EQ(Find<QLabel>("StatusError")->text(), "No such device");
 }
 
 TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)
