@@ -330,17 +330,22 @@ void SaveECU2Disk::SaveToFile()
 void SaveECU2Disk::LoadFromFile()
 {
     const QString path = askLoadPath ? askLoadPath() : QString();
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadFile(path);
+}
+
+bool SaveECU2Disk::LoadFile(const QString& path)
+{
     QString text, error;
     if (!LoadEcuFile(path, &text, &error)) {
         SetStatus(QStringLiteral("Not loaded: %1").arg(error), true);
         QMessageBox::warning(this, QStringLiteral("Load file"),
                              QStringLiteral("The file %1 could not be read:\n%2").arg(QDir::toNativeSeparators(path), error));
-        return;
+        return false;
     }
     info_->setPlainText(text);
     SetStatus(QStringLiteral("Loaded %1").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void SaveECU2Disk::WriteFile2ECU()
