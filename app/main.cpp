@@ -7,6 +7,7 @@
 #include "shell/ShellRuntime.h"
 #include "shell/ui/ShellUi.h"
 #include "shell/ui/StartupWindow.h"
+#include "widgets/WindowPlacement.h"
 #include "shell/ui/WidgetNotifier.h"
 #include "sim/VirtualEcu.h"
 #include "sim/VirtualInstruments.h"
@@ -223,6 +224,9 @@ int RunProgram(int argc, char** argv)
     ShellRuntime runtime(notifier, parser.value(settings));
     if (parser.isSet(trace) && !runtime.Channel().SetTraceFile(parser.value(trace)))
         err << "corvane: cannot write the trace file " << parser.value(trace) << "\n";
+    // Every window opens within the screen, dialogs over their owner, at the size it had last.
+    WindowPlacement placement(&runtime.Settings());
+    placement.InstallOnApplication();
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
     CloseOnStopSignals(ui.Main());

@@ -4,6 +4,7 @@
 #include "cli/ExchangeWatch.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "link/PortDiagnosis.h"
 #include "link/SerialPort.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
@@ -68,16 +69,20 @@ void ShowProgress(double percent)
     err.flush();
 }
 
+void ReportOpenFailure(const PortDiagnosis& diagnosis)
+{
+    Err(QStringLiteral("cannot open ") + diagnosis.Summary());
+    const QString advice = diagnosis.Advice();
+    if (!advice.isEmpty())
+        Err(QStringLiteral("  ") + advice);
+}
+
 int OpenEcuPort(AppContext& context)
 {
     CommandChannel& channel = context.channel;
     if (channel.OpenPort(channel.ComPort, channel.Baudrate))
         return kOk;
-    SerialPort& port = channel.Port();
-    Err(QStringLiteral("cannot open COM%1: %2").arg(channel.ComPort).arg(port.LastErrorText()));
-    if (port.LastError() == PortError::PermissionDenied)
-        Err(QStringLiteral("  Your user may not use serial ports: add it to the dialout group "
-                           "(sudo adduser $USER dialout) and log in again."));
+    ReportOpenFailure(DiagnoseOpen(channel.Port()));
     return kUsage;
 }
 
@@ -97,9 +102,9 @@ int RequireEcu(AppContext& context)
         return kNoGoodAnswer;
     }
     if (!context.channel.Port().IsOpen()) {
-        const QString reason = context.channel.Port().LastErrorText();
-        if (!reason.isEmpty())
-            Err(reason);
+        const PortDiagnosis diagnosis = DiagnoseOpen(context.channel.Port());
+        if (diagnosis.Failed())
+            ReportOpenFailure(diagnosis);
         return kUsage;
     }
     return kNoGoodAnswer;

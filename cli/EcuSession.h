@@ -5,10 +5,15 @@
 
 namespace corvane {
 struct AppContext;
+struct PortDiagnosis;
 namespace cli {
 
+// Says on stderr why a port cannot be opened, and what to do about it.
+void ReportOpenFailure(const PortDiagnosis& diagnosis);
+
 // Opens the ECU port at the channel's port number and baud rate. On failure prints why on
-// stderr (with the dialout hint when access was refused) and returns 2; 0 when open.
+// stderr (no such device, no permission with the dialout steps, or in use and by whom) and
+// returns 2; 0 when open.
 int OpenEcuPort(AppContext& context);
 
 // Probes the ECU on the channel's port and baud rate. On failure prints why on stderr and

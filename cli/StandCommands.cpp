@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 
 #include "common/SettingsStore.h"
+#include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "session/AppContext.h"
@@ -100,8 +101,11 @@ int RunStandRead(AppContext& context, const QStringList& args)
             continue;
         map.SetOverride(m.port, m.device);
         if (!m.serial->Open(m.port, stand::kInstrumentBaud)) {
-            err << "stand read: cannot open the " << m.name << " at " << m.device << ": " << m.serial->LastErrorText()
+            const PortDiagnosis why = DiagnoseOpen(*m.serial);
+            err << "stand read: cannot open the " << m.name << " at " << m.device << ": " << why.Reason()
                 << Qt::endl;
+            if (why.error != PortError::PermissionDenied && !why.Advice().isEmpty())
+                err << "  " << why.Advice() << Qt::endl;
             return kUsage;
         }
         m.serial->DiscardInput();

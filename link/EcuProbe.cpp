@@ -66,18 +66,31 @@ bool TestComAtSettings(CommandChannel& channel, Notifier& notifier, int portNumb
     return false;
 }
 
-std::array<bool, kPortCount + 1> ScanPortAvailability(CommandChannel& channel)
+std::array<PortDiagnosis, kPortCount + 1> ScanPorts(CommandChannel& channel)
 {
-    std::array<bool, kPortCount + 1> available;
-    available.fill(true);
-    available[0] = false;
+    std::array<PortDiagnosis, kPortCount + 1> ports;
     if (!channel.BeginExchange(QStringLiteral("port availability scan")))
-        return available;
+        return ports;
     for (int port = 1; port <= 4; ++port) {
         channel.ClosePort();
-        available[port] = channel.OpenPort(port, 9600);
+        if (!channel.OpenPort(port, 9600)) {
+            ports[port] = DiagnoseOpen(channel.Port());
+            // A port that fails without saying why still counts as one that cannot be opened.
+            if (!ports[port].Failed())
+                ports[port].error = PortError::Other;
+            ports[port].portNumber = port;
+        }
     }
     channel.EndExchange();
+    return ports;
+}
+
+std::array<bool, kPortCount + 1> ScanPortAvailability(CommandChannel& channel)
+{
+    const auto ports = ScanPorts(channel);
+    std::array<bool, kPortCount + 1> available;
+    for (int port = 0; port <= kPortCount; ++port)
+        available[port] = port > 0 && !ports[port].Failed();
     return available;
 }
 

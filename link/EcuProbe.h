@@ -2,6 +2,8 @@
 // Finding the ECU: the probe with empty commands, the test of one port and baud rate, the
 // search over every port and baud rate, and the check which ports can be opened at all.
 // Status texts go to a callback so that a window and the CLI both show them.
+#include "link/PortDiagnosis.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -35,6 +37,8 @@ bool TestComAtSettings(CommandChannel& channel, Notifier& notifier, int portNumb
 // Which ports 1..10 can be opened: ports 1 to 4 are tried at 9600 baud, 5 to 10 count as
 // available without a try. Index 0 is unused.
 std::array<bool, kPortCount + 1> ScanPortAvailability(CommandChannel& channel);
+// The same scan with why each port that cannot be opened refused (error None for the others).
+std::array<PortDiagnosis, kPortCount + 1> ScanPorts(CommandChannel& channel);
 
 struct DetectResult {
     bool found = false;

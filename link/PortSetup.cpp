@@ -2,6 +2,7 @@
 
 #include "link/CommandChannel.h"
 #include "link/LinkSettings.h"
+#include "link/SerialPort.h"
 
 namespace corvane {
 
@@ -28,21 +29,30 @@ void PortSetup::Open()
 int PortSetup::CurrentPort() const { return channel_.ComPort; }
 qint32 PortSetup::CurrentBaud() const { return channel_.Baudrate; }
 
-QList<int> PortSetup::UnavailablePorts()
+QMap<int, PortDiagnosis> PortSetup::UnavailablePorts()
 {
-    const auto available = ScanPortAvailability(channel_);
-    QList<int> missing;
+    const auto ports = ScanPorts(channel_);
+    QMap<int, PortDiagnosis> missing;
     for (int port = 1; port <= kScannedPorts; ++port) {
-        if (!available[port])
-            missing << port;
+        if (ports[port].Failed())
+            missing.insert(port, ports[port]);
     }
     return missing;
 }
 
 bool PortSetup::TestComAtSettings(int port, qint32 baud)
 {
-    return corvane::TestComAtSettings(channel_, notifier_, port, baud,
-                                      [this](const QString& text) { SetStatus(text); });
+    QString last;
+    const bool found = corvane::TestComAtSettings(channel_, notifier_, port, baud, [this, &last](const QString& text) {
+        last = text;
+        SetStatus(text);
+    });
+    if (!found && !channel_.Port().IsOpen()) {
+        const PortDiagnosis why = DiagnoseOpen(channel_.Port());
+        if (why.Failed() && why.portNumber == port)
+            SetStatus(last + QStringLiteral(" (") + why.Reason() + QStringLiteral(")"));
+    }
+    return found;
 }
 
 std::optional<PortSetup::Found> PortSetup::AutoDetect()

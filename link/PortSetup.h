@@ -5,6 +5,7 @@
 #include "link/EcuProbe.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -37,9 +38,10 @@ public:
     int CurrentPort() const;
     qint32 CurrentBaud() const;
 
-    // Ports among COM1..COM4 that cannot be opened (their options are disabled).
-    QList<int> UnavailablePorts();
-    // Probes one port and baud rate and reports in the status text.
+    // Ports among COM1..COM4 that cannot be opened, with why (their options are disabled).
+    QMap<int, PortDiagnosis> UnavailablePorts();
+    // Probes one port and baud rate and reports in the status text; a port that cannot be
+    // opened says why after the "not found" text.
     bool TestComAtSettings(int port, qint32 baud);
 
     struct Found {

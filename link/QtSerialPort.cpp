@@ -1,5 +1,6 @@
 #include "link/QtSerialPort.h"
 
+#include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 
 #include <QSerialPort>
@@ -32,7 +33,8 @@ bool QtSerialPort::Open(int portNumber, qint32 baud)
     if (!port_->open(QIODevice::ReadWrite)) {
         switch (port_->error()) {
         case QSerialPort::DeviceNotFoundError: lastError_ = PortError::NotFound; break;
-        case QSerialPort::PermissionError: lastError_ = PortError::PermissionDenied; break;
+        // Another program's lock and the device's own permissions both come as PermissionError.
+        case QSerialPort::PermissionError: lastError_ = ClassifyPermissionError(device_); break;
         case QSerialPort::OpenError: lastError_ = PortError::Busy; break;
         default: lastError_ = PortError::Other; break;
         }

@@ -19,13 +19,14 @@
 
 namespace corvane {
 
-CoreObjects::CoreObjects(Notifier& notifier, const QString& settingsFile, const Timings& timings, QObject* parent)
+CoreObjects::CoreObjects(Notifier& notifier, const QString& settingsFile, const Timings& timings, QObject* parent,
+                         const PortFactory& makePort)
     : QObject(parent),
       timings_(timings),
       notifier_(notifier),
       settings_(std::make_unique<SettingsStore>(settingsFile)),
       portMap_(std::make_unique<PortMap>(settings_.get())),
-      port_(std::make_unique<QtSerialPort>(*portMap_)),
+      port_(makePort ? makePort(*portMap_) : std::make_unique<QtSerialPort>(*portMap_)),
       channel_(std::make_unique<CommandChannel>(*port_, notifier_, timings_)),
       identity_(std::make_unique<EcuIdentity>()),
       menus_(std::make_unique<MenuTable>()),

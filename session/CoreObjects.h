@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -30,9 +31,12 @@ class WorkingWindowHost;
 class CoreObjects : public QObject {
     Q_OBJECT
 public:
+    // Makes the ECU port over the port map (default: the real serial port).
+    using PortFactory = std::function<std::unique_ptr<SerialPort>(const PortMap& map)>;
+
     // Empty `settingsFile`: the user's own settings store.
     CoreObjects(Notifier& notifier, const QString& settingsFile = QString(), const Timings& timings = Timings(),
-                QObject* parent = nullptr);
+                QObject* parent = nullptr, const PortFactory& makePort = PortFactory());
     ~CoreObjects() override;
 
     // Reads the stored link, mode and port settings into the objects and writes the keys back

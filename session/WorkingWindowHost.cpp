@@ -40,6 +40,7 @@ bool WorkingWindowHost::Handover(QObject* from, QObject* to)
 void WorkingWindowHost::Watch(QObject* window)
 {
     holder_ = window;
+    closePending_ = false;
     window->installEventFilter(this);
     destroyedConnection_ = connect(window, &QObject::destroyed, this, [this] {
         holder_ = nullptr;
@@ -64,6 +65,15 @@ bool WorkingWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == holder_ && event->type() == QEvent::Close) {
         // A close handler may still refuse; decide once the event has been handled.
+        closePending_ = true;
+        QPointer<QObject> window = watched;
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && !window->property("visible").toBool() && !window->property(kUnloading).toBool())
+                GiveBack(window);
+        });
+    } else if (watched == holder_ && event->type() == QEvent::Hide && closePending_ && !event->spontaneous()) {
+        // A close handler that asked something (a save dialog) ran an event loop of its own,
+        // so the check above came while the window was still up: the close went through now.
         QPointer<QObject> window = watched;
         QTimer::singleShot(0, this, [this, window] {
             if (window && !window->property("visible").toBool() && !window->property(kUnloading).toBool())

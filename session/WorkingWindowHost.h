@@ -76,6 +76,7 @@ private:
     QPointer<QObject> holder_;
     QMetaObject::Connection destroyedConnection_;
     bool checking_ = false;
+    bool closePending_ = false; // the holder was asked to close; its handler may still be asking
     bool ending_ = false;
     std::vector<std::function<void()>> waiting_;
 };

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
+#include "link/SerialPort.h"
 
 #include <algorithm>
 
@@ -32,6 +33,8 @@ LinkStatus::LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject*
 void LinkStatus::ReportCheck(bool connected)
 {
     state_ = connected ? State::Connected : State::NotFound;
+    const SerialPort& port = channel_.Port();
+    portProblem_ = connected || port.IsOpen() ? PortDiagnosis() : DiagnoseOpen(port);
     Q_EMIT Changed();
 }
 
@@ -52,7 +55,7 @@ QString LinkStatus::StateText() const
     case State::Connected:
         return QStringLiteral("ECU connected");
     case State::NotFound:
-        return QStringLiteral("No ECU found");
+        return portProblem_.Failed() ? QStringLiteral("Cannot open port") : QStringLiteral("No ECU found");
     case State::DeviceLost:
         return QStringLiteral("Device lost");
     case State::NotChecked:
@@ -63,10 +66,23 @@ QString LinkStatus::StateText() const
 
 QString LinkStatus::ErrorText() const
 {
+    // A port that cannot be opened explains every time-out after it.
+    if (portProblem_.Failed() && state_ == State::NotFound) {
+        QString reason = portProblem_.Reason();
+        reason[0] = reason[0].toUpper();
+        return reason;
+    }
     if (lastError_.isEmpty())
         return QStringLiteral("No errors");
     return QStringLiteral("Last error ") + lastErrorTime_.toString(QStringLiteral("HH:mm:ss"))
         + QStringLiteral(": ") + lastError_;
+}
+
+QString LinkStatus::ErrorDetail() const
+{
+    if (portProblem_.Failed() && state_ == State::NotFound)
+        return portProblem_.Text();
+    return ErrorText();
 }
 
 void LinkStatus::NoteError(const QString& text)

@@ -3,6 +3,8 @@
 // device, which baud rate, whether the ECU answers, and the last thing that went wrong on the
 // line. The connection check reports after each probe; channel errors, a lost device and
 // refused nested exchanges arrive from the command channel.
+#include "link/PortDiagnosis.h"
+
 #include <QObject>
 #include <QString>
 #include <QTime>
@@ -19,7 +21,8 @@ public:
 
     LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject* parent = nullptr);
 
-    // After a connection check: takes port and baud rate from the channel.
+    // After a connection check: takes port and baud rate from the channel; when the port could
+    // not be opened, why.
     void ReportCheck(bool connected);
     // Port or baud rate changed without a check (port setup).
     void Refresh();
@@ -27,9 +30,16 @@ public:
     State CurrentState() const { return state_; }
     QString PortText() const;  // "COM1 · /dev/ttyUSB0", "COM3 · no device"
     QString BaudText() const;  // "9600 baud"
-    QString StateText() const; // "ECU connected", "No ECU found", "Device lost", "Checking ..."
-    QString ErrorText() const; // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"
+    QString StateText() const; // "ECU connected", "No ECU found", "Cannot open port", "Device lost", "Checking ..."
+    // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"; while the port cannot be
+    // opened, why in short (no such device, no permission with the dialout command, in use by
+    // whom).
+    QString ErrorText() const;
+    // The error text at length: a port problem with the device and what to do about it.
+    QString ErrorDetail() const;
     QString LastError() const { return lastError_; }
+    // Why the last check could not open the port; error None when it could.
+    const PortDiagnosis& PortProblem() const { return portProblem_; }
 
 Q_SIGNALS:
     void Changed();
@@ -42,6 +52,7 @@ private:
     State state_ = State::NotChecked;
     QString lastError_;
     QTime lastErrorTime_;
+    PortDiagnosis portProblem_;
 };
 
 // One step of the address selector: `step` -1 or +1 from `current`, kept within 1..maxSlaves.

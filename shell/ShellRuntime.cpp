@@ -8,8 +8,9 @@
 
 namespace corvane {
 
-ShellRuntime::ShellRuntime(Notifier& notifier, const QString& settingsFile, const Timings& timings, QObject* parent)
-    : CoreObjects(notifier, settingsFile, timings, parent),
+ShellRuntime::ShellRuntime(Notifier& notifier, const QString& settingsFile, const Timings& timings, QObject* parent,
+                           const PortFactory& makePort)
+    : CoreObjects(notifier, settingsFile, timings, parent, makePort),
       status_(std::make_unique<LinkStatus>(Channel(), Ports())),
       startup_(std::make_unique<StartupSequence>(Context(), *status_))
 {

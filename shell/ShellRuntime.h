@@ -14,7 +14,7 @@ class ShellRuntime : public CoreObjects {
 public:
     // Empty `settingsFile`: the user's own settings store.
     ShellRuntime(Notifier& notifier, const QString& settingsFile = QString(), const Timings& timings = Timings(),
-                 QObject* parent = nullptr);
+                 QObject* parent = nullptr, const PortFactory& makePort = PortFactory());
     ~ShellRuntime() override;
 
     LinkStatus& Status() { return *status_; }

@@ -17,6 +17,7 @@
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "session/AppContext.h"
 #include "widgets/EscapeClose.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -224,6 +225,7 @@ void SaveECU2Disk::Open()
     // The window's place: the top left corner of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+    KeepOnScreen(this);
     PlaceAddressSelectorBeside(parentWidget(), this);
     SetRunning(true);
     const bool identified = ReadEcuIdentity(context_.channel, context_.identity);

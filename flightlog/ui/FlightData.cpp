@@ -8,6 +8,7 @@
 #include "link/EcuIdentity.h"
 #include "session/AppContext.h"
 #include "widgets/EscapeClose.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -40,6 +41,7 @@ void PlaceBeside(QWidget* window, const QWidget* anchor)
 {
     const QRect frame = anchor->frameGeometry();
     window->move(frame.left() + frame.width() + 10, frame.top());
+    KeepOnScreen(window);
 }
 
 // Width and height of an exported picture.
@@ -198,6 +200,7 @@ void FlightData::Load()
     if (const QScreen* shown = screen())
         resize(size().boundedTo(shown->availableGeometry().size()));
     move(0, 0);
+    KeepOnScreen(this);
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, this);
     log_->WindowLoad();

@@ -1,6 +1,7 @@
 #include "link/ui/RS232SetupWindow.h"
 
 #include "common/NumberText.h"
+#include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 #include "link/PortSetup.h"
 #include "widgets/EscapeClose.h"
@@ -31,10 +32,19 @@ PortOptions::PortOptions(const PortMap& portMap, QWidget* parent) : QWidget(pare
         auto* device = new QLabel(this);
         device->setObjectName(QStringLiteral("ComDevice") + NumDigits(port));
         device->setStyleSheet(QStringLiteral("color: #5a6672;"));
+        device->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* reason = new QLabel(this);
+        reason->setObjectName(QStringLiteral("ComReason") + NumDigits(port));
+        reason->setStyleSheet(QStringLiteral("color: #b02a2a;"));
+        // The dialout command in it is there to be copied.
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        reason->setVisible(false);
         group_->addButton(option, port);
         grid->addWidget(option, port - 1, 0);
         grid->addWidget(device, port - 1, 1);
+        grid->addWidget(reason, port - 1, 2);
         devices_ << device;
+        reasons_ << reason;
     }
     grid->setColumnStretch(1, 1);
     connect(group_, &QButtonGroup::idToggled, this, [this](int port, bool checked) {
@@ -48,7 +58,8 @@ void PortOptions::RefreshDevices()
 {
     for (int port = 1; port <= kPortCount; ++port) {
         const QString device = portMap_.Device(port);
-        devices_[port - 1]->setText(device.isEmpty() ? QStringLiteral("\u2014") : device);
+        devices_[port - 1]->setText(device.isEmpty() ? QStringLiteral("\u2014")
+                                                     : DescribeDevice(device, portMap_.Info(port)));
     }
 }
 
@@ -68,6 +79,19 @@ void PortOptions::SetAvailable(int port, bool available)
 {
     if (QAbstractButton* option = group_->button(port))
         option->setEnabled(available);
+}
+
+void PortOptions::SetUnavailable(int port, const PortDiagnosis& why)
+{
+    QAbstractButton* option = group_->button(port);
+    if (!option)
+        return;
+    option->setEnabled(!why.Failed());
+    option->setToolTip(why.Text());
+    QLabel* reason = reasons_[port - 1];
+    reason->setText(why.Reason());
+    reason->setToolTip(why.Text());
+    reason->setVisible(why.Failed());
 }
 
 bool PortOptions::IsAvailable(int port) const
@@ -166,9 +190,9 @@ void RS232SetupWindow::Start(int comPort, qint32 baud)
     SelectBaud(baud, false);
     status_->clear();
     SetBusy(true);
-    const QList<int> missing = setup_.UnavailablePorts();
+    const QMap<int, PortDiagnosis> missing = setup_.UnavailablePorts();
     for (int port = 1; port <= PortSetup::kScannedPorts; ++port)
-        ports_->SetAvailable(port, !missing.contains(port));
+        ports_->SetUnavailable(port, missing.value(port));
     SetBusy(false);
     if (!pendingClose_)
         Probe();

@@ -16,8 +16,11 @@ namespace corvane {
 
 class PortMap;
 class PortSetup;
+struct PortDiagnosis;
 
-// Port options "COM1".."COM10" with the mapped device beside each.
+// Port options "COM1".."COM10" with the mapped device beside each (and what the system knows
+// of it: USB description, maker, serial number); a port that cannot be opened is greyed with
+// the reason beside it.
 class PortOptions : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ public:
     int Selected() const; // 0 when none is selected
     void Select(int port, bool notify);
     void SetAvailable(int port, bool available);
+    // Greys the option and shows why it cannot be opened; a diagnosis without error enables it.
+    void SetUnavailable(int port, const PortDiagnosis& why);
     bool IsAvailable(int port) const;
 
 Q_SIGNALS:
@@ -35,6 +40,7 @@ private:
     const PortMap& portMap_;
     QButtonGroup* group_;
     QList<QLabel*> devices_;
+    QList<QLabel*> reasons_;
     bool quiet_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "live/ui/RpmGraphic.h"
 #include "widgets/Selector.h"
 #include "widgets/ToggleSwitch.h"
+#include "widgets/WindowPlacement.h"
 #include "common/Modes.h"
 #include "session/AppContext.h"
 #include "session/WorkingWindowHost.h"
@@ -145,6 +146,7 @@ void PlaceBeside(QWidget* window, const QWidget* anchor)
 {
     const QRect frame = anchor->frameGeometry();
     window->move(frame.left() + frame.width() + 10, frame.top());
+    KeepOnScreen(window);
 }
 
 } // namespace
@@ -466,6 +468,7 @@ void IstWerte::LoadWindow()
     showFuel_->setEnabled(true);
     showGps_->setEnabled(true);
     move(0, 0);
+    KeepOnScreen(this);
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, this);
     cycle_->Load(); // pulse constants, identity line, GPS button by mode

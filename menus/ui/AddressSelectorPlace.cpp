@@ -1,5 +1,7 @@
 #include "menus/ui/AddressSelectorPlace.h"
 
+#include "widgets/WindowPlacement.h"
+
 #include <QWidget>
 
 namespace corvane {
@@ -11,6 +13,7 @@ void PlaceAddressSelectorBeside(const QWidget* owner, const QWidget* anchor)
     if (auto* selector = owner->findChild<QWidget*>(QStringLiteral("AdressSelector"), Qt::FindDirectChildrenOnly)) {
         const QRect frame = anchor->frameGeometry();
         selector->move(frame.left() + frame.width() + 10, frame.top());
+        KeepOnScreen(selector);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/ui/PlaceholderWindow.h"
 #include "shell/ui/ProtocolWindow.h"
 #include "link/ui/RS232InfoWindow.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -301,6 +302,7 @@ void StartupWindow::BuildStatusLine()
     statusBaud_ = add(QStringLiteral("StatusBaud"), 0);
     statusError_ = add(QStringLiteral("StatusError"), 1);
     statusError_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusError_->setTextInteractionFlags(Qt::TextSelectableByMouse); // a port diagnosis has a command to copy
     statusCheck_ = new QLabel(bar);
     statusCheck_->setObjectName(QStringLiteral("StatusCheck"));
     statusCheck_->setContentsMargins(8, 2, 16, 2);
@@ -321,7 +323,7 @@ void StartupWindow::RefreshStatusLine()
         colour = QStringLiteral("#b02a2a");
     statusState_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 8px 0 8px;").arg(colour));
     statusError_->setText(status.ErrorText());
-    statusError_->setToolTip(status.ErrorText());
+    statusError_->setToolTip(status.ErrorDetail());
     const bool checking = runtime_.Host().ConnectionCheckRunning();
     statusCheck_->setText(checking ? QStringLiteral("Check every 2 s") : QStringLiteral("Check paused"));
     statusCheck_->setStyleSheet(checking ? QStringLiteral("color: #6b7680; padding: 0 14px 0 8px;")
@@ -455,6 +457,7 @@ QWidget* StartupWindow::ShowAddressSelector()
     if (selector) {
         const QRect frame = frameGeometry();
         selector->move(frame.left() + frame.width() + 10, frame.top());
+        KeepOnScreen(selector);
     }
     return selector;
 }

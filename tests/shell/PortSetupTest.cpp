@@ -46,7 +46,7 @@ TEST_F(PortSetupFixture, OpensWithTheCurrentChoiceAndDisablesMissingScannedPorts
     EXPECT_TRUE(Option("ComPort7")->isEnabled()); // never scanned
     EXPECT_EQ(Option("ComPort3")->text(), "COM3");
     EXPECT_EQ(setup_->findChild<QLabel*>("ComDevice3")->text(), ecu_.DevicePath());
-    EXPECT_EQ(Status(), "Error: Corvane ECU not found on COM 1, at  9600 Baud");
+    EXPECT_EQ(Status(), "Error: Corvane ECU not found on COM 1, at  9600 Baud (no such device)");
 
     // Choosing an option probes it.
     Click("ComPort3");

@@ -302,7 +302,8 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     // of another test running beside this one: the port now leads nowhere.)
     runtime_->Ports().SetOverride(1, dir_.filePath(QStringLiteral("gone")));
     runtime_->Startup().Check();
-    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Cannot open port");
+    EXPECT_EQ(Find<QLabel>("StatusError")->text(), "No such device");
 }
 
 TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)

@@ -55,7 +55,11 @@ public:
     bool answerBroadcasts = true; // lines to address 0
     bool silent = false;          // records every line, answers none
     bool deferAnswers = false;    // answers arrive on the next turn of the event loop, not at once
-    QSet<int> missingPorts;       // port numbers that cannot be opened
+    QSet<int> missingPorts;       // port numbers that cannot be opened (no such device)
+    // Port numbers whose opening fails with this error, as a real port reports it (a pseudo-
+    // terminal never refuses root, so tests inject refusals here).
+    QMap<int, PortError> openErrors;
+    QMap<int, QString> devices; // the device a port number stands for ("scripted" when not set)
 
     // ---- What happened ----
     QStringList received; // every line received, without terminator
@@ -107,11 +111,14 @@ public:
     bool Open(int portNumber, qint32 baud) override
     {
         ++opens;
-        if (missingPorts.contains(portNumber))
-            return false;
-        open_ = true;
+        open_ = false;
         port_ = portNumber;
         baud_ = baud;
+        lastError_ = missingPorts.contains(portNumber) ? PortError::NotFound
+                                                       : openErrors.value(portNumber, PortError::None);
+        if (lastError_ != PortError::None)
+            return false;
+        open_ = true;
         return true;
     }
     bool IsOpen() const override { return open_; }
@@ -149,9 +156,19 @@ public:
         return c;
     }
     void DiscardInput() override { buffer_.clear(); }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("scripted"); }
+    PortError LastError() const override { return lastError_; }
+    QString LastErrorText() const override
+    {
+        switch (lastError_) {
+        case PortError::None: return {};
+        case PortError::NotFound: return QStringLiteral("No such file or directory");
+        case PortError::PermissionDenied: return QStringLiteral("Permission denied");
+        case PortError::Busy: return QStringLiteral("Permission error while locking the device");
+        case PortError::Other: break;
+        }
+        return QStringLiteral("Input/output error");
+    }
+    QString DeviceName() const override { return devices.value(port_, QStringLiteral("scripted")); }
 
 private:
     void OnLine(const QString& line)
@@ -211,6 +228,7 @@ private:
     }
 
     bool open_ = false;
+    PortError lastError_ = PortError::None;
     int port_ = 0;
     qint32 baud_ = 0;
     QByteArray pending_;

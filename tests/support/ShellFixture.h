@@ -62,7 +62,7 @@ protected:
         // Live sessions are recorded into the test's own folder, never the user's.
         if (Stored(QStringLiteral("Live"), QStringLiteral("RecordFolder")) == QLatin1String("<missing>"))
             Preset(QStringLiteral("Live"), QStringLiteral("RecordFolder"), dir_.filePath(QStringLiteral("recordings")));
-        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
+        runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings(), nullptr, makePort_);
         ui_ = std::make_unique<ShellUi>(*runtime_);
     }
 
@@ -91,6 +91,8 @@ protected:
     RecordingNotifier notifier_;
     std::unique_ptr<ShellRuntime> runtime_;
     std::unique_ptr<ShellUi> ui_;
+    // Set before Build to run the program over a port of the test's making.
+    CoreObjects::PortFactory makePort_;
 };
 
 } // namespace corvane::test

@@ -11,6 +11,7 @@
 #include "link/ui/RS232SetupWindow.h"
 #include "widgets/Led.h"
 #include "widgets/NumLed.h"
+#include "widgets/WindowPlacement.h"
 #include "session/AppContext.h"
 #include "session/LeaveQueue.h"
 #include "session/TestProtocol.h"
@@ -702,6 +703,7 @@ void TestRun::Load()
         const QSize room = screen->availableGeometry().size() - QSize(16, 48);
         resize(QSize(1300, 1010).boundedTo(room));
     }
+    KeepOnScreen(this);
     const InstrumentPorts ports = context_.instrumentPorts ? *context_.instrumentPorts : InstrumentPorts{};
     forceCom_->setText(NumText(ports.ForceComPort));
     torqueCom_->setText(NumText(ports.TorqueComPort));
