@@ -17,6 +17,7 @@ namespace corvane::cli {
 namespace {
 
 int g_stopSignal = 0;
+bool g_lineLossReported = false;
 int g_signalPipe[2] = {-1, -1};
 std::vector<ExchangeWatch*>& Watches()
 {
@@ -40,6 +41,7 @@ QString SignalName(int signal)
 } // namespace
 
 int StopSignal() { return g_stopSignal; }
+bool LineLossReported() { return g_lineLossReported; }
 int StoppedExit() { return 128 + g_stopSignal; }
 
 int ExchangeBoundMs(const Timings& timings)
@@ -86,6 +88,7 @@ ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : QObject
     connect(&channel_, &CommandChannel::ExchangeEnded, this, &ExchangeWatch::ExchangeEnded);
     connect(&channel_, &CommandChannel::DeviceLost, this, [this](const QString& reason) {
         lineLost_ = true;
+        g_lineLossReported = g_lineLossReported || !Stopped();
         Stop(QStringLiteral("the ECU line was lost") + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'));
     });
     if (StopSignal() != 0)

@@ -24,6 +24,10 @@ int ExchangeBoundMs(const Timings& timings);
 // normally. Call once, with the channel the commands use.
 void InstallStopSignals(CommandChannel& channel);
 
+// Whether a watch ended its operation because the line was lost: its command then says so in
+// its own words (with the watch's StopReason).
+bool LineLossReported();
+
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:

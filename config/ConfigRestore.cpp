@@ -19,6 +19,41 @@ namespace {
 
 constexpr int kReportWidth = 42;
 
+// Counts what went wrong on the channel while it lives: exchanges without a good answer,
+// commands refused after a lost device, the device lost.
+class FailureCount {
+public:
+    explicit FailureCount(CommandChannel& channel)
+    {
+        connections_[0] = QObject::connect(&channel, &CommandChannel::ExchangeEnded, [this, &channel] {
+            failed_ += channel.ComFailed ? 1 : 0;
+        });
+        connections_[1] = QObject::connect(&channel, &CommandChannel::QuarantineRefused, [this] { ++failed_; });
+        connections_[2] = QObject::connect(&channel, &CommandChannel::DeviceLost, [this] { lost_ = true; });
+    }
+    ~FailureCount()
+    {
+        for (const auto& connection : connections_)
+            QObject::disconnect(connection);
+    }
+    FailureCount(const FailureCount&) = delete;
+    FailureCount& operator=(const FailureCount&) = delete;
+    // Why the reads were incomplete, or empty.
+    QString Problem() const
+    {
+        if (lost_)
+            return QStringLiteral("the ECU line was lost while its configuration was read");
+        if (failed_ > 0)
+            return QStringLiteral("%1 reads of the ECU's configuration got no good answer").arg(failed_);
+        return QString();
+    }
+
+private:
+    QMetaObject::Connection connections_[3];
+    int failed_ = 0;
+    bool lost_ = false;
+};
+
 bool SameNumber(double a, double b)
 {
     return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
@@ -240,13 +275,21 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
 {
     RestoreOutcome outcome;
     modes.AccessCode = modes.access.extendedCode;
+    QString readProblem;
     if (!job.noEnvRead) {
+        const FailureCount failures(channel);
         if (job.readEnvironment)
             job.readEnvironment();
         outcome.environmentRead = true;
+        readProblem = failures.Problem();
     }
     const bool writing = job.mode == ConfigRestore::Mode::Write;
-    if (writing && outcome.environmentRead && !job.backupFolder.isEmpty()) {
+    if (writing && !readProblem.isEmpty()) {
+        // A backup of values that were never read would be a lie, and writing on a line that
+        // just failed is not safe: nothing is saved and nothing is written.
+        outcome.backupError = readProblem;
+        outcome.environmentIncomplete = true;
+    } else if (writing && outcome.environmentRead && !job.backupFolder.isEmpty()) {
         const QString path = BackupFilePath(job.backupFolder, identity.EcuSerial, job.when);
         const QString text = BuildListing(table, HeaderOf(identity, job.when), {true, true});
         QString error;
