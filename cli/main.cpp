@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace corvane;
@@ -236,6 +237,17 @@ int main(int argc, char** argv)
             Err() << "corvane-cli: the ECU line was lost" << (lostReason.isEmpty() ? QString() : QStringLiteral(" (") + lostReason + u')')
                   << Qt::endl;
         code = cli::Combine(code, cli::kNoGoodAnswer);
+    }
+    if (!channel.TraceError().isEmpty()) {
+        Err() << "corvane-cli: the trace stopped, a line could not be written (" << channel.TraceError()
+              << "); it holds the lines up to then" << Qt::endl;
+        code = cli::Combine(code, cli::kUsage);
+    }
+    // What went to standard output (CSV, listings) must have arrived whole: a full disk under a
+    // redirection is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Err() << "corvane-cli: the output could not be written in full (disk full or file too large?)" << Qt::endl;
+        code = cli::Combine(code, cli::kUsage);
     }
     if (cli::StopSignal() != 0 && code != cli::kOk) {
         Err() << "corvane-cli: stopped by signal " << cli::StopSignal() << Qt::endl;
