@@ -54,7 +54,7 @@ void OnStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
 }
 
-void CloseOnStopSignals(QWidget& mainWindow)
+void CloseOnStopSignals(StartupWindow& mainWindow)
 {
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -64,7 +64,7 @@ void CloseOnStopSignals(QWidget& mainWindow)
         while (::read(g_stopPipe[0], &byte, 1) > 0) {
         }
         notifier->setEnabled(false);
-        mainWindow.close();
+        mainWindow.CloseWithoutAsking(); // nobody may be there to answer
     });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -186,10 +186,12 @@ int RunProgram(int argc, char** argv)
     // ---- end of the test stand block ----
 
     // Closed while the start-up still ran (the quit came before the event loop): done.
-    if (!ui.Main().isVisible())
+    if (!ui.Main().isVisible()) {
+        runtime.Shutdown();
         return 0;
+    }
     const int result = app.exec();
-    runtime.Timer1().stop();
+    runtime.Shutdown();
     return result;
 }
 

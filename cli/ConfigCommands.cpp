@@ -105,11 +105,8 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     };
     const RestoreOutcome outcome = RunRestoreJob(context.channel, context.menus, context.modes, context.identity,
                                                  listing, job);
-    if (outcome.environmentIncomplete) {
-        if (!writing)
-            Err(QStringLiteral("The ECU's configuration could not be read: %1.").arg(outcome.backupError));
-        return kNoGoodAnswer;
-    }
+    if (outcome.environmentIncomplete)
+        return kNoGoodAnswer; // `started` has said why nothing was written
     if (outcome.Aborted())
         return kUsage;
     const RestoreCounts& counts = outcome.counts;

@@ -19,12 +19,6 @@ namespace {
 int g_stopSignal = 0;
 bool g_lineLossReported = false;
 int g_signalPipe[2] = {-1, -1};
-std::vector<ExchangeWatch*>& Watches()
-{
-    static std::vector<ExchangeWatch*> watches;
-    return watches;
-}
-
 void OnStopSignal(int signal)
 {
     // Only what is safe in a signal handler: one byte into the pipe; the event loop does the rest.
@@ -44,11 +38,6 @@ int StopSignal() { return g_stopSignal; }
 bool LineLossReported() { return g_lineLossReported; }
 int StoppedExit() { return 128 + g_stopSignal; }
 
-int ExchangeBoundMs(const Timings& timings)
-{
-    return 3 * (timings.echoTimeoutMs + timings.replyTimeoutMs + timings.flushSettleMs) + 100;
-}
-
 void InstallStopSignals(CommandChannel& channel)
 {
     if (g_signalPipe[0] >= 0 || ::pipe(g_signalPipe) != 0)
@@ -65,8 +54,7 @@ void InstallStopSignals(CommandChannel& channel)
                 g_stopSignal = byte;
         channel.StopExchanges();
         const QString reason = QStringLiteral("stopped by ") + SignalName(g_stopSignal);
-        for (ExchangeWatch* watch : std::vector<ExchangeWatch*>(Watches()))
-            watch->Stop(reason);
+        corvane::ExchangeWatch::StopAll(reason);
     });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -76,70 +64,24 @@ void InstallStopSignals(CommandChannel& channel)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : QObject(parent), channel_(channel)
+ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : corvane::ExchangeWatch(channel, parent)
 {
-    Watches().push_back(this);
-    connect(this, &QObject::destroyed, [this] { std::erase(Watches(), this); });
-    bound_.setSingleShot(true);
-    connect(&bound_, &QTimer::timeout, this, [this] {
-        Stop(QStringLiteral("gave up: the operation ran past its bound of %1 s").arg(boundMs_ / 1000.0, 0, 'f', 1));
-    });
-    connect(&channel_, &CommandChannel::LastReceivedLine, this, [this](const QString& line) { lastLine_ = line; });
-    connect(&channel_, &CommandChannel::ExchangeEnded, this, &ExchangeWatch::ExchangeEnded);
-    connect(&channel_, &CommandChannel::DeviceLost, this, [this](const QString& reason) {
-        lineLost_ = true;
-        g_lineLossReported = g_lineLossReported || !Stopped();
-        Stop(QStringLiteral("the ECU line was lost") + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'));
+    // A watch that ends its operation because the line was lost has its command say so.
+    connect(this, &corvane::ExchangeWatch::Stopping, this, [this] {
+        if (LineLost())
+            g_lineLossReported = true;
     });
     if (StopSignal() != 0)
         Stop(QStringLiteral("stopped by ") + SignalName(StopSignal()));
 }
 
-void ExchangeWatch::Expect(int exchanges)
-{
-    ExpectMs(qint64(exchanges) * ExchangeBoundMs(channel_.Timing()));
-}
-
-void ExchangeWatch::ExpectMs(qint64 ms)
-{
-    if (Stopped() || ms <= 0)
-        return;
-    const qint64 left = bound_.isActive() ? bound_.remainingTime() : 0;
-    boundMs_ += ms;
-    bound_.start(int(std::min<qint64>(left + ms, std::numeric_limits<int>::max())));
-}
-
-void ExchangeWatch::Stop(const QString& reason)
-{
-    if (Stopped())
-        return;
-    stopReason_ = reason;
-    bound_.stop();
-    channel_.StopExchanges();
-    Q_EMIT Stopping();
-}
-
 bool ExchangeWatch::StoppedBySignal() const { return StopSignal() != 0 && Stopped(); }
-
-void ExchangeWatch::ExchangeEnded()
-{
-    ++exchanges_;
-    if (channel_.ComFailed) {
-        ++noAnswer_;
-        if (giveUpInARow_ > 0 && ++inARow_ >= giveUpInARow_)
-            Stop(QStringLiteral("gave up: %1 exchanges in a row got no good answer").arg(inARow_));
-        return;
-    }
-    inARow_ = 0;
-    if (SplitReply(lastLine_).error != 0)
-        ++refused_;
-}
 
 int ExchangeWatch::Outcome() const
 {
-    if (noAnswer_ > 0 || lineLost_ || Stopped())
+    if (NoAnswer() > 0 || LineLost() || Stopped())
         return kNoGoodAnswer;
-    return refused_ > 0 ? kEcuError : kOk;
+    return Refused() > 0 ? kEcuError : kOk;
 }
 
 } // namespace corvane::cli

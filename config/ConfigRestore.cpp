@@ -6,6 +6,7 @@
 #include "config/EcuFile.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "link/ExchangeWatch.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 
@@ -18,41 +19,6 @@ namespace corvane {
 namespace {
 
 constexpr int kReportWidth = 42;
-
-// Counts what went wrong on the channel while it lives: exchanges without a good answer,
-// commands refused after a lost device, the device lost.
-class FailureCount {
-public:
-    explicit FailureCount(CommandChannel& channel)
-    {
-        connections_[0] = QObject::connect(&channel, &CommandChannel::ExchangeEnded, [this, &channel] {
-            failed_ += channel.ComFailed ? 1 : 0;
-        });
-        connections_[1] = QObject::connect(&channel, &CommandChannel::QuarantineRefused, [this] { ++failed_; });
-        connections_[2] = QObject::connect(&channel, &CommandChannel::DeviceLost, [this] { lost_ = true; });
-    }
-    ~FailureCount()
-    {
-        for (const auto& connection : connections_)
-            QObject::disconnect(connection);
-    }
-    FailureCount(const FailureCount&) = delete;
-    FailureCount& operator=(const FailureCount&) = delete;
-    // Why the reads were incomplete, or empty.
-    QString Problem() const
-    {
-        if (lost_)
-            return QStringLiteral("the ECU line was lost while its configuration was read");
-        if (failed_ > 0)
-            return QStringLiteral("%1 reads of the ECU's configuration got no good answer").arg(failed_);
-        return QString();
-    }
-
-private:
-    QMetaObject::Connection connections_[3];
-    int failed_ = 0;
-    bool lost_ = false;
-};
 
 bool SameNumber(double a, double b)
 {
@@ -277,11 +243,13 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     modes.AccessCode = modes.access.extendedCode;
     QString readProblem;
     if (!job.noEnvRead) {
-        const FailureCount failures(channel);
+        ExchangeWatch watch(channel);
+        watch.ReopenLineAtEnd(true);
         if (job.readEnvironment)
             job.readEnvironment();
         outcome.environmentRead = true;
-        readProblem = failures.Problem();
+        if (!watch.Complete())
+            readProblem = QStringLiteral("the ECU's configuration could not be read: %1").arg(watch.FailureText());
     }
     const bool writing = job.mode == ConfigRestore::Mode::Write;
     if (writing && !readProblem.isEmpty()) {

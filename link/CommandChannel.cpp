@@ -84,6 +84,14 @@ CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, const Timin
 
 CommandChannel::~CommandChannel() = default;
 
+void CommandChannel::Trust()
+{
+    if (!quarantined_)
+        return;
+    quarantined_ = false;
+    Q_EMIT DeviceBack();
+}
+
 bool CommandChannel::BeginExchange(const QString& what)
 {
     if (stopped_)

@@ -120,7 +120,7 @@ public:
     // name, a re-enumerated USB adapter). Until Trust is called, only the probe and the
     // identity reads ("RTY", "RSN") go out; every other command fails at once, nothing sent.
     bool Quarantined() const { return quarantined_; }
-    void Trust() { quarantined_ = false; }
+    void Trust();
     static bool AllowedInQuarantine(const QString& command);
 
     // Texts bound by windows. Current values, as last emitted.
@@ -143,6 +143,7 @@ Q_SIGNALS:
     void BlockStarted();                            // a block read begins: show RS232 Info
     void BusyRefused(const QString& command);       // a nested exchange was refused
     void DeviceLost(const QString& reason);
+    void DeviceBack();                              // the ECU of a lost device identified itself again
     void ExchangeEnded();                           // the line is free again
     void QuarantineRefused(const QString& command); // not sent: the ECU is not identified again
     void AbortRequested();

@@ -101,6 +101,14 @@ void LiveCycle::Load()
     display_.showGpsVisible = (ecu_.ModeBits() & Modes::kMasterBit) != 0;
     unloaded_ = false;
     pulsesRead_ = false;
+    resumedPc_ = false;
+    // An ECU the last window left under PC control, whose hand-back lines could not be
+    // delivered yet, is still under PC control: this window takes it over from there, and the
+    // lines go out again when it closes.
+    QStringList withdrawn;
+    if (pcMemory_ && leaveQueue_ && pcMemory_->leftUnderPc && pcMemory_->Belongs(Id().EcuSerial)
+        && leaveQueue_->Withdraw(LeaveLines()))
+        withdrawn = LeaveLines();
     try {
         ParsedReply rsp;
         if (Exchange(QStringLiteral("1,RSP,0"), &rsp)) {
@@ -133,7 +141,23 @@ void LiveCycle::Load()
         }
     }
     run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
+    if (!withdrawn.isEmpty()) {
+        if (pcMemory_->Belongs(Id().EcuSerial)) {
+            resumedPc_ = true;
+            display_.remoteOn = true;
+            display_.leversEditable = true;
+            display_.throttle = run_.throttlePos;
+            display_.trim = run_.trimPos;
+            display_.turbStartVisible = true;
+            display_.turbStartOn = false; // "Stop Turbine" until a read shows the engine off
+            display_.linkNote = QStringLiteral("This ECU is still under PC control from the last time this window "
+                                               "was open: stop the engine or switch back to Radio.");
+        } else {
+            leaveQueue_->Queue(withdrawn); // another ECU answers: the lines stay owed to the old one
+        }
+    }
     display_.typeInfo = TypeInfoLine(Id());
+    UpdatePcControlAvailability();
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
     Changed();
@@ -327,6 +351,7 @@ void LiveCycle::FastTick()
             return;
         case Reidentified::OtherEcu:
             display_.foreignEcu = true;
+            UpdatePcControlAvailability();
             display_.stopPending = false;
             StopRequested = false;
             display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
@@ -556,6 +581,12 @@ void LiveCycle::StartButton()
     const double egt = display_.egt;
     const int state = run_.goodState;
     const bool hotOrTurning = rpm > 1000 || egt > 100;
+    if (resumedPc_ && !linkDown_ && lastGood_.isValid()) {
+        // Taken over under PC control: the first good read tells whether there is an engine to stop.
+        resumedPc_ = false;
+        if (IsOffOrSlowing(state))
+            display_.turbStartOn = true;
+    }
     display_.turbStartVisible = display_.remoteOn && !(hotOrTurning && IsOffOrSlowing(state));
     if (display_.remoteOn && !IsOffOrSlowing(state) && (rpm > 5000 || egt > 200) && display_.turbStartOn)
         display_.turbStartOn = false;
@@ -730,6 +761,19 @@ void LiveCycle::Leave()
     Unload();
 }
 
+void LiveCycle::UpdatePcControlAvailability()
+{
+    display_.pcControlAvailable = PcControlAllowed() && !display_.foreignEcu;
+    if (display_.pcControlAvailable)
+        display_.pcControlWhy.clear();
+    else if (display_.foreignEcu)
+        display_.pcControlWhy = QStringLiteral("PC control is off: another ECU answers on this line.");
+    else
+        display_.pcControlWhy = QStringLiteral("PC control is not available: the identity and the pulse constants "
+                                               "of this ECU could not be read. Close the window and open it again "
+                                               "when the ECU answers.");
+}
+
 void LiveCycle::RefusePcControl()
 {
     // Levers turned into pulses with another ECU's constants, or with the defaults, would drive
@@ -756,6 +800,7 @@ void LiveCycle::Unload()
         pcMemory_->trimPos = run_.trimPos;
         pcMemory_->trimPulse = run_.trimPulse;
         pcMemory_->throttlePulseValue = run_.throttlePulseValue;
+        pcMemory_->leftUnderPc = display_.remoteOn;
     }
     fastTimer_.stop();
     slowTimer_.stop();
@@ -763,6 +808,7 @@ void LiveCycle::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    handedBack_ = display_.remoteOn;
     channel_.AllowExchanges();
     const QStringList lines = LeaveLines();
     if (leaveQueue_ && !quitting_) {

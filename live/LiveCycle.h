@@ -94,6 +94,10 @@ struct LiveDisplay {
     int staleSeconds = 0;
     bool stopPending = false;
     bool foreignEcu = false; // another ECU answers on the line: no engine commands go to it
+    // PC control, Start and the levers need the identity and pulse constants of the ECU now
+    // connected; until then the switch is disabled and this says why.
+    bool pcControlAvailable = false;
+    QString pcControlWhy;
     QString linkNote;
 };
 
@@ -110,7 +114,12 @@ public:
     // PC control needs this run to have read the identity and pulse constants of the ECU now
     // connected.
     bool PcControlAllowed() const;
+    // PC control is on and the engine is not off: closing hands a running engine to the radio.
+    bool EngineUnderPcControl() const { return display_.remoteOn && (run_.goodState != 0 || display_.rpmReadout > 0); }
+    // The last unload ended PC control (the leave lines hand the ECU back to the radio).
+    bool HandedBackToRadio() const { return handedBack_; }
     void RefusePcControl();
+    void UpdatePcControlAvailability();
     // The lines that hand the ECU back when the window unloads, in order.
     QStringList LeaveLines() const;
     ~LiveCycle() override;
@@ -235,6 +244,8 @@ private:
     LeaveQueue* leaveQueue_ = nullptr;
     PcControlMemory* pcMemory_ = nullptr;
     bool pulsesRead_ = false; // this opening read the pulse constants
+    bool resumedPc_ = false;
+    bool handedBack_ = false;  // opened on an ECU still under PC control, no good read since
     int abandonedTurns_ = 0;
     int fastTicks_ = 0;
 

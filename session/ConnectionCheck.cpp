@@ -4,6 +4,7 @@
 #include "common/Notifier.h"
 #include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
+#include "link/ExchangeWatch.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuTable.h"
 #include "session/AppContext.h"
@@ -13,20 +14,36 @@
 
 namespace corvane {
 
-bool RefreshMenuSet(AppContext& context, const ReadProgress& progress)
+MenuRefresh RefreshMenuSet(AppContext& context, const ReadProgress& progress)
 {
     if (context.channel.Busy())
-        return false;
+        return MenuRefresh::Busy;
     if (progress.started)
         progress.started();
-    ReadAllMenus(context.channel, context.menus, context.modes, progress);
+    {
+        ExchangeWatch watch(context.channel);
+        watch.ReopenLineAtEnd(true);
+        watch.GiveUpAfterFailuresInARow(3);
+        // Every menu's info and parameter reads; item lists come on top, and the give-up rule ends a
+        // dead line long before the bound.
+        watch.Expect(MenuTable::kMenus * (MenuTable::kParameters + 1));
+        ReadAllMenus(context.channel, context.menus, context.modes, progress);
+        if (!watch.Complete()) {
+            if (progress.finished)
+                progress.finished();
+            context.notifier.Message(QStringLiteral("Reading ECU Environment failed: %1. The menus are incomplete "
+                                                    "and were not kept; the ECU's serial number was not changed.")
+                                         .arg(watch.FailureText()));
+            return MenuRefresh::Incomplete;
+        }
+    }
     const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
     ReadEcuIdentity(context.channel, context.identity);
     WriteEcuSerial(context.channel, context.identity, stamp);
     SaveMenuCache(context.settings, context.menus, stamp);
     if (progress.finished)
         progress.finished();
-    return true;
+    return MenuRefresh::Done;
 }
 
 Reidentified ReidentifyAfterLoss(AppContext& context, bool probe)

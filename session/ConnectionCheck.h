@@ -22,10 +22,14 @@ enum class Reidentified {
 Reidentified ReidentifyAfterLoss(AppContext& context, bool probe = true);
 
 // The full re-read: all menus, a new random stamp 0..9999 written to the ECU as its serial
-// number, and the menu cache saved under that stamp. False, with nothing read, sent or saved,
-// when another exchange holds the line (every read would be refused, and saving the untouched
-// table under a new stamp would report a read that never happened).
-bool RefreshMenuSet(AppContext& context, const ReadProgress& progress = {});
+// number, and the menu cache saved under that stamp.
+// Busy, with nothing read, sent or saved, when another exchange holds the line (every read would
+// be refused, and saving the untouched table under a new stamp would report a read that never
+// happened). Incomplete when a read failed or the read gave up (three exchanges in a row without
+// a good answer, or past its total bound): then no stamp is written and nothing is kept, and the
+// operator is told how many reads failed.
+enum class MenuRefresh { Busy, Incomplete, Done };
+MenuRefresh RefreshMenuSet(AppContext& context, const ReadProgress& progress = {});
 
 // One connection check of the main window: EcuConnected = ConnectEcu, then, when connected,
 // CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected.

@@ -9,6 +9,7 @@
 #include "link/LinkSettings.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
+#include "link/SerialPort.h"
 #include "menus/MenuTable.h"
 #include "session/AppContext.h"
 #include "session/LeaveQueue.h"
@@ -56,6 +57,14 @@ void CoreObjects::LoadSettings()
 {
     LoadModeSettings(*settings_, *channel_, *modes_);
     LoadPortSettings(*settings_, *channel_, *instruments_);
+}
+
+void CoreObjects::Shutdown()
+{
+    timer1_.stop();
+    channel_->AllowExchanges();
+    leave_->Flush();
+    port_->Close();
 }
 
 } // namespace corvane

@@ -38,6 +38,10 @@ public:
     // Reads the stored link, mode and port settings into the objects and writes the keys back
     // (start-up does this as its first step; the CLI before it talks to the ECU).
     void LoadSettings();
+    // The program's last step after its windows have gone: the lines they left behind go out
+    // (the live window's end of PC control among them), then the ECU port is closed and its
+    // lock released.
+    void Shutdown();
 
     AppContext& Context() { return *context_; }
     const Timings& Timing() const { return timings_; }

@@ -70,6 +70,20 @@ bool LeaveQueue::Flush()
     return pending_.isEmpty();
 }
 
+bool LeaveQueue::Withdraw(const QStringList& lines)
+{
+    if (flushing_)
+        return false;
+    QStringList rest = pending_;
+    for (const QString& line : lines) {
+        if (!rest.removeOne(line))
+            return false;
+    }
+    pending_ = rest;
+    Q_EMIT PendingChanged(int(pending_.size()));
+    return true;
+}
+
 QStringList LeaveQueue::Drop()
 {
     const QStringList dropped = pending_;

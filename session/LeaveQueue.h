@@ -28,6 +28,9 @@ public:
     bool Flush();
     // Forgets what is pending (the ECU it was meant for is gone); returns the dropped lines.
     QStringList Drop();
+    // Takes back lines still pending (each once), for a window that takes over again what it
+    // had handed back; true when every one of them was pending.
+    bool Withdraw(const QStringList& lines);
 
     bool HasPending() const { return !pending_.isEmpty(); }
     QStringList Pending() const { return pending_; }

@@ -45,6 +45,9 @@ struct PcControlMemory {
     QString serial;      // empty: nothing read in this run
     PulseConstants pulses;
     double throttlePos = 0, trimPos = 0, trimPulse = 0, throttlePulseValue = 0;
+    // The last live window closed with this ECU under PC control: until its hand-back lines are
+    // delivered the ECU stays under PC control, and the next window takes it over from there.
+    bool leftUnderPc = false;
     bool Belongs(const QString& ecuSerial) const { return !serial.isEmpty() && serial == ecuSerial; }
 };
 

@@ -39,6 +39,10 @@ public:
     // does not hold it.
     bool Handover(QObject* from, QObject* to);
 
+    // The program is ending: working windows go without asking (the main window asked).
+    void SetEnding() { ending_ = true; }
+    bool Ending() const { return ending_; }
+
     bool IsTakenOver() const { return holder_ != nullptr; }
     QObject* Holder() const { return holder_; }
     bool ButtonsEnabled() const { return holder_ == nullptr; }
@@ -72,6 +76,7 @@ private:
     QPointer<QObject> holder_;
     QMetaObject::Connection destroyedConnection_;
     bool checking_ = false;
+    bool ending_ = false;
     std::vector<std::function<void()>> waiting_;
 };
 

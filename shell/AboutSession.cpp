@@ -29,7 +29,7 @@ ModeCodeResult AboutSession::Ok(const QString& codeText, const QString& numberTe
 {
     const ModeCodeResult result = ApplyModeCodes(context_.modes, codeText, numberText);
     // The menu read runs at the address in use; a new address mode applies after it.
-    if (result.refreshMenus && !RefreshMenuSet(context_, menuReadProgress))
+    if (result.refreshMenus && RefreshMenuSet(context_, menuReadProgress) == MenuRefresh::Busy)
         context_.notifier.Message(QStringLiteral(
             "The ECU line is in use by another window: the menus were not read. Close it and try again."));
     if (result.multiMode) {

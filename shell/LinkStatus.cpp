@@ -20,6 +20,10 @@ LinkStatus::LinkStatus(CommandChannel& channel, const PortMap& portMap, QObject*
         state_ = State::DeviceLost;
         NoteError(QStringLiteral("Device lost (%1)").arg(reason));
     });
+    connect(&channel_, &CommandChannel::DeviceBack, this, [this] {
+        state_ = State::Connected;
+        Q_EMIT Changed();
+    });
     connect(&channel_, &CommandChannel::BusyRefused, this, [this](const QString& command) {
         NoteError(QStringLiteral("Line busy, not sent: %1").arg(command));
     });

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -147,6 +148,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_ = new LiveCycle(context.channel, *ownedAccess_, gpsStats, this);
     cycle_->SetLeaveQueue(context.leaveQueue);
     cycle_->SetPcControlMemory(context.pcControl);
+    host_ = context.host;
     Build();
     Bind();
 }
@@ -293,6 +295,10 @@ void IstWerte::Build()
     alternate_ = new QCheckBox(QStringLiteral("Use alternate Control"), control);
     alternate_->setObjectName(QStringLiteral("AlternateCheck1"));
 
+    pcControlWhy_ = Caption(QString(), control);
+    pcControlWhy_->setObjectName(QStringLiteral("PcControlWhy"));
+    pcControlWhy_->setWordWrap(true);
+    pcControlWhy_->hide();
     controlGrid->addWidget(remote_, 0, 0, 1, 2);
     controlGrid->addWidget(aux_, 0, 2, 1, 2);
     auto* throttleLabel = Caption(QStringLiteral("Throttle"), control);
@@ -306,6 +312,7 @@ void IstWerte::Build()
     controlGrid->addLayout(pulseRow, 2, 2, 1, 2, Qt::AlignTop);
     controlGrid->addWidget(alternate_, 3, 2, 1, 2, Qt::AlignTop);
     controlGrid->addWidget(turbStart_, 4, 2, 1, 2, Qt::AlignCenter);
+    controlGrid->addWidget(pcControlWhy_, 5, 0, 1, 4);
     controlGrid->setRowStretch(4, 1);
     controlGrid->setColumnStretch(2, 1);
 
@@ -420,15 +427,13 @@ void IstWerte::Bind()
         cycle_->CloseGps();
     });
     connect(gps_, &GPSData::AltitudeClicked, cycle, &LiveCycle::ResetGpsAltitude);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        QCoreApplication::processEvents();
-        cycle_->RequestClose();
-    });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void IstWerte::LoadWindow()
 {
     unloaded_ = false;
+    closeConfirmed_ = false;
     showFuel_->setEnabled(true);
     showGps_->setEnabled(true);
     move(0, 0);
@@ -517,6 +522,11 @@ void IstWerte::Refresh()
 
     if (remote_->IsOn() != d.remoteOn)
         remote_->SetOn(d.remoteOn);
+    // Switched on already, it can always be switched off.
+    remote_->setEnabled(d.pcControlAvailable || d.remoteOn);
+    remote_->setToolTip(d.pcControlWhy);
+    pcControlWhy_->setVisible(!d.pcControlWhy.isEmpty());
+    SetText(pcControlWhy_, d.pcControlWhy);
     SetLever(throttle_, d.throttle, d.leversEditable);
     SetLever(trim_, d.trim, d.leversEditable);
     if (aux_->Position() != d.auxPosition)
@@ -596,6 +606,27 @@ void IstWerte::closeEvent(QCloseEvent* event)
 {
     if (unloaded_) {
         event->accept();
+        return;
+    }
+    if (cycle_->Running() && cycle_->EngineUnderPcControl() && !closeConfirmed_ && !(host_ && host_->Ending())) {
+        // Asked without blocking: the loop goes on watching the engine while the question is open.
+        event->ignore();
+        if (findChild<QMessageBox*>(QStringLiteral("ConfirmPcClose")))
+            return;
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                    QStringLiteral("The engine is running under PC control. Closing this window hands "
+                                                   "it back to the radio control.\n\nClose the window?"),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+        box->setObjectName(QStringLiteral("ConfirmPcClose"));
+        box->setDefaultButton(QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this](int answer) {
+            if (answer != QMessageBox::Yes)
+                return;
+            closeConfirmed_ = true;
+            close();
+        });
+        box->open();
         return;
     }
     if (cycle_->Running()) {

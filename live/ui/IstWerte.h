@@ -27,6 +27,7 @@ class LiveEcuAccess;
 class NumLed;
 class RpmGraphic;
 class Selector;
+class WorkingWindowHost;
 class ToggleSwitch;
 struct GpsAltitudeStats;
 enum class LiveSeries;
@@ -72,6 +73,8 @@ private:
     LiveCycle* cycle_ = nullptr;
     bool unloaded_ = false;
     bool inCloseEvent_ = false;
+    bool closeConfirmed_ = false; // the operator agreed to hand a running engine to the radio
+    WorkingWindowHost* host_ = nullptr;
 
     AnalogGauge* rpmAna_ = nullptr;
     NumLed* rpmDig_ = nullptr;
@@ -92,6 +95,7 @@ private:
     QLabel* linkNote_ = nullptr;    // what became of the operator's commands
     QWidget* instruments_ = nullptr;
     ToggleSwitch* remote_ = nullptr;
+    QLabel* pcControlWhy_ = nullptr;
     LinearGauge* throttle_ = nullptr;
     LinearGauge* trim_ = nullptr;
     QLabel* trimLabel_ = nullptr;

@@ -12,6 +12,7 @@
 #include "link/ui/RS232SetupWindow.h"
 #include "flightlog/ui/FlightData.h"
 #include "live/GpsDecoder.h"
+#include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
 #include "menus/MenuEditor.h"
 #include "menus/ui/MenuEdit.h"
@@ -87,9 +88,15 @@ void ShellUi::Wire()
     StartupSequence& startup = runtime_.Startup();
 
     // Connection texts and engine pictures follow the identity.
-    auto showTexts = [&main, &identity] {
-        main.SetConnectionTexts(identity.EcuFoundText(), identity.EcuInfoText(), identity.PilotNameLabel());
+    // The header never says "connected" while the status line says the device was lost.
+    auto showTexts = [this, &main, &identity] {
+        const bool lost = runtime_.Status().CurrentState() == LinkStatus::State::DeviceLost;
+        main.SetConnectionTexts(lost ? QStringLiteral("Device lost on COM%1: waiting for the ECU to answer again")
+                                           .arg(runtime_.Channel().ComPort)
+                                     : identity.EcuFoundText(),
+                                identity.EcuInfoText(), identity.PilotNameLabel());
     };
+    connect(&runtime_.Status(), &LinkStatus::Changed, &main, showTexts);
     connect(&identity, &EcuIdentity::EcuFoundTextChanged, &main, showTexts);
     connect(&identity, &EcuIdentity::EcuInfoTextChanged, &main, showTexts);
     connect(&identity, &EcuIdentity::PilotNameLabelChanged, &main, showTexts);
@@ -101,9 +108,15 @@ void ShellUi::Wire()
     // poll loop running until then; the GPS altitude statistics outlast it.
     main.RegisterWorkingWindow(
         QStringLiteral("Test"),
-        [this](QWidget* owner) -> QWidget* {
+        [this, &main](QWidget* owner) -> QWidget* {
             auto* window = new IstWerte(runtime_.Context(), *gpsStats_, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            main.ShowNote(QString());
+            connect(window, &IstWerte::Unloaded, &main, [&main, window] {
+                if (window->Cycle().HandedBackToRadio())
+                    main.ShowNote(QStringLiteral("PC control ended when the live window closed: the engine is "
+                                                 "back under radio control."));
+            });
             return window;
         },
         [](QWidget* window) { static_cast<IstWerte*>(window)->Do_IstWerte(); });
@@ -157,6 +170,12 @@ void ShellUi::Wire()
             return window;
         },
         [](QWidget* window) { static_cast<TestRun*>(window)->Load(); });
+
+    // Ending the program with an engine under PC control is asked first.
+    main.engineUnderPcControl = [&main] {
+        const auto* live = main.findChild<IstWerte*>(QStringLiteral("IstWerte"));
+        return live && live->isVisible() && live->Cycle().EngineUnderPcControl();
+    };
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };

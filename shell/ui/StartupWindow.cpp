@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -187,8 +188,13 @@ void StartupWindow::BuildCentre()
     ecuInfo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ecuInfo_->setMinimumHeight(ecuInfo_->fontMetrics().lineSpacing() * 2);
     ecuInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note_ = MakeLabel(QStringLiteral("ControlNote"), QString(), centre);
+    note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("color: #b07a10; font-weight: bold;"));
+    note_->hide();
     texts->addWidget(ecuFound_);
     texts->addWidget(ecuInfo_);
+    texts->addWidget(note_);
     texts->addStretch();
     head->addLayout(texts, 1);
     outer->addLayout(head);
@@ -495,13 +501,51 @@ void StartupWindow::SetupPrinter()
     dialog.exec();
 }
 
+void StartupWindow::ShowNote(const QString& text)
+{
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+}
+
+QString StartupWindow::Note() const { return note_->text(); }
+
+void StartupWindow::CloseWithoutAsking()
+{
+    closeConfirmed_ = true;
+    close();
+}
+
 void StartupWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window ends the program: every other window goes with it.
+    if (!closeConfirmed_ && engineUnderPcControl && engineUnderPcControl()) {
+        // Asked without blocking: the live window goes on watching the engine meanwhile.
+        event->ignore();
+        if (findChild<QMessageBox*>(QStringLiteral("ConfirmExit")))
+            return;
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvane"),
+                                    QStringLiteral("The engine is running under PC control. Ending the program hands "
+                                                   "it back to the radio control.\n\nEnd the program?"),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+        box->setObjectName(QStringLiteral("ConfirmExit"));
+        box->setDefaultButton(QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this](int answer) {
+            if (answer == QMessageBox::Yes)
+                CloseWithoutAsking();
+        });
+        box->open();
+        return;
+    }
+    // Closing the main window ends the program: every working window goes through its own leave
+    // steps (their lines go out when the program ends), then the program ends.
     runtime_.Timer1().stop();
+    runtime_.Host().SetEnding();
     event->accept();
     QApplication::closeAllWindows();
-    QApplication::quit();
+    if (endProgram)
+        endProgram();
+    else
+        QApplication::quit();
 }
 
 } // namespace corvane

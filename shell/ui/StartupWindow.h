@@ -64,6 +64,16 @@ public:
     std::function<QWidget*(QWidget* owner)> makePortSetup;
     std::function<QWidget*(QWidget* owner)> makePilotForm;
     std::function<QWidget*(QWidget* owner)> makeWireless;
+    // Closing the main window ends the program. True when an engine runs under PC control, so
+    // that the operator is asked first.
+    std::function<bool()> engineUnderPcControl;
+    // The program's end once every window has gone (the application's quit by default).
+    std::function<void()> endProgram;
+    // Ends the program without asking (a stop signal).
+    void CloseWithoutAsking();
+    // A note under the connection texts (what became of PC control); empty hides it.
+    void ShowNote(const QString& text);
+    QString Note() const;
 
 Q_SIGNALS:
     // The port setup window was shown (its scan and probe start from here).
@@ -94,6 +104,8 @@ private:
     QLabel* noPicture_ = nullptr;
     QLabel* ecuFound_ = nullptr;
     QLabel* ecuInfo_ = nullptr;
+    QLabel* note_ = nullptr;
+    bool closeConfirmed_ = false;
     QLabel* pilotName_ = nullptr;
     QLabel* infoLabel_ = nullptr;
     QLabel* sentLabel_ = nullptr;

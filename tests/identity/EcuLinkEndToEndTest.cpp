@@ -184,8 +184,24 @@ TEST_F(EcuLink, RefreshWhileTheLineIsHeldDoesNothing)
 {
     InstallMenuNames(menus);
     ASSERT_TRUE(channel.BeginExchange(QStringLiteral("a working window's exchange")));
-    EXPECT_FALSE(RefreshMenuSet(context));
+    EXPECT_EQ(RefreshMenuSet(context), MenuRefresh::Busy);
     channel.EndExchange();
     EXPECT_TRUE(ecu.ReceivedLines().isEmpty());
     EXPECT_EQ(settings.ReadText("Settings", "SerNo", "---"), "---");
+}
+
+TEST_F(EcuLink, ARefreshThatLosesTheLineKeepsNothingAndSaysHowManyReadsFailed)
+{
+    InstallMenuNames(menus);
+    ASSERT_TRUE(RunConnectionCheck(context));
+    const QString serialBefore = settings.ReadText("Settings", "SerNo", "---");
+    ecu.ClearReceived();
+    ecu.HangUpAfterLines(12); // the line goes away a few menus into the read
+    notifier.messages.clear();
+    EXPECT_EQ(RefreshMenuSet(context), MenuRefresh::Incomplete);
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,WSN,"), 0) << "no new stamp for a read that failed";
+    EXPECT_EQ(settings.ReadText("Settings", "SerNo", "---"), serialBefore) << "no cache kept";
+    ASSERT_FALSE(notifier.messages.isEmpty());
+    EXPECT_TRUE(notifier.messages.last().contains(QLatin1String("reads failed"))) << notifier.messages.last().toStdString();
+    EXPECT_FALSE(channel.Busy());
 }

@@ -231,3 +231,31 @@ TEST_F(IstWerteTest, ChartWindowsOpenFromTheirGauges)
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(IstWerteTest, PcControlIsDisabledWithAReasonUntilThePulseConstantsAreRead)
+{
+    for (const bool constantsAnswer : {false, true}) {
+        SCOPED_TRACE(constantsAnswer ? "constants read" : "constants not read");
+        port.byMnemonic[QStringLiteral("RSP")] = {constantsAnswer ? QStringLiteral("1,HS,OK,2000,3000,4000,2000,3000,4000")
+                                                                  : QStringLiteral("1,HS,NOK")};
+        Open();
+        bool enabled = !constantsAnswer;
+        QString why;
+        RunUntil([&] {
+            if (window->Cycle().FastTicks() < 1)
+                return false;
+            enabled = Find<ToggleSwitch>("RemoteControl_Toggle")->isEnabled();
+            why = Find<QLabel>("PcControlWhy")->isVisible() ? Find<QLabel>("PcControlWhy")->text() : QString();
+            return true;
+        });
+        EXPECT_EQ(enabled, constantsAnswer);
+        EXPECT_EQ(why.isEmpty(), constantsAnswer) << why.toStdString();
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace corvane

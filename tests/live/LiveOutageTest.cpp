@@ -38,6 +38,7 @@ protected:
         access_ = std::make_unique<AppLiveAccess>(core_->Context());
         cycle_ = std::make_unique<LiveCycle>(Channel(), *access_, gps_);
         cycle_->SetLeaveQueue(&core_->Leave());
+        cycle_->SetPcControlMemory(&core_->PcControl());
         cycle_->Load();
         cycle_->StartUp();
     }
@@ -138,6 +139,46 @@ TEST_F(LiveOutageTest, LeaveLinesOfAnOutageGoOutWhenTheLineAnswersAgain)
     lines.removeAll(QString()); // the probe's bare carriage returns
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), "1,SER,18,0,6083") << "the leave lines go first";
+}
+
+TEST_F(LiveOutageTest, AWindowOpenedOnAnEcuStillUnderPcControlShowsItAndStopsTheEngine)
+{
+    RunUnderPcControl();
+    ecu_.CutCable(true);
+    cycle_->RequestClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core_->Leave().Flushing() && core_->Leave().HasPending(); }, 10000));
+    ASSERT_TRUE(ecu_.PcControl());
+
+    // Opened again while the line is still down: the window shows PC control and offers Stop.
+    LiveCycle again(Channel(), *access_, gps_);
+    again.SetLeaveQueue(&core_->Leave());
+    again.SetPcControlMemory(&core_->PcControl());
+    again.Load();
+    EXPECT_TRUE(again.Display().remoteOn);
+    EXPECT_TRUE(again.Display().turbStartVisible);
+    EXPECT_FALSE(again.Display().turbStartOn) << "the button offers the stop";
+    EXPECT_FALSE(again.Display().linkNote.isEmpty());
+    EXPECT_FALSE(core_->Leave().HasPending()) << "the window owns PC control again; its own close hands it back";
+
+    ecu_.CutCable(false);
+    ecu_.ClearReceived();
+    again.StartUp();
+    again.FastTick();
+    EXPECT_TRUE(again.Display().remoteOn);
+    EXPECT_FALSE(again.Display().turbStartOn) << "the engine runs: Stop stays available";
+    again.ClickStart();
+    again.FastTick();
+    EXPECT_EQ(ReceivedWith(QStringLiteral("TCO")), QStringList{"1,TCO,0"});
+    again.Unload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 5000)) << "closing hands the ECU back";
+
+    // With the hand-back delivered, the next opening shows the radio in control.
+    LiveCycle third(Channel(), *access_, gps_);
+    third.SetLeaveQueue(&core_->Leave());
+    third.SetPcControlMemory(&core_->PcControl());
+    third.Load();
+    EXPECT_FALSE(third.Display().remoteOn);
+    third.Unload();
 }
 
 TEST_F(LiveOutageTest, AfterALostDeviceAnotherEcuOnTheLineIsANewConnection)

@@ -7,6 +7,8 @@
 #include "live/ui/IstWerte.h"
 #include "shell/ShellRuntime.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
@@ -58,6 +60,92 @@ TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
     EXPECT_TRUE(reopened);
     EXPECT_FALSE(remoteAtStart);
+}
+
+} // namespace
+} // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+// The live window with the engine started under PC control; `then` runs inside its loop.
+class LivePcControl : public ShellFixture {
+protected:
+    IstWerte* Live() { return Main().findChild<IstWerte*>(QStringLiteral("IstWerte")); }
+
+    void RunEngineUnderPcControl(std::function<void()> then)
+    {
+        Preset("Settings", "SerNo", ecu_.Serial());
+        Start();
+        ecu_.SetFuelRest(800);
+        WhenTrue(&Main(), [&] { return Live() && Live()->Cycle().FastTicks() >= 1; }, [this, then] {
+            Live()->Cycle().SetAlternateControl(true);
+            Live()->Cycle().SetRemoteControl(true);
+            WhenTrue(&Main(), [this] { return ecu_.PcControl(); }, [this, then] {
+                Live()->Cycle().ClickStart();
+                WhenTrue(&Main(), [this] { return Live()->Cycle().EngineUnderPcControl(); }, then);
+            });
+        });
+    }
+
+    template <typename Box = QMessageBox>
+    Box* Question(const QString& name) const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                return qobject_cast<Box*>(widget);
+        return nullptr;
+    }
+};
+
+TEST_F(LivePcControl, ClosingTheLiveWindowAsksAndTheMainWindowSaysTheRadioHasControlAgain)
+{
+    bool askedFirst = false, stayedAfterNo = false;
+    RunEngineUnderPcControl([&] {
+        Live()->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        WhenTrue(&Main(), [&] { return Question("ConfirmPcClose") != nullptr; }, [&] {
+            askedFirst = Question("ConfirmPcClose") && Live()->isVisible();
+            Question("ConfirmPcClose")->button(QMessageBox::No)->click();
+            WhenTrue(&Main(), [] { return true; }, [&] {
+                stayedAfterNo = Live()->isVisible() && ecu_.PcControl();
+                Live()->close();
+                WhenTrue(&Main(), [&] { return Question("ConfirmPcClose") != nullptr; },
+                         [&] { Question("ConfirmPcClose")->button(QMessageBox::Yes)->click(); });
+            });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns when the loop ends
+    EXPECT_TRUE(askedFirst);
+    EXPECT_TRUE(stayedAfterNo) << "No keeps the window and PC control";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 5000)) << "the leave lines ended PC control";
+    EXPECT_TRUE(Main().Note().contains(QLatin1String("radio"))) << Main().Note().toStdString();
+}
+
+TEST_F(LivePcControl, EndingTheProgramAsksThenClosesTheLiveWindowSendsItsLinesAndReleasesThePort)
+{
+    bool ended = false, askedFirst = false;
+    Build();
+    Main().endProgram = [&] { ended = true; };
+    RunEngineUnderPcControl([&] {
+        Main().close();
+        WhenTrue(&Main(), [&] { return Question("ConfirmExit") != nullptr; }, [&] {
+            askedFirst = Main().isVisible() && Live()->isVisible();
+            Question("ConfirmExit")->button(QMessageBox::Yes)->click();
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+    EXPECT_TRUE(askedFirst);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Main().isVisible());
+    ASSERT_NE(Live(), nullptr);
+    EXPECT_FALSE(Live()->isVisible()) << "the live window closed through its unload";
+    // As the program does once its event loop has ended: the lines the window left go out.
+    runtime_->Shutdown();
+    EXPECT_FALSE(Channel().Port().IsOpen()) << "the port and its lock are released";
+    (void)QTest::qWaitFor([&] { return ecu_.ReceivedLines().endsWith("0,TCO,2"); }, 3000);
+    const QStringList lines = ecu_.ReceivedLines();
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"0,WSM,0", "0,TCO,2"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 3000));
 }
 
 } // namespace

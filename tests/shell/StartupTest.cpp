@@ -264,6 +264,28 @@ TEST_F(ShellFixture, LosingAndRegainingTheEcuUpdatesTextsPicturesAndStatusLine)
     EXPECT_EQ(notifier_.beeps, beeps + 2);
 }
 
+TEST_F(ShellFixture, HeaderAndStatusLineAgreeWhenTheDeviceIsLostAndComesBack)
+{
+    Preset("Settings", "SerNo", ecu_.Serial());
+    Start();
+    ASSERT_EQ(Text("ECU_Found"), "ECU connected on COM 1 --> OK");
+    runtime_->Host().StopConnectionCheck(); // as while a working window holds the line
+
+    ecu_.HangUp();
+    (void)Channel().SendCommand(QStringLiteral("1,RAC,1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>("StatusState")->text() == "Device lost"; }, 5000));
+    EXPECT_FALSE(Text("ECU_Found").contains(QLatin1String("connected"))) << Text("ECU_Found").toStdString();
+    EXPECT_TRUE(Text("ECU_Found").contains(QLatin1String("lost"))) << Text("ECU_Found").toStdString();
+
+    QString error;
+    const QString path = ecu_.Restart(&error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    runtime_->Ports().SetOverride(1, path);
+    EXPECT_TRUE(runtime_->Startup().Check()) << "the device that came back is identified again";
+    EXPECT_EQ(Find<QLabel>("StatusState")->text(), "ECU connected");
+    EXPECT_EQ(Text("ECU_Found"), "ECU connected on COM 1 --> OK");
+}
+
 TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
 {
     Preset("Settings", "SerNo", "2417");
