@@ -88,7 +88,7 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         ExchangeWatch watch(context.channel);
         ReadAllMenus(context.channel, context.menus, context.modes, CliProgress());
         const bool identified = ReadEcuIdentity(context.channel, context.identity);
-        EndProgress(identified && watch.Failed() == 0 && !watch.Stopped());
+        EndProgress(identified && watch.NoAnswer() == 0 && !watch.Stopped());
     };
     job.started = [writing](const QString& backup, const QString& backupError) {
         if (!backupError.isEmpty())

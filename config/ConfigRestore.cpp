@@ -248,7 +248,8 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
         if (job.readEnvironment)
             job.readEnvironment();
         outcome.environmentRead = true;
-        if (!watch.Complete())
+        // Refused reads are the ECU's answer; reads without one leave values unknown.
+        if (watch.NoAnswer() > 0 || watch.Stopped())
             readProblem = QStringLiteral("the ECU's configuration could not be read: %1").arg(watch.FailureText());
     }
     const bool writing = job.mode == ConfigRestore::Mode::Write;
