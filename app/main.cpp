@@ -12,6 +12,9 @@
 #include "sim/VirtualInstruments.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -74,10 +77,59 @@ void CloseOnStopSignals(StartupWindow& mainWindow)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// --report-startup: the times of the first paint of the main window and of the end of the
+// start-up connection check, then the program closes as by its window's close button.
+class StartupReporter : public QObject {
+public:
+    // `clock` runs from the start of main(); `marks` are times taken on the way (name, ms).
+    StartupReporter(QWidget& window, StartupSequence& startup, const QElapsedTimer& clock,
+                    const QList<QPair<QString, qint64>>& marks)
+        : QObject(&window), window_(window), clock_(clock)
+    {
+        for (const auto& mark : marks)
+            Print(QStringLiteral("%1 %2").arg(mark.first).arg(mark.second));
+        window.installEventFilter(this);
+        connect(&startup, &StartupSequence::CheckFinished, this, [this](bool connected) {
+            if (checked_)
+                return;
+            checked_ = true;
+            Print(QStringLiteral("checked %1 %2").arg(clock_.elapsed()).arg(connected ? "connected" : "not-connected"));
+            QTimer::singleShot(0, &window_, [this] { window_.close(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The first paint of the main window: printed once it has been painted.
+        if (!shown_ && watched == &window_ && event->type() == QEvent::Paint) {
+            shown_ = true;
+            QTimer::singleShot(0, this, [this] { Print(QStringLiteral("shown %1").arg(clock_.elapsed())); });
+        }
+        return false;
+    }
+
+private:
+    static void Print(const QString& line) { QTextStream(stdout) << line << Qt::endl; }
+
+    QWidget& window_;
+    const QElapsedTimer& clock_;
+    bool shown_ = false;
+    bool checked_ = false;
+};
+
+void ReportStartup(QWidget& window, StartupSequence& startup, const QElapsedTimer& clock,
+                   const QList<QPair<QString, qint64>>& marks)
+{
+    new StartupReporter(window, startup, clock, marks);
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv)
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -101,7 +153,18 @@ int RunProgram(int argc, char** argv)
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Write every line sent and received, with a time stamp, to FILE."),
                                    QStringLiteral("FILE"));
-    parser.addOptions({simulate, port, com, settings, trace});
+    // For the start-up bench: prints, in ms since main() began, one line each on stdout:
+    // "application" (QApplication made), "windows" (with --simulate the virtual ECU started; the
+    // main window and its sessions built), "shown" (main window first painted) and "checked"
+    // (start-up connection check done); then closes the program.
+    QCommandLineOption reportStartup(QStringLiteral("report-startup"), QStringLiteral("Print start-up times and quit."));
+    reportStartup.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({simulate, port, com, settings, trace, reportStartup});
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("A file to open: an ECU configuration file (*.ecu) opens in the ECU System Control window "
+                       "(master mode only); a flight log or a test protocol (*.log) opens in its window."),
+        QStringLiteral("[FILE]"));
 
     QTextStream err(stderr);
     if (!parser.parse(arguments)) {
@@ -116,6 +179,11 @@ int RunProgram(int argc, char** argv)
         QTextStream(stdout) << "corvane " << CORVANE_VERSION << "\n";
         return 0;
     }
+    if (parser.positionalArguments().size() > 1) {
+        err << "corvane: one FILE at most\n" << "Try corvane --help.\n";
+        return 2;
+    }
+    const QString fileArgument = parser.positionalArguments().value(0);
     StartupSequence::RunOptions options;
     if (parser.isSet(com)) {
         bool ok = false;
@@ -138,6 +206,7 @@ int RunProgram(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    const qint64 appMs = sinceMain.elapsed();
 
     std::unique_ptr<sim::VirtualEcu> virtualEcu;
     if (parser.isSet(simulate)) {
@@ -157,6 +226,9 @@ int RunProgram(int argc, char** argv)
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
     CloseOnStopSignals(ui.Main());
+    if (parser.isSet(reportStartup))
+        ReportStartup(ui.Main(), runtime.Startup(), sinceMain,
+                      {{QStringLiteral("application"), appMs}, {QStringLiteral("windows"), sinceMain.elapsed()}});
     ui.Start(options);
 
     // ---- test stand: with --simulate the virtual force, pressure and torque instruments, fed
@@ -189,6 +261,13 @@ int RunProgram(int argc, char** argv)
     if (!ui.Main().isVisible()) {
         runtime.Shutdown();
         return 0;
+    }
+    // The file opens once the event loop runs, so a message about it comes over the main window.
+    if (!fileArgument.isEmpty()) {
+        QTimer::singleShot(0, &ui, [&ui, &err, fileArgument] {
+            if (!ui.OpenFile(fileArgument))
+                err << "corvane: " << QDir::toNativeSeparators(fileArgument) << " was not opened\n" << Qt::flush;
+        });
     }
     const int result = app.exec();
     runtime.Shutdown();

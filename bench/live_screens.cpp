@@ -1,6 +1,6 @@
 // Makes the live window pictures of the documentation: the engine of the virtual ECU started
 // and flown through a few throttle steps under PC control, then the live window and the core
-// speed chart grabbed as PNG. Usage: bench_live_screens [OUTPUT_DIR] [--all] (default
+// speed chart grabbed as PNG, and the window again once the cable is cut (stale values). Usage: bench_live_screens [OUTPUT_DIR] [--all] (default
 // docs/screenshots); with --all the fuel and GPS windows are grabbed too.
 #include "bench/live_rig.h"
 #include "live/LiveCycle.h"
@@ -36,6 +36,9 @@ int main(int argc, char** argv)
     AppContext& context = rig.context;
     GpsAltitudeStats& gpsStats = rig.gpsStats;
 
+    // The session's recording goes to a scratch folder, not the user's.
+    context.settings.WriteText(QStringLiteral("Live"), QStringLiteral("RecordFolder"),
+                               QDir::temp().filePath(QStringLiteral("corvane-screens-recordings")));
     IstWerte window(context, gpsStats);
     window.show();
     LiveCycle& cycle = window.Cycle();
@@ -69,6 +72,13 @@ int main(int argc, char** argv)
                      && window.GpsWindow()->grab().save(outDir + QStringLiteral("/live-gps.png"));
              std::printf("engine state %d at %.0f rpm; pictures %s in %s\n", ecu.TurbineState(), ecu.CoreRpm(),
                          ok ? "written" : "NOT written", qPrintable(outDir));
+             // Then the cable is cut while the engine runs on: the values go stale.
+             ecu.CutCable(true);
+         }},
+        {41500, [&] {
+             const bool ok = window.grab().save(outDir + QStringLiteral("/live-stale.png"));
+             std::printf("stale window %s\n", ok ? "written" : "NOT written");
+             ecu.CutCable(false);
              cycle.RequestClose();
          }},
     };

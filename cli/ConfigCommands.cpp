@@ -123,6 +123,8 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
                 .arg(counts.parameterLines).arg(counts.changed).arg(counts.unchanged).arg(counts.readOnly)
                 .arg(counts.errors));
     }
+    if (!outcome.stopReason.isEmpty())
+        Err(QStringLiteral("The restore ended early: %1.").arg(outcome.stopReason));
     if (counts.noAnswer > 0 || (writing && !outcome.stored)) {
         Err(QStringLiteral("%1 lines got no answer from the ECU.").arg(counts.noAnswer));
         return kTimeout;

@@ -1,5 +1,7 @@
 #include "config/ConfigListing.h"
 
+#include "link/ExchangeWatch.h"
+
 #include "common/Modes.h"
 #include "common/NumberText.h"
 #include "link/EcuIdentity.h"
@@ -127,6 +129,11 @@ ListingRead ReadEcuListing(CommandChannel& channel, MenuTable& table, Modes& mod
         half.advanced = [&progress](double percent) { progress.advanced(std::min(percent, 100.0) / 2); };
     if (progress.started)
         progress.started();
+    // A dead or babbling line is not read to the end: three exchanges in a row without a good
+    // answer end the read (the rest fails at once and is counted).
+    ExchangeWatch watch(channel);
+    watch.ReopenLineAtEnd(true);
+    watch.GiveUpAfterFailuresInARow(3);
     ReadAllMenus(channel, table, modes, half);
 
     ListingRead result;
@@ -145,6 +152,7 @@ ListingRead ReadEcuListing(CommandChannel& channel, MenuTable& table, Modes& mod
         }
     }
     result.parameters = done;
+    result.stopReason = watch.StopReason();
     result.text = BuildListing(table, HeaderOf(identity, when), options);
     if (progress.finished)
         progress.finished();

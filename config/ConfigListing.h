@@ -57,6 +57,7 @@ struct ListingRead {
     int parameters = 0;  // parameter lines listed
     int failedReads = 0; // value reads that got no good answer (the listing shows the older value)
     bool identified = false;
+    QString stopReason; // why the read ended early (a dead line), else empty
 };
 
 // ReadECU2File without the window: sets AccessCode from the options, reads all menus (progress

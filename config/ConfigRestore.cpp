@@ -1,5 +1,7 @@
 #include "config/ConfigRestore.h"
 
+#include "link/ExchangeWatch.h"
+
 #include "common/Modes.h"
 #include "common/NumberText.h"
 #include "config/ConfigListing.h"
@@ -276,6 +278,11 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     if (outcome.Aborted())
         return outcome;
 
+    // Three exchanges in a row without a good answer end the restore on a dead line; what is
+    // left fails at once and is counted.
+    ExchangeWatch watch(channel);
+    watch.ReopenLineAtEnd(true);
+    watch.GiveUpAfterFailuresInARow(3);
     ConfigRestore restore(channel, table, job.mode);
     restore.readEnvironment = [&] {
         if (job.readEnvironment)
@@ -284,10 +291,11 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     restore.Run(ListingLines(listing), job.lineDone);
     outcome.counts = restore.Counts();
     outcome.report = restore.Report();
-    if (writing) {
+    if (writing && !watch.Stopped()) {
         const QString reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
         outcome.stored = !reply.isEmpty() && SplitReply(reply).error == 0;
     }
+    outcome.stopReason = watch.StopReason();
     return outcome;
 }
 

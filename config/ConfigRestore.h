@@ -122,6 +122,7 @@ struct RestoreOutcome {
     bool environmentRead = false;
     bool environmentIncomplete = false; // reads of the environment got no answer: nothing was written
     bool stored = false;  // "1,WEE,103" answered
+    QString stopReason;   // why the restore ended early (a dead line), else empty
     bool Aborted() const { return !backupError.isEmpty(); }
 };
 

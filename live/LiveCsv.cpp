@@ -21,11 +21,11 @@ QString CsvText(const QString& text)
 
 } // namespace
 
-QString LiveCsvSampler::Header() const
+QString LiveCsvHeader(bool acs)
 {
     QStringList columns = {QStringLiteral("time"), QStringLiteral("rpm"), QStringLiteral("egt"), QStringLiteral("pump"),
                            QStringLiteral("state"), QStringLiteral("state_name"), QStringLiteral("throttle")};
-    if (acs_)
+    if (acs)
         columns << QStringLiteral("air_speed") << QStringLiteral("air_speed_set") << QStringLiteral("distance")
                 << QStringLiteral("fuel_flow") << QStringLiteral("fuel_rest") << QStringLiteral("set_rpm")
                 << QStringLiteral("battery") << QStringLiteral("run_time");
@@ -34,38 +34,52 @@ QString LiveCsvSampler::Header() const
     return columns.join(u',');
 }
 
-bool LiveCsvSampler::Read(const QString& command, QStringList& columns, const QList<int>& fields)
+QString LiveCsvRow(double seconds, bool acs, const LiveCsvReads& reads)
+{
+    if (!reads.rac)
+        return QString();
+    const ParsedReply& rac = *reads.rac;
+    QStringList columns = {FormatPattern(seconds, QStringLiteral("0.000")), GeneralNumber(rac.value[3]),
+                           GeneralNumber(rac.value[4]), GeneralNumber(rac.value[5]), GeneralNumber(rac.value[6]),
+                           CsvText(StateName(StateIndex(rac.value[6]))), GeneralNumber(rac.value[7])};
+    const auto add = [&columns](const std::optional<ParsedReply>& reply, const QList<int>& fields) {
+        for (int field : fields)
+            columns << (reply ? GeneralNumber(reply->value[field]) : QString());
+    };
+    if (acs) {
+        add(reads.rai, {3, 4, 5});
+        add(reads.rfi, {3, 4, 5, 6, 7});
+    } else {
+        add(reads.rss, {5});
+        columns << (reads.rsy ? GeneralNumber(RsyBatteryVolts(reads.rsy->value[5])) : QString());
+    }
+    return columns.join(u',');
+}
+
+std::optional<ParsedReply> LiveCsvSampler::Read(const QString& command)
 {
     const QString reply = channel_.SendCommand(command);
     channel_.ParseReply(reply);
     const ParsedReply parsed = SplitReply(reply);
-    const bool ok = !reply.isEmpty() && parsed.error == 0;
-    for (int field : fields)
-        columns << (ok ? GeneralNumber(parsed.value[field]) : QString());
-    return ok;
+    if (reply.isEmpty() || parsed.error != 0)
+        return std::nullopt;
+    return parsed;
 }
 
 QString LiveCsvSampler::Sample(double seconds)
 {
-    const QString reply = channel_.SendCommand(QStringLiteral("1,RAC,1"));
-    channel_.ParseReply(reply);
-    const ParsedReply rac = SplitReply(reply);
-    if (reply.isEmpty() || rac.error != 0)
+    LiveCsvReads reads;
+    reads.rac = Read(QStringLiteral("1,RAC,1"));
+    if (!reads.rac)
         return QString();
-    QStringList columns = {FormatPattern(seconds, QStringLiteral("0.000")), GeneralNumber(rac.value[3]),
-                           GeneralNumber(rac.value[4]), GeneralNumber(rac.value[5]), GeneralNumber(rac.value[6]),
-                           CsvText(StateName(StateIndex(rac.value[6]))), GeneralNumber(rac.value[7])};
     if (acs_) {
-        Read(QStringLiteral("1,RAI,0"), columns, {3, 4, 5});
-        Read(QStringLiteral("1,RFI,0"), columns, {3, 4, 5, 6, 7});
+        reads.rai = Read(QStringLiteral("1,RAI,0"));
+        reads.rfi = Read(QStringLiteral("1,RFI,0"));
     } else {
-        Read(QStringLiteral("1,RSS,0"), columns, {5});
-        const QString rsy = channel_.SendCommand(QStringLiteral("1,RSY,0"));
-        channel_.ParseReply(rsy);
-        const ParsedReply parsed = SplitReply(rsy);
-        columns << (!rsy.isEmpty() && parsed.error == 0 ? GeneralNumber(RsyBatteryVolts(parsed.value[5])) : QString());
+        reads.rss = Read(QStringLiteral("1,RSS,0"));
+        reads.rsy = Read(QStringLiteral("1,RSY,0"));
     }
-    return columns.join(u',');
+    return LiveCsvRow(seconds, acs_, reads);
 }
 
 LiveCsvResult RunLiveCsv(CommandChannel& channel, bool acs, int count, int intervalMs,

@@ -6,6 +6,7 @@
 #include "link/EcuIdentity.h"
 #include "link/ServiceCommand.h"
 #include "live/LiveFormat.h"
+#include "live/LiveRecording.h"
 #include "session/LeaveQueue.h"
 
 #include <QCoreApplication>
@@ -339,6 +340,7 @@ void LiveCycle::AddPoint(LiveSeries series, double x, double y)
 void LiveCycle::FastTick()
 {
     ++fastTicks_;
+    tickReads_ = LiveCsvReads{};
     display_.turbAddress = QString::number(channel_.MultiModeAdr);
     if (channel_.Quarantined()) {
         // The device was lost: nothing but the probe and the identity read goes out until the
@@ -363,6 +365,7 @@ void LiveCycle::FastTick()
     }
     ParsedReply rac;
     if (Exchange(QStringLiteral("1,RAC,1"), &rac)) {
+        tickReads_.rac = rac;
         lastGood_.restart();
         if (linkDown_ && !display_.foreignEcu)
             display_.linkNote = display_.stopPending ? QStringLiteral("The ECU answers again: sending the stop.")
@@ -382,6 +385,8 @@ void LiveCycle::FastTick()
     }
     AirSpeedRead();
     BatteryAndFuelReads();
+    if (recorder_)
+        recorder_->Write(SinceCycleStart(), tickReads_);
     ServeRequests();
     StartButton();
     run_.lastState = run_.goodState;
@@ -479,6 +484,7 @@ void LiveCycle::AirSpeedRead()
         ParsedReply reply;
         if (Id().AcsFlag) {
             if (Exchange(QStringLiteral("1,RAI,0"), &reply)) {
+                tickReads_.rai = reply;
                 run_.airSpeed = reply.value[3];
                 run_.airSpeedSet = reply.value[4];
                 run_.flightDistance = reply.value[5];
@@ -487,6 +493,7 @@ void LiveCycle::AirSpeedRead()
                 display_.distanceLine = DistanceLine(run_.flightDistance, run_.maxSpeed, run_.avgSpeed);
             }
         } else if (Exchange(QStringLiteral("1,RSS,0"), &reply)) {
+            tickReads_.rss = reply;
             run_.airSpeed = reply.value[5];
             display_.distanceLine.clear();
         }
@@ -504,6 +511,7 @@ void LiveCycle::BatteryAndFuelReads()
     run_.batteryVolts = 0;
     ParsedReply reply;
     if (Id().AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
+        tickReads_.rfi = reply;
         run_.fuelFlow = reply.value[3];
         run_.fuelRest = reply.value[4];
         run_.setRpm = reply.value[5];
@@ -511,8 +519,10 @@ void LiveCycle::BatteryAndFuelReads()
         run_.runTimeSec = reply.value[7];
         display_.setRpmNeedle = run_.setRpm / 1000.0;
     }
-    if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply))
+    if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply)) {
+        tickReads_.rsy = reply;
         run_.batteryVolts = RsyBatteryVolts(reply.value[5]);
+    }
     display_.battery = run_.batteryVolts;
 }
 
@@ -865,6 +875,14 @@ void LiveCycle::ClickStart()
         StopRequested = true;
     else
         StartRequested = true;
+    Changed();
+}
+
+void LiveCycle::EmergencyStop()
+{
+    display_.turbStartOn = true;
+    StartRequested = false;
+    StopRequested = true;
     Changed();
 }
 

@@ -5,6 +5,7 @@
 // sequence, the chart series and the GPS reads. Everything shown is published in LiveDisplay
 // and through signals; the window only binds widgets to it, and tests drive it without widgets.
 #include "live/GpsDecoder.h"
+#include "live/LiveCsv.h"
 #include "live/LiveEcuAccess.h"
 #include "session/PulseControl.h"
 #include "live/StripSeries.h"
@@ -23,6 +24,7 @@ namespace corvane {
 class CommandChannel;
 class EcuIdentity;
 class LeaveQueue;
+class LiveRecording;
 struct ParsedReply;
 
 // A coloured band of an analog gauge, from start to end on its scale.
@@ -111,6 +113,8 @@ public:
     void SetLeaveQueue(LeaveQueue* queue) { leaveQueue_ = queue; }
     // Where the pulse constants and lever state of this run are kept between openings.
     void SetPcControlMemory(PcControlMemory* memory) { pcMemory_ = memory; }
+    // Where each fast tick's values are recorded (none: not recorded).
+    void SetRecorder(LiveRecording* recorder) { recorder_ = recorder; }
     // PC control needs this run to have read the identity and pulse constants of the ECU now
     // connected.
     bool PcControlAllowed() const;
@@ -145,6 +149,8 @@ public:
     void SetTrimLever(double percent);
     void SetAuxPosition(int position);
     void ClickStart();
+    // The emergency-stop key: a stop whatever the button shows (kept while the line is down).
+    void EmergencyStop();
     void SetAlternateControl(bool on);
     void SetShowAirSpeed(bool on);
     void SetShowBattery(bool on);
@@ -243,6 +249,8 @@ private:
     bool quitting_ = false;
     LeaveQueue* leaveQueue_ = nullptr;
     PcControlMemory* pcMemory_ = nullptr;
+    LiveRecording* recorder_ = nullptr;
+    LiveCsvReads tickReads_; // the good replies of the fast tick in progress
     bool pulsesRead_ = false; // this opening read the pulse constants
     bool resumedPc_ = false;
     bool handedBack_ = false;  // opened on an ECU still under PC control, no good read since

@@ -58,6 +58,13 @@ void ToggleSwitch::SetOffText(const QString& text)
 QSize ToggleSwitch::sizeHint() const { return style_ == Style::Button ? QSize(150, 52) : QSize(110, 110); }
 QSize ToggleSwitch::minimumSizeHint() const { return style_ == Style::Button ? QSize(70, 28) : QSize(60, 60); }
 
+void ToggleSwitch::SetOffKeyHint(const QString& key)
+{
+    offKeyHint_ = key;
+    setToolTip(key.isEmpty() ? QString() : offText_ + QStringLiteral(": ") + key);
+    update();
+}
+
 void ToggleSwitch::OperatorToggle()
 {
     on_ = !on_;
@@ -153,8 +160,15 @@ void ToggleSwitch::PaintButton(QPainter& painter)
         DrawFocusRing(painter, cap.adjusted(-2, -2, 2, 2), radius * 0.8);
     const QString text = !caption_.isEmpty() && StateText().isEmpty() ? caption_ : StateText();
     painter.setPen(TextColour());
+    const bool hint = !on_ && !offKeyHint_.isEmpty();
+    const QRectF textRect = hint ? cap.adjusted(0, 0, 0, -cap.height() * 0.22) : cap;
     painter.setFont(FittedFont(this, text, cap.height() * 0.4, cap.width() * 0.88, true));
-    painter.drawText(cap, Qt::AlignCenter, text);
+    painter.drawText(textRect, Qt::AlignCenter, text);
+    if (hint) {
+        painter.setPen(TextColour().darker(130));
+        painter.setFont(FittedFont(this, offKeyHint_, cap.height() * 0.22, cap.width() * 0.4, false));
+        painter.drawText(cap.adjusted(0, 0, 0, -cap.height() * 0.06), Qt::AlignHCenter | Qt::AlignBottom, offKeyHint_);
+    }
 }
 
 void ToggleSwitch::mousePressEvent(QMouseEvent* event)

@@ -26,6 +26,8 @@ public:
     void SetOffText(const QString& text);
     QString OffText() const { return offText_; }
     QString StateText() const { return on_ ? onText_ : offText_; }
+    // A key drawn small in the corner of the button while it shows its off text.
+    void SetOffKeyHint(const QString& key);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,6 +55,7 @@ private:
     QString caption_;
     QString onText_ = QStringLiteral("ON");
     QString offText_ = QStringLiteral("OFF");
+    QString offKeyHint_;
 };
 
 } // namespace corvane

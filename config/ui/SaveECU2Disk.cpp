@@ -298,9 +298,10 @@ void SaveECU2Disk::ReadECU2File()
     info_->setPlainText(read.text);
     progress_->setValue(100);
     if (read.failedReads > 0 || !read.identified)
-        SetStatus(QStringLiteral("%1 of %2 values got no good answer%3: those lines show the values read before.")
+        SetStatus(QStringLiteral("%1 of %2 values got no good answer%3: those lines show the values read before.%4")
                       .arg(read.failedReads).arg(read.parameters)
-                      .arg(read.identified ? QString() : QStringLiteral(", nor did the identity read")),
+                      .arg(read.identified ? QString() : QStringLiteral(", nor did the identity read"))
+                      .arg(read.stopReason.isEmpty() ? QString() : QStringLiteral(" The read ") + read.stopReason + u'.'),
                   true);
     else
         SetStatus(QStringLiteral("%1 parameters read.").arg(read.parameters));
@@ -328,17 +329,22 @@ void SaveECU2Disk::SaveToFile()
 void SaveECU2Disk::LoadFromFile()
 {
     const QString path = askLoadPath ? askLoadPath() : QString();
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadFile(path);
+}
+
+bool SaveECU2Disk::LoadFile(const QString& path)
+{
     QString text, error;
     if (!LoadEcuFile(path, &text, &error)) {
         SetStatus(QStringLiteral("Not loaded: %1").arg(error), true);
         QMessageBox::warning(this, QStringLiteral("Load file"),
                              QStringLiteral("The file %1 could not be read:\n%2").arg(QDir::toNativeSeparators(path), error));
-        return;
+        return false;
     }
     info_->setPlainText(text);
     SetStatus(QStringLiteral("Loaded %1").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void SaveECU2Disk::WriteFile2ECU()

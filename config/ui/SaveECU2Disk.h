@@ -43,6 +43,10 @@ public:
     void ReadECU2File();
     void SaveToFile();
     void LoadFromFile();
+    // Puts a configuration file into the listing as "Load file" does with the chosen file (also
+    // for a file given on the command line). False, with the reason in the status line and a
+    // message box, when it cannot be read; the listing then keeps its text.
+    bool LoadFile(const QString& path);
     void WriteFile2ECU();
     void CompareWithEcu();
     void Send2Printer();

@@ -81,6 +81,9 @@ void WriteECUResults::Done(const RestoreOutcome& outcome)
 {
     if (!outcome.Aborted()) {
         info_->appendPlainText(QStringLiteral("----- DONE ------"));
+        if (!outcome.stopReason.isEmpty())
+            info_->appendPlainText(QStringLiteral("The restore ended early: %1; the lines after it were not written.")
+                                       .arg(outcome.stopReason));
         if (!outcome.stored)
             info_->appendPlainText(QStringLiteral("The ECU did not confirm storing the values (1,WEE,103)."));
         QApplication::beep();

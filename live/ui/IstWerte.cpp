@@ -1,7 +1,9 @@
 #include "live/ui/IstWerte.h"
 
+#include "link/EcuIdentity.h"
 #include "live/AppLiveAccess.h"
 #include "live/LiveCycle.h"
+#include "live/LiveRecording.h"
 #include "live/ui/AirSpeedGr.h"
 #include "widgets/AnalogGauge.h"
 #include "live/ui/EGTGr.h"
@@ -28,7 +30,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -131,7 +135,10 @@ QString PanelStyleSheet()
         "QLabel[role=\"caption\"] { color: #9aa3ad; }"
         "QLabel#TurbineState_Label { color: #22c53e; background-color: #101215; border: 1px solid #3a4048;"
         " border-radius: 4px; }"
-        "QLabel#FailSafeCount_Label[alarm=\"true\"] { color: #ff0000; }");
+        "QLabel#FailSafeCount_Label[alarm=\"true\"] { color: #ff0000; }"
+        "QLabel#RecMark { color: #9aa3ad; }"
+        "QLabel#RecMark[recording=\"true\"] { color: #ff5a4f; font-weight: bold; }"
+        "QLabel[role=\"units\"] { color: #9aa3ad; font-size: 15px; }");
 }
 
 void PlaceBeside(QWidget* window, const QWidget* anchor)
@@ -149,6 +156,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_->SetLeaveQueue(context.leaveQueue);
     cycle_->SetPcControlMemory(context.pcControl);
     host_ = context.host;
+    settings_ = &context.settings;
     Build();
     Bind();
 }
@@ -287,6 +295,7 @@ void IstWerte::Build()
     turbStart_->SetStyle(ToggleSwitch::Style::Button);
     turbStart_->SetOnText(QStringLiteral("Start Turbine"));
     turbStart_->SetOffText(QStringLiteral("Stop Turbine"));
+    turbStart_->SetOffKeyHint(QKeySequence(kEmergencyStopKey).toString(QKeySequence::NativeText));
     turbStart_->SetOn(true);
     turbStart_->setFixedSize(190, 64);
     turbStart_->hide();
@@ -334,8 +343,18 @@ void IstWerte::Build()
     auto* big = new QGridLayout;
     big->addWidget(rpmAna_, 0, 0);
     big->addWidget(egtAna_, 0, 1);
-    big->addWidget(rpmDig_, 1, 0);
-    big->addWidget(egtDig_, 1, 1);
+    const auto withUnits = [this](QWidget* readout, const QString& units, const QString& name) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(readout, 1);
+        auto* label = new QLabel(units, this);
+        label->setObjectName(name);
+        label->setProperty("role", QStringLiteral("units"));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        row->addWidget(label);
+        return row;
+    };
+    big->addLayout(withUnits(rpmDig_, QStringLiteral("rpm"), QStringLiteral("Rpm_Units")), 1, 0);
+    big->addLayout(withUnits(egtDig_, QStringLiteral("\u00b0C"), QStringLiteral("EGT_Units")), 1, 1);
     auto* small = new QHBoxLayout;
     for (AnalogGauge* gauge : {pumpAna_, battGauge_, airSpeedGauge_, rpmRotor_})
         small->addWidget(gauge);
@@ -348,10 +367,15 @@ void IstWerte::Build()
     side->addWidget(control, 1);
 
 
+    recMark_ = new QLabel(this);
+    recMark_->setObjectName(QStringLiteral("RecMark"));
+    recMark_->hide();
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(showAirSpeed_);
     buttons->addWidget(showBattery_);
     buttons->addStretch(1);
+    buttons->addWidget(recMark_);
     buttons->addWidget(showGps_);
     buttons->addWidget(showFuel_);
     buttons->addWidget(close_);
@@ -428,6 +452,11 @@ void IstWerte::Bind()
     });
     connect(gps_, &GPSData::AltitudeClicked, cycle, &LiveCycle::ResetGpsAltitude);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    // The emergency stop: one key, whatever has the focus in the live windows.
+    auto* stop = new QShortcut(QKeySequence(kEmergencyStopKey), this);
+    stop->setObjectName(QStringLiteral("EmergencyStop"));
+    stop->setContext(Qt::ApplicationShortcut);
+    connect(stop, &QShortcut::activated, cycle, &LiveCycle::EmergencyStop);
 }
 
 void IstWerte::LoadWindow()
@@ -448,7 +477,39 @@ void IstWerte::Do_IstWerte()
     if (isHidden())
         return;
     LoadWindow();
+    StartRecording();
     cycle_->Run();
+}
+
+void IstWerte::StartRecording()
+{
+    if (!settings_ || !LiveRecording::Enabled(*settings_)) {
+        recMark_->hide();
+        return;
+    }
+    recording_ = std::make_unique<LiveRecording>();
+    const EcuIdentity& id = ownedAccess_->Identity();
+    QString error;
+    if (recording_->Open(LiveRecording::Folder(*settings_), id.EcuSerial, id.AcsFlag, &error)) {
+        cycle_->SetRecorder(recording_.get());
+        recMark_->setText(QStringLiteral("\u25cf REC  ") + QFileInfo(recording_->FilePath()).fileName());
+        recMark_->setToolTip(QStringLiteral("This session is recorded to %1").arg(recording_->FilePath()));
+        recMark_->setProperty("recording", true);
+    } else {
+        recMark_->setText(QStringLiteral("Not recording: %1").arg(error));
+        recMark_->setToolTip(QString());
+        recMark_->setProperty("recording", false);
+    }
+    recMark_->style()->unpolish(recMark_);
+    recMark_->style()->polish(recMark_);
+    recMark_->show();
+}
+
+void IstWerte::StopRecording()
+{
+    cycle_->SetRecorder(nullptr);
+    if (recording_)
+        recording_->Close();
 }
 
 QWidget* IstWerte::AddressSelector() const
@@ -591,6 +652,7 @@ void IstWerte::OnUnloaded()
         return;
     unloaded_ = true;
     setProperty(WorkingWindowHost::kUnloading, false);
+    StopRecording();
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, parentWidget());
     for (QWidget* window : std::initializer_list<QWidget*>{airChart_, fuel_, rpmChart_, egtChart_, gps_})

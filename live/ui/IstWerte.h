@@ -24,6 +24,8 @@ class Led;
 class LinearGauge;
 class LiveCycle;
 class LiveEcuAccess;
+class LiveRecording;
+class SettingsStore;
 class NumLed;
 class RpmGraphic;
 class Selector;
@@ -39,6 +41,10 @@ public:
     IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
     IstWerte(CommandChannel& channel, LiveEcuAccess& access, GpsAltitudeStats& gpsStats, QWidget* parent = nullptr);
     ~IstWerte() override;
+
+    // The key that sends "Stop Turbine" from anywhere in the live windows.
+    static constexpr Qt::Key kEmergencyStopKey = Qt::Key_F12;
+    const LiveRecording* Recording() const { return recording_.get(); }
 
     // The window load (pulse constants, identity line, placing the address selector), then the
     // live poll loop until the window closes; returns after the unload.
@@ -75,6 +81,11 @@ private:
     bool inCloseEvent_ = false;
     bool closeConfirmed_ = false; // the operator agreed to hand a running engine to the radio
     WorkingWindowHost* host_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    std::unique_ptr<LiveRecording> recording_;
+    QLabel* recMark_ = nullptr;
+    void StartRecording();
+    void StopRecording();
 
     AnalogGauge* rpmAna_ = nullptr;
     NumLed* rpmDig_ = nullptr;

@@ -5,12 +5,14 @@
 #include "hwtest/ui/HardwareTestWindow.h"
 #include "config/ui/Statistic.h"
 #include "common/Modes.h"
+#include "session/TestProtocol.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/PortMap.h"
 #include "link/ui/RS232SetupWindow.h"
 #include "flightlog/ui/FlightData.h"
+#include "flightlog/ui/OpenLogFile.h"
 #include "live/GpsDecoder.h"
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
@@ -35,6 +37,9 @@
 #include "teststand/ui/TestRun.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -314,6 +319,58 @@ QWidget* ShellUi::ShowForceSetup()
     forceSetup_->show();
     forceSetup_->raise();
     return forceSetup_;
+}
+
+bool ShellUi::OpenFile(const QString& path)
+{
+    Notifier& notifier = runtime_.Notify();
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists()) {
+        notifier.Message(QStringLiteral("Cannot open %1: there is no such file.").arg(shown));
+        return false;
+    }
+    // A folder, a device or a pipe (reading a pipe would wait for a writer): not a file to open.
+    if (!info.isFile()) {
+        notifier.Message(QStringLiteral("Cannot open %1: it is not a regular file.").arg(shown));
+        return false;
+    }
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("log")) {
+        LogFileTargets targets;
+        targets.showProtocol = [this](const QString& text) {
+            runtime_.Protocol().SetText(text);
+            main_->ShowProtocol();
+        };
+        targets.openFlightData = [this](const std::function<void(FlightData& window)>& then) {
+            main_->OpenWorkingWindow(QStringLiteral("Command1"),
+                                     [then](QWidget* window) { then(*static_cast<FlightData*>(window)); });
+        };
+        return OpenLogFile(path, targets, notifier);
+    }
+    if (suffix == QLatin1String("ecu")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            notifier.Message(QStringLiteral("Cannot read %1: %2").arg(shown, file.errorString()));
+            return false;
+        }
+        file.close();
+        if (!runtime_.CurrentModes().MasterModeOn()) {
+            notifier.Message(QStringLiteral("%1 was not opened: configuration files open in the ECU System Control "
+                                            "window, which needs master mode. Switch master mode on in the About "
+                                            "window, then open the file there with \"Load file\".")
+                                 .arg(shown),
+                             QStringLiteral("ECU System Control"));
+            return false;
+        }
+        main_->OpenWorkingWindow(QStringLiteral("Command4"),
+                                 [path](QWidget* window) { static_cast<SaveECU2Disk*>(window)->LoadFile(path); });
+        return true;
+    }
+    notifier.Message(QStringLiteral("Cannot open %1: Corvane opens ECU configuration files (*.ecu), flight logs "
+                                    "and test protocols (*.log).")
+                         .arg(shown));
+    return false;
 }
 
 void ShellUi::Start(const StartupSequence::RunOptions& options)

@@ -32,6 +32,12 @@ public:
     // The force meter's port window (opened by the test stand).
     QWidget* ShowForceSetup();
 
+    // A file given on the command line (or by the desktop): a configuration file (*.ecu) opens
+    // the ECU System Control window with the file loaded, in master mode only; a *.log file is a
+    // test protocol or a flight log by its content and opens in its window. False, after a
+    // message, when nothing was opened (no such file, unreadable, no master mode, another kind).
+    bool OpenFile(const QString& path);
+
 private:
     void Wire();
     ReadProgress ProgressWindow();

@@ -350,7 +350,7 @@ QWidget* StartupWindow::WorkingWindow(const QString& buttonName) const
     return it == working_.cend() ? nullptr : it->window.data();
 }
 
-QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
+QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName, const AfterOpen& then)
 {
     const ButtonInfo* info = FindButton(buttonName);
     QPushButton* button = buttons_.value(buttonName);
@@ -363,7 +363,7 @@ QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
         return nullptr;
     // Filled when the window opens; it opens at once unless a check is running.
     auto opened = std::make_shared<QPointer<QWidget>>();
-    runtime_.Host().WhenLineFree([this, buttonName, button, info, opened, alive = QPointer<QWidget>(this)] {
+    runtime_.Host().WhenLineFree([this, buttonName, button, info, opened, then, alive = QPointer<QWidget>(this)] {
         if (!alive)
             return;
         WorkingEntry& entry = working_[buttonName];
@@ -386,6 +386,8 @@ QWidget* StartupWindow::OpenWorkingWindow(const QString& buttonName)
         window->activateWindow();
         if (entry.afterOpen)
             entry.afterOpen(window);
+        if (then && window)
+            then(window);
     });
     return *opened;
 }

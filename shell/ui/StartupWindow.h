@@ -36,8 +36,10 @@ public:
     void RegisterWorkingWindow(const QString& buttonName, WindowFactory create, AfterOpen afterOpen = {});
     // Opens the window of one of the six buttons as the button does: take-over, show, extra step.
     // Returns the window when it opened at once; null when the line is held by another window,
-    // or when a running connection check defers the opening until it has finished.
-    QWidget* OpenWorkingWindow(const QString& buttonName);
+    // or when a running connection check defers the opening until it has finished. `then` runs
+    // with the window once it is open and its extra step has run (at once or deferred); it does
+    // not run when the window cannot open.
+    QWidget* OpenWorkingWindow(const QString& buttonName, const AfterOpen& then = {});
     QWidget* WorkingWindow(const QString& buttonName) const;
 
     // Display of the connection check.

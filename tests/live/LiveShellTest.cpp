@@ -5,11 +5,16 @@
 
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
+#include "live/ui/RpmGraphic.h"
 #include "shell/ShellRuntime.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace corvane::test {
@@ -146,6 +151,42 @@ TEST_F(LivePcControl, EndingTheProgramAsksThenClosesTheLiveWindowSendsItsLinesAn
     const QStringList lines = ecu_.ReceivedLines();
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"0,WSM,0", "0,TCO,2"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ecu_.PcControl(); }, 3000));
+}
+
+} // namespace
+} // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+TEST_F(LivePcControl, TheEmergencyStopKeyStopsTheEngineFromAChartWindowAndTheSessionIsRecorded)
+{
+    QTemporaryDir records;
+    Preset("Live", "RecordFolder", records.path());
+    QString recMark;
+    RunEngineUnderPcControl([&] {
+        recMark = Live()->findChild<QLabel*>(QStringLiteral("RecMark"))->text();
+        Live()->RpmChart()->show();
+        Live()->RpmChart()->activateWindow();
+        ecu_.ClearReceived();
+        QTest::keyClick(Live()->RpmChart(), IstWerte::kEmergencyStopKey);
+        WhenTrue(&Main(), [&] { return ecu_.ReceivedLines().contains("1,TCO,0"); }, [&] {
+            Live()->Cycle().SetRemoteControl(false);
+            WhenTrue(&Main(), [&] { return !ecu_.PcControl(); }, [&] { Live()->close(); });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+    EXPECT_TRUE(ecu_.ReceivedLines().contains("1,TCO,0")) << "the key sent the stop";
+
+    const QStringList files = QDir(records.path()).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(ecu_.Serial() + u'_')) << files.first().toStdString();
+    EXPECT_TRUE(recMark.contains(files.first())) << recMark.toStdString();
+    QFile file(QDir(records.path()).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_GE(lines.size(), 4) << "the header and a row per tick";
+    EXPECT_TRUE(lines.first().startsWith("time,rpm,egt"));
 }
 
 } // namespace

@@ -298,7 +298,9 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     ecu_.HangUp();
     Channel().SendCommand(QStringLiteral("1,RAC,1"));
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Device lost");
-    // The next check looks again.
+    // The next check looks again. (The freed pseudo-terminal may already belong to a virtual ECU
+    // of another test running beside this one: the port now leads nowhere.)
+    runtime_->Ports().SetOverride(1, dir_.filePath(QStringLiteral("gone")));
     runtime_->Startup().Check();
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "No ECU found");
 }

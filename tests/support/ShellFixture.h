@@ -59,6 +59,9 @@ protected:
     // Builds the program; `device` goes to the stored ECU port (the virtual ECU by default).
     void Build()
     {
+        // Live sessions are recorded into the test's own folder, never the user's.
+        if (Stored(QStringLiteral("Live"), QStringLiteral("RecordFolder")) == QLatin1String("<missing>"))
+            Preset(QStringLiteral("Live"), QStringLiteral("RecordFolder"), dir_.filePath(QStringLiteral("recordings")));
         runtime_ = std::make_unique<ShellRuntime>(notifier_, SettingsPath(), VirtualEcuTimings());
         ui_ = std::make_unique<ShellUi>(*runtime_);
     }
