@@ -39,10 +39,11 @@ int Save(AppContext& context, const QStringList& arguments)
     EndProgress(complete);
     if (!complete) {
         // A listing with values that were never read must not take the place of a good file.
-        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3. Nothing was saved; %4 is unchanged.")
+        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3%4. Nothing was saved; %5 is unchanged.")
                 .arg(read.failedReads)
                 .arg(read.parameters)
                 .arg(read.identified ? QString() : QStringLiteral(" and the identity read failed"))
+                .arg(read.stopReason.isEmpty() ? QString() : QStringLiteral(" (") + read.stopReason + u')')
                 .arg(args.first()));
         return kNoGoodAnswer;
     }
