@@ -1,6 +1,7 @@
 // corvane-cli: config save, config load, config diff.
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
+#include "cli/ExchangeWatch.h"
 #include "common/Modes.h"
 #include "config/ConfigListing.h"
 #include "config/ConfigRestore.h"
@@ -15,7 +16,8 @@ namespace corvane::cli {
 
 namespace {
 
-ReadProgress CliProgress() { return {nullptr, ShowProgress, [] { ShowProgress(-1); }}; }
+// The bar; its end line ("done" only for a complete read) is the caller's.
+ReadProgress CliProgress() { return {nullptr, ShowProgress, nullptr}; }
 
 int Save(AppContext& context, const QStringList& arguments)
 {
@@ -33,19 +35,24 @@ int Save(AppContext& context, const QStringList& arguments)
     InstallMenuNames(context.menus);
     const ListingRead read = ReadEcuListing(context.channel, context.menus, context.modes, context.identity, options,
                                             CliProgress());
+    const bool complete = read.identified && read.failedReads == 0;
+    EndProgress(complete);
+    if (!complete) {
+        // A listing with values that were never read must not take the place of a good file.
+        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3%4. Nothing was saved; %5 is unchanged.")
+                .arg(read.failedReads)
+                .arg(read.parameters)
+                .arg(read.identified ? QString() : QStringLiteral(" and the identity read failed"))
+                .arg(read.stopReason.isEmpty() ? QString() : QStringLiteral(" (") + read.stopReason + u')')
+                .arg(args.first()));
+        return kNoGoodAnswer;
+    }
     QString error;
     if (!SaveEcuFile(args.first(), read.text, &error)) {
         Err(QStringLiteral("Could not save %1: %2").arg(args.first(), error));
         return kUsage;
     }
     Out(QStringLiteral("Saved %1 parameters to %2.").arg(read.parameters).arg(args.first()));
-    if (!read.identified || read.failedReads > 0) {
-        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3; those lines hold the values read before.")
-                .arg(read.failedReads)
-                .arg(read.parameters)
-                .arg(read.identified ? QString() : QStringLiteral(" and the identity read failed")));
-        return kTimeout;
-    }
     return kOk;
 }
 
@@ -79,9 +86,10 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     job.noEnvRead = noEnvRead;
     job.backupFolder = writing ? DefaultDataFolder() : QString();
     job.readEnvironment = [&context] {
+        ExchangeWatch watch(context.channel);
         ReadAllMenus(context.channel, context.menus, context.modes, CliProgress());
-        ShowProgress(-1);
-        ReadEcuIdentity(context.channel, context.identity);
+        const bool identified = ReadEcuIdentity(context.channel, context.identity);
+        EndProgress(identified && watch.NoAnswer() == 0 && !watch.Stopped());
     };
     job.started = [writing](const QString& backup, const QString& backupError) {
         if (!backupError.isEmpty())
@@ -98,6 +106,8 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     };
     const RestoreOutcome outcome = RunRestoreJob(context.channel, context.menus, context.modes, context.identity,
                                                  listing, job);
+    if (outcome.environmentIncomplete)
+        return kNoGoodAnswer; // `started` has said why nothing was written
     if (outcome.Aborted())
         return kUsage;
     const RestoreCounts& counts = outcome.counts;

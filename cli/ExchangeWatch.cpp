@@ -17,6 +17,7 @@ namespace corvane::cli {
 namespace {
 
 int g_stopSignal = 0;
+bool g_lineLossReported = false;
 int g_signalPipe[2] = {-1, -1};
 void OnStopSignal(int signal)
 {
@@ -34,6 +35,7 @@ QString SignalName(int signal)
 } // namespace
 
 int StopSignal() { return g_stopSignal; }
+bool LineLossReported() { return g_lineLossReported; }
 int StoppedExit() { return 128 + g_stopSignal; }
 
 void InstallStopSignals(CommandChannel& channel)
@@ -64,6 +66,11 @@ void InstallStopSignals(CommandChannel& channel)
 
 ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : corvane::ExchangeWatch(channel, parent)
 {
+    // A watch that ends its operation because the line was lost has its command say so.
+    connect(this, &corvane::ExchangeWatch::Stopping, this, [this] {
+        if (LineLost())
+            g_lineLossReported = true;
+    });
     if (StopSignal() != 0)
         Stop(QStringLiteral("stopped by ") + SignalName(StopSignal()));
 }

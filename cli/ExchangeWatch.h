@@ -9,6 +9,10 @@ namespace corvane::cli {
 // normally. Call once, with the channel the commands use.
 void InstallStopSignals(CommandChannel& channel);
 
+// Whether a watch ended its operation because the line was lost: its command then says so in
+// its own words (with the watch's StopReason).
+bool LineLossReported();
+
 class ExchangeWatch : public corvane::ExchangeWatch {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace corvane;
@@ -160,8 +161,14 @@ int main(int argc, char** argv)
     }
 
     StderrNotifier notifier;
-    CoreObjects core(notifier, parser.value(settingsOption),
-                     profile == QLatin1String("short") ? Timings::Short() : Timings());
+    Timings timings;
+    if (profile == QLatin1String("short")) {
+        timings = Timings::Short();
+        // The probe waits a fixed time, not for data: on a machine busy with builds and tests
+        // the device's answer may need more than the short profile's window.
+        timings.probeAnswerMs = 100;
+    }
+    CoreObjects core(notifier, parser.value(settingsOption), timings);
     core.LoadSettings();
     CommandChannel& channel = core.Channel();
     PortMap& portMap = core.Ports();
@@ -216,7 +223,32 @@ int main(int argc, char** argv)
     // SIGINT and SIGTERM end the command through its normal close: the port is released and its
     // lock file removed when `core` goes.
     cli::InstallStopSignals(channel);
-    const int code = command->run(core.Context(), positional.mid(1));
+    // A device lost during the command is said once, whatever the command made of it.
+    QString lostReason;
+    bool lost = false;
+    QObject::connect(&channel, &CommandChannel::DeviceLost, [&](const QString& reason) {
+        if (!lost)
+            lostReason = reason;
+        lost = true;
+    });
+    int code = command->run(core.Context(), positional.mid(1));
+    if (lost && code != cli::kOk) {
+        if (!cli::LineLossReported())
+            Err() << "corvane-cli: the ECU line was lost" << (lostReason.isEmpty() ? QString() : QStringLiteral(" (") + lostReason + u')')
+                  << Qt::endl;
+        code = cli::Combine(code, cli::kNoGoodAnswer);
+    }
+    if (!channel.TraceError().isEmpty()) {
+        Err() << "corvane-cli: the trace stopped, a line could not be written (" << channel.TraceError()
+              << "); it holds the lines up to then" << Qt::endl;
+        code = cli::Combine(code, cli::kUsage);
+    }
+    // What went to standard output (CSV, listings) must have arrived whole: a full disk under a
+    // redirection is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Err() << "corvane-cli: the output could not be written in full (disk full or file too large?)" << Qt::endl;
+        code = cli::Combine(code, cli::kUsage);
+    }
     if (cli::StopSignal() != 0 && code != cli::kOk) {
         Err() << "corvane-cli: stopped by signal " << cli::StopSignal() << Qt::endl;
         return cli::StoppedExit();

@@ -8,6 +8,7 @@
 #include "config/EcuFile.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "link/ExchangeWatch.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 
@@ -242,13 +243,24 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
 {
     RestoreOutcome outcome;
     modes.AccessCode = modes.access.extendedCode;
+    QString readProblem;
     if (!job.noEnvRead) {
+        ExchangeWatch watch(channel);
+        watch.ReopenLineAtEnd(true);
         if (job.readEnvironment)
             job.readEnvironment();
         outcome.environmentRead = true;
+        // Refused reads are the ECU's answer; reads without one leave values unknown.
+        if (watch.NoAnswer() > 0 || watch.Stopped())
+            readProblem = QStringLiteral("the ECU's configuration could not be read: %1").arg(watch.FailureText());
     }
     const bool writing = job.mode == ConfigRestore::Mode::Write;
-    if (writing && outcome.environmentRead && !job.backupFolder.isEmpty()) {
+    if (writing && !readProblem.isEmpty()) {
+        // A backup of values that were never read would be a lie, and writing on a line that
+        // just failed is not safe: nothing is saved and nothing is written.
+        outcome.backupError = readProblem;
+        outcome.environmentIncomplete = true;
+    } else if (writing && outcome.environmentRead && !job.backupFolder.isEmpty()) {
         const QString path = BackupFilePath(job.backupFolder, identity.EcuSerial, job.when);
         const QString text = BuildListing(table, HeaderOf(identity, job.when), {true, true});
         QString error;

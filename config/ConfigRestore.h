@@ -120,6 +120,7 @@ struct RestoreOutcome {
     QString backupPath;   // the backup written before the first write
     QString backupError;  // why no backup could be written; nothing was then written
     bool environmentRead = false;
+    bool environmentIncomplete = false; // reads of the environment got no answer: nothing was written
     bool stored = false;  // "1,WEE,103" answered
     QString stopReason;   // why the restore ended early (a dead line), else empty
     bool Aborted() const { return !backupError.isEmpty(); }
@@ -127,7 +128,8 @@ struct RestoreOutcome {
 
 // Sets AccessCode to the extended sets; unless noEnvRead reads the environment (all menus and
 // the identity); writing, saves a full listing of what was read as a backup (no backup: nothing
-// is written and the outcome says why); examines every line; writing, stores with "1,WEE,103".
+// is written and the outcome says why; so too when reads of the environment got no answer); examines
+// every line; writing, stores with "1,WEE,103".
 RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& modes, EcuIdentity& identity,
                              const QString& listing, const RestoreJob& job);
 

@@ -1,11 +1,11 @@
 #include "config/EcuFile.h"
 
+#include "common/WholeFile.h"
 #include "common/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace corvane {
@@ -20,19 +20,7 @@ QStringList ListingLines(const QString& text)
 bool SaveEcuFile(const QString& path, const QString& text, QString* error)
 {
     QStringList lines = ListingLines(text);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(EncodeWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, EncodeWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), error);
 }
 
 bool LoadEcuFile(const QString& path, QString* text, QString* error)

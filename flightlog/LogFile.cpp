@@ -1,5 +1,6 @@
 #include "flightlog/LogFile.h"
 
+#include "common/WholeFile.h"
 #include "common/TextFile.h"
 
 #include "common/NumberText.h"
@@ -7,7 +8,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace corvane {
@@ -93,17 +93,9 @@ QString ReadLogFile(const QString& path, FlightLogData* log)
 QString WriteLogFile(const QString& path, const FlightLogData& log)
 {
     const QString name = QFileInfo(path).fileName();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write the log file %1: %2").arg(name, file.errorString());
-    const QByteArray bytes = LogFileBytes(log);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!WriteWholeFile(path, LogFileBytes(log), &reason))
         return QStringLiteral("Cannot write the log file %1: %2").arg(name, reason);
-    }
-    if (!file.commit())
-        return QStringLiteral("Cannot write the log file %1: %2").arg(name, file.errorString());
     return QString();
 }
 

@@ -178,6 +178,8 @@ void HardwareTest::Tick()
 
 void HardwareTest::Poll()
 {
+    if (channel_.Quarantined() && reidentify)
+        reidentify();
     const qint64 now = clock();
     auto read = [&](int index, const QString& command, const std::function<void()>& show) {
         if (closed_)

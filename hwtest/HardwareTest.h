@@ -119,6 +119,10 @@ public:
     // Delivers the leave commands. Default: each through the command channel, in order; the
     // windowed program hands them to its leave queue instead.
     std::function<void(const QStringList&)> deliverLeave;
+    // After a lost device: identifies the ECU that answers again (the program: probe, identity
+    // read, same serial number) so that the line is trusted again. Called by the display poll
+    // while the channel refuses everything else; without it the test stays without readings.
+    std::function<void()> reidentify;
 
     // ---- window fields (the window binds them both ways) ----
     QString TE_AD_Text;

@@ -405,6 +405,7 @@ int CommandChannel::SendBlockCommand(const QString& sent)
 bool CommandChannel::SetTraceFile(const QString& path)
 {
     trace_.reset();
+    traceError_.clear();
     if (path.isEmpty())
         return true;
     auto file = std::make_unique<QFile>(path);
@@ -423,8 +424,12 @@ void CommandChannel::Trace(const char* direction, const QString& line)
     shown.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
     const QByteArray row = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
         + direction + ' ' + shown.toLatin1() + '\n';
-    trace_->write(row);
-    trace_->flush();
+    if (trace_->write(row) != row.size() || !trace_->flush()) {
+        // A full disk or a size limit: the trace ends here, whole up to its last good row, and
+        // whoever asked for it is told.
+        traceError_ = QStringLiteral("%1: %2").arg(trace_->fileName(), trace_->errorString());
+        trace_.reset();
+    }
 }
 
 void CommandChannel::SetInfo(const QString& text)

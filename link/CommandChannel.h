@@ -130,6 +130,8 @@ public:
 
     // Protocol trace: every line sent and received, with a timestamp. Empty path switches off.
     bool SetTraceFile(const QString& path);
+    // Why the trace stopped (a row could not be written), or empty.
+    QString TraceError() const { return traceError_; }
 
 Q_SIGNALS:
     void InfoTextChanged(const QString& text);     // "RS232 Error: ..." or empty
@@ -165,6 +167,7 @@ private:
     qint64 bytesSent_ = 0;
     qint64 bytesReceived_ = 0;
     std::unique_ptr<QFile> trace_;
+    QString traceError_;
 };
 
 } // namespace corvane

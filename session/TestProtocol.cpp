@@ -1,8 +1,8 @@
 #include "session/TestProtocol.h"
 
+#include "common/WholeFile.h"
 #include "common/TextFile.h"
 
-#include <QSaveFile>
 
 namespace corvane {
 
@@ -29,15 +29,7 @@ QString TestProtocol::ProposedFileName(const QDateTime& when)
 
 bool TestProtocol::SaveToFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = EncodeWindows1252(text + QStringLiteral("\r\n"));
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, EncodeWindows1252(text + QStringLiteral("\r\n")));
 }
 
 } // namespace corvane

@@ -294,6 +294,8 @@ void PtyLine::Write(QByteArray bytes)
         linesLeft_ = left;
         runsOut = runsOut || linesLeft_ == 0;
     }
+    bytesSent_ += bytes.size();
+    linesSent_ += bytes.count('\r');
     if (writeBuf_.size() + bytes.size() <= kMaxPendingOutput)
         writeBuf_ += bytes;
     FlushWrite();

@@ -69,6 +69,11 @@ public:
     // gets those bytes first. A negative count disarms.
     void HangUpAfterBytes(qint64 count);
     void HangUpAfterLines(qint64 count);
+    // Bytes and lines (carriage returns) that went out to the client since the counts were last
+    // reset (tests pick their hang-up points from a complete run's counts).
+    qint64 BytesSent() const { return bytesSent_; }
+    qint64 LinesSent() const { return linesSent_; }
+    void ResetSentCounts() { bytesSent_ = linesSent_ = 0; }
 
 private:
     void ClosePty();
@@ -104,6 +109,8 @@ private:
     bool cut_ = false;
     qint64 bytesLeft_ = -1; // hang-up countdowns; -1 when disarmed
     qint64 linesLeft_ = -1;
+    qint64 bytesSent_ = 0;
+    qint64 linesSent_ = 0;
     bool closing_ = false;  // a countdown ran out: the last bytes drain, then the line goes
     qint64 closingSinceNs_ = 0;
 

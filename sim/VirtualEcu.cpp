@@ -416,6 +416,9 @@ void VirtualEcu::TruncateNextReplies(int count, int keepBytes)
 void VirtualEcu::SendGarbage(const QByteArray& bytes) { OnDevice([&](VirtualEcuPrivate& d) { d.line.Send(bytes); }); }
 void VirtualEcu::HangUpAfterBytes(int count) { OnDevice([&](VirtualEcuPrivate& d) { d.line.HangUpAfterBytes(count); }); }
 void VirtualEcu::HangUpAfterLines(int count) { OnDevice([&](VirtualEcuPrivate& d) { d.line.HangUpAfterLines(count); }); }
+qint64 VirtualEcu::BytesSent() const { return OnDevice([](VirtualEcuPrivate& d) { return d.line.BytesSent(); }); }
+qint64 VirtualEcu::LinesSent() const { return OnDevice([](VirtualEcuPrivate& d) { return d.line.LinesSent(); }); }
+void VirtualEcu::ResetSentCounts() { OnDevice([](VirtualEcuPrivate& d) { d.line.ResetSentCounts(); }); }
 void VirtualEcu::CutCable(bool cut) { OnDevice([&](VirtualEcuPrivate& d) { d.line.SetCut(cut); }); }
 bool VirtualEcu::CableCut() const { return OnDevice([](VirtualEcuPrivate& d) { return d.line.IsCut(); }); }
 
@@ -499,13 +502,20 @@ double VirtualEcu::BenchFlowImpulses() const
 void VirtualEcu::SetModemAttached(bool attached) { Locked([&](DeviceState& s) { s.modem.SetPresent(attached); }); }
 void VirtualEcu::SetModemWriteFails(bool fails) { Locked([&](DeviceState& s) { s.modem.SetWriteFails(fails); }); }
 void VirtualEcu::SetModemGuardMs(int ms) { Locked([&](DeviceState& s) { s.modem.SetGuardMs(std::max(0, ms)); }); }
+void VirtualEcu::SetModemCommandTimeoutMs(int ms) { Locked([&](DeviceState& s) { s.modem.SetCommandTimeoutMs(std::max(1, ms)); }); }
 void VirtualEcu::SetModemAddresses(int network, int module)
 {
     Locked([&](DeviceState& s) { s.modem.SetAddresses(network, module); });
 }
 int VirtualEcu::ModemNetwork() const { return Locked([](DeviceState& s) { return s.modem.Network(); }); }
 int VirtualEcu::ModemModule() const { return Locked([](DeviceState& s) { return s.modem.Module(); }); }
-bool VirtualEcu::ModemInCommandMode() const { return Locked([](DeviceState& s) { return s.modem.CommandMode(); }); }
+bool VirtualEcu::ModemInCommandMode() const
+{
+    return OnDevice([](VirtualEcuPrivate& d) {
+        QMutexLocker lock(&d.mutex);
+        return d.state.modem.CommandMode(d.clock.isValid() ? d.clock.elapsed() : 0);
+    });
+}
 
 int VirtualEcu::EepromWrites() const { return Locked([](DeviceState& s) { return s.responder.EepromWrites(); }); }
 int VirtualEcu::LastServiceNumber() const { return Locked([](DeviceState& s) { return s.responder.LastServiceNumber(); }); }

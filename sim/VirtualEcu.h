@@ -82,6 +82,11 @@ public:
     // included; the client can read those bytes before the hang-up. A negative count disarms.
     void HangUpAfterBytes(int count);
     void HangUpAfterLines(int count);
+    // What the device has sent on the line (echoes and modem answers included) since the last
+    // ResetSentCounts: a complete run's counts give a test its hang-up points.
+    qint64 BytesSent() const;
+    qint64 LinesSent() const;
+    void ResetSentCounts();
     // A cut cable: while cut, every byte in both directions is lost (commands are neither
     // received nor recorded, answers due meanwhile never arrive), but the pseudo-terminal stays
     // open, so the program sees silence, not a hang-up. The device and its engine run on;
@@ -144,6 +149,8 @@ public:
     void SetModemAttached(bool attached); // false: no modem, every byte reaches the device
     void SetModemWriteFails(bool fails);  // ATWR answers ERROR
     void SetModemGuardMs(int ms);
+    // Silence after which the modem leaves its command mode by itself (default 10 s).
+    void SetModemCommandTimeoutMs(int ms);
     void SetModemAddresses(int network, int module);
     int ModemNetwork() const;
     int ModemModule() const;

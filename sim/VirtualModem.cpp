@@ -11,6 +11,10 @@ VirtualModem::Output VirtualModem::Feed(const QByteArray& bytes, qint64 nowMs)
     }
     for (const char c : bytes) {
         const bool silentBefore = !everReceived_ || nowMs - lastByteMs_ >= guardMs_;
+        if (commandMode_ && everReceived_ && nowMs - lastByteMs_ >= commandTimeoutMs_) {
+            commandMode_ = false; // the command mode timed out: back to data mode
+            command_.clear();
+        }
         everReceived_ = true;
         lastByteMs_ = nowMs;
         if (commandMode_) {

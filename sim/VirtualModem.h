@@ -6,7 +6,8 @@
 //   ATDT / ATDT n   read / write the module address in the network (0..65535)
 //   ATSY A, ATWR    answer OK (ATWR stores; it can be made to fail)
 //   ATCN            answers OK and goes back to data mode
-// Anything else answers "ERROR". The addresses persist for the run.
+// Anything else answers "ERROR". Like a real modem it drops back to data mode by itself when no
+// byte came for its command-mode time-out (default 10 s). The addresses persist for the run.
 //
 // Pure logic, fed with the received bytes and the time they came; not thread-safe.
 #include <QByteArray>
@@ -30,6 +31,7 @@ public:
     void SetWriteFails(bool fails) { writeFails_ = fails; }
     void SetGuardMs(int ms) { guardMs_ = ms; }
     int GuardMs() const { return guardMs_; }
+    void SetCommandTimeoutMs(int ms) { commandTimeoutMs_ = ms; }
 
     int Network() const { return network_; }
     int Module() const { return module_; }
@@ -39,6 +41,11 @@ public:
         module_ = module;
     }
     bool CommandMode() const { return commandMode_; }
+    // Whether it is still in command mode at `nowMs` (its time-out counted).
+    bool CommandMode(qint64 nowMs) const
+    {
+        return commandMode_ && !(everReceived_ && nowMs - lastByteMs_ >= commandTimeoutMs_);
+    }
     int Stores() const { return stores_; } // ATWR commands that succeeded
 
 private:
@@ -47,6 +54,7 @@ private:
     bool present_ = true;
     bool writeFails_ = false;
     int guardMs_ = 1000;
+    int commandTimeoutMs_ = 10000;
     int network_ = 0;
     int module_ = 65535;
     int stores_ = 0;

@@ -30,6 +30,10 @@ bool AppStandEcu::ComFailed() const { return context_.channel.ComFailed; }
 bool AppStandEcu::ConnectEcu()
 {
     context_.identity.EcuConnected = corvane::ConnectEcu(context_.channel, context_.identity, context_.notifier);
+    // After a lost device the line carries nothing but the probe and the identity read until
+    // the ECU that answers has been identified again.
+    if (context_.identity.EcuConnected && ReidentifyAfterLoss(context_, false) == Reidentified::NoAnswer)
+        context_.identity.EcuConnected = false;
     return context_.identity.EcuConnected;
 }
 

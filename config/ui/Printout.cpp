@@ -1,5 +1,7 @@
 #include "config/ui/Printout.h"
 
+#include "widgets/PrintFile.h"
+
 #include "config/Statistics.h"
 
 #include <QFileDialog>
@@ -92,7 +94,8 @@ bool PrintToPdf(const QString& path, const QStringList& lines, const QString& ec
     printer.setOutputFileName(path);
     printer.setDocName(QStringLiteral("Aquilon %1 Turbine-data").arg(ecuType));
     SetUpPage(printer);
-    return PaintPrintout(printer, LayoutPrintout(lines, ecuType, now), error);
+    PrintFile file(printer);
+    return PaintPrintout(printer, LayoutPrintout(lines, ecuType, now), error) && file.Commit(error);
 }
 
 void PrintWithDialog(QWidget* parent, const QStringList& lines, const QString& ecuType)
@@ -116,7 +119,9 @@ void PrintWithDialog(QWidget* parent, const QStringList& lines, const QString& e
     if (dialog.exec() != QDialog::Accepted)
         return;
     SetUpPage(printer);
-    if (!PaintPrintout(printer, LayoutPrintout(lines, ecuType, QDateTime::currentDateTime()), &error))
+    PrintFile file(printer); // the dialog's "print to file"
+    if (!PaintPrintout(printer, LayoutPrintout(lines, ecuType, QDateTime::currentDateTime()), &error)
+        || !file.Commit(&error))
         QMessageBox::warning(parent, QStringLiteral("Print"), QStringLiteral("Nothing was printed: %1").arg(error));
 }
 

@@ -1,5 +1,6 @@
 #include "flightlog/ui/FlightData.h"
 
+#include "common/WholeFile.h"
 #include "common/Notifier.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightGraph.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -329,11 +329,9 @@ void FlightData::ExportCsv()
     if (path.isEmpty())
         return;
     folder_ = QFileInfo(path).absolutePath();
-    QSaveFile file(path);
-    const QByteArray bytes = LogCsv(log_->Data()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        notifier_.Message(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
-                          windowTitle());
+    QString error;
+    if (!WriteWholeFile(path, LogCsv(log_->Data()).toUtf8(), &error))
+        notifier_.Message(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), error), windowTitle());
 }
 
 void FlightData::ExportGraph(bool pdf)

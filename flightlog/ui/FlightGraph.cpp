@@ -1,5 +1,6 @@
 #include "flightlog/ui/FlightGraph.h"
 
+#include "common/WholeFile.h"
 #include "common/NumberText.h"
 #include "widgets/CustomPlot.h"
 
@@ -8,7 +9,6 @@
 #include <QResizeEvent>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace corvane {
@@ -120,15 +120,7 @@ void FlightGraph::OnMouseMove(QMouseEvent* event)
 
 namespace {
 
-bool WriteWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool WriteWhole(const QString& path, const QByteArray& bytes) { return WriteWholeFile(path, bytes); }
 
 } // namespace
 

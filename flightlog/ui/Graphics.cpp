@@ -1,5 +1,7 @@
 #include "flightlog/ui/Graphics.h"
 
+#include "widgets/PrintFile.h"
+
 #include "flightlog/ui/FlightGraph.h"
 #include "widgets/CustomPlot.h"
 #include "widgets/EscapeClose.h"
@@ -117,9 +119,12 @@ void Graphics::PrintGraphics()
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    if (!PrintTo(printer))
-        tell(QStringLiteral("The graphics could not be printed on %1.")
-                 .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+    PrintFile file(printer);
+    QString error;
+    if (!PrintTo(printer) || !file.Commit(&error))
+        tell(QStringLiteral("The graphics could not be printed on %1%2.")
+                 .arg(file.Target().isEmpty() ? printer.printerName() : file.Target(),
+                      error.isEmpty() ? QString() : QStringLiteral(": ") + error));
 }
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "link/CommandChannel.h"
 #include "widgets/NumLed.h"
 #include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
 #include "session/LeaveQueue.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,7 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
     // The lines that end the test go out behind the window, and wait for the line if it is lost.
     if (LeaveQueue* queue = context.leaveQueue)
         test_->deliverLeave = [queue](const QStringList& lines) { queue->Queue(lines); };
+    test_->reidentify = [&context] { ReidentifyAfterLoss(context); };
     Build();
     connect(test_, &HardwareTest::Changed, this, &HardwareTestWindow::Refresh);
     connect(test_, &HardwareTest::Finished, this, [this] {

@@ -1,5 +1,7 @@
 #include "teststand/ui/StandPrinter.h"
 
+#include "widgets/PrintFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -201,10 +203,12 @@ bool CupsLabelAddIn::StartPrintJob()
 {
     if (!layout_)
         return false;
+    pdfFile_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!pdfPath_.isEmpty()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(pdfPath_);
+        pdfFile_ = std::make_unique<PrintFile>(*printer_);
     } else {
         const QStringList printers = LabelPrinters(printerName_);
         const QString name = printers.contains(printerName_) ? printerName_ : printers.value(0);
@@ -260,12 +264,17 @@ bool CupsLabelAddIn::Print(int copies, bool showDialog)
         painter.drawText(rect, lines.join(u'\n'), option);
         painter.restore();
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    if (pdfFile_ && !pdfFile_->Commit(&error_))
+        return false;
+    return true;
 }
 
 bool CupsLabelAddIn::EndPrintJob()
 {
     const bool had = printer_ != nullptr;
+    pdfFile_.reset();
     printer_.reset();
     return had;
 }

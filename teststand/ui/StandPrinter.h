@@ -9,6 +9,10 @@
 
 class QPrinter;
 
+namespace corvane {
+class PrintFile;
+}
+
 namespace corvane::stand {
 
 // The one-page report (further pages when the rows need them). False when the printer could
@@ -44,6 +48,7 @@ private:
     std::optional<LabelLayout> layout_;
     QMap<QString, QString> fields_;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrintFile> pdfFile_; // the label's PDF, put in place whole
     QString error_;
 };
 

@@ -1,5 +1,7 @@
 #include "teststand/ui/TestRun.h"
 
+#include "widgets/PrintFile.h"
+
 #include "common/AppSettings.h"
 #include "common/Notifier.h"
 #include "common/NumberText.h"
@@ -818,8 +820,12 @@ void TestRun::PrintReport()
     dialog.setObjectName(QStringLiteral("CMDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (PrintReportTo(printer))
+    PrintFile file(printer); // the dialog's "print to file"
+    QString error;
+    if (PrintReportTo(printer) && file.Commit(&error))
         context_.notifier.Message(QStringLiteral("Logdata printed (system printer)!"));
+    else if (!error.isEmpty())
+        context_.notifier.Message(QStringLiteral("The report was not written to %1: %2").arg(file.Target(), error));
     else
         context_.notifier.Message(QStringLiteral("The printer could not be started; nothing was printed."));
 }
