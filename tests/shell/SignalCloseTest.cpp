@@ -67,7 +67,15 @@ TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
         QTest::qWaitFor([&] { return PtyLocks() != before; }, 3000);
         if (c.workingWindow)
             QTest::qWait(1500); // the window opens once the first connection check is done
-        const QSet<QString> mine = PtyLocks() - before;
+        // Only the locks this program holds: they carry its process id (other tests running
+        // beside this one lock pseudo-terminals too).
+        QSet<QString> mine;
+        for (const QString& lock : PtyLocks() - before) {
+            QFile file(lock);
+            if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == process.processId())
+                mine.insert(lock);
+        }
+        EXPECT_FALSE(mine.isEmpty()) << "the program's port lock was not found";
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end by itself";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
