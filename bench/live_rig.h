@@ -24,7 +24,9 @@ struct LiveRig {
     explicit LiveRig(int baud, bool paced = true)
     {
         QString error;
-        if (!ecu.Start(&error)) {
+        // A fixed path, as a USB adapter's by-id name: a rig that loses its line never reopens
+        // another rig's pseudo-terminal.
+        if (!ecu.UseFixedPath(&error) || !ecu.Start(&error)) {
             std::fprintf(stderr, "cannot start the virtual ECU: %s\n", qPrintable(error));
             return;
         }

@@ -13,15 +13,16 @@ namespace corvane {
 
 namespace {
 
-// The names a lock file of the device may carry: the path below /dev with "/" as "_"
-// (/dev/pts/3 -> pts_3), for the path as given and for the device it leads to.
+// The names a lock file of the device may carry, as QSerialPort names them: the path below /dev,
+// or the whole path elsewhere, with "/" as "_" (/dev/pts/3 -> pts_3, /run/ecu -> _run_ecu), for
+// the path as given and for the device it leads to.
 QStringList LockNames(const QString& device, const QString& canonical)
 {
     QStringList names;
     for (const QString& path : {device, canonical}) {
         if (path.isEmpty())
             continue;
-        QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : QFileInfo(path).fileName();
+        QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
         name.replace(u'/', u'_');
         name.prepend(QStringLiteral("LCK.."));
         if (!names.contains(name))

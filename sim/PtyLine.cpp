@@ -1,5 +1,6 @@
 #include "sim/PtyLine.h"
 
+#include <QFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -116,6 +117,8 @@ bool PtyLine::Open(QString* error)
     tcsetattr(slaveFd_, TCSANOW, &tio);
     fcntl(masterFd_, F_SETFL, fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
     path_ = QString::fromLocal8Bit(name);
+    if (!PlaceLink(error))
+        return false;
     if (context_) {
         readNotifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, context_);
         QObject::connect(readNotifier_, &QSocketNotifier::activated, context_, [this] { ReadMaster(); });
@@ -132,8 +135,31 @@ void PtyLine::HangUp()
     ClosePty();
 }
 
+// The link is made beside its place and renamed over it, so it never leads nowhere half made.
+bool PtyLine::PlaceLink(QString* error)
+{
+    if (linkPath_.isEmpty())
+        return true;
+    const QByteArray link = QFile::encodeName(linkPath_);
+    const QByteArray fresh = link + ".new";
+    ::unlink(fresh.constData());
+    if (::symlink(QFile::encodeName(path_).constData(), fresh.constData()) != 0
+        || ::rename(fresh.constData(), link.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        ::unlink(fresh.constData());
+        if (error)
+            *error = QStringLiteral("cannot link %1 to %2: %3").arg(linkPath_, path_, why);
+        ClosePty();
+        return false;
+    }
+    return true;
+}
+
 void PtyLine::ClosePty()
 {
+    // The name goes first: nobody opens this line's number once it is free for another device.
+    if (!linkPath_.isEmpty() && masterFd_ >= 0)
+        ::unlink(QFile::encodeName(linkPath_).constData());
     delete readNotifier_;
     readNotifier_ = nullptr;
     delete writeNotifier_;

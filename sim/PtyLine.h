@@ -47,6 +47,12 @@ public:
     void HangUp();
     bool IsOpen() const { return masterFd_ >= 0; }
     QString Path() const { return path_; } // /dev/pts/N; empty before the first Open
+    // A fixed name for the line, as a USB adapter's /dev/serial/by-id name is: a symbolic link
+    // at `linkPath` leads to the pseudo-terminal while the line is up and is removed before it
+    // goes away. A client that knows only the link can never reach another device that the
+    // kernel gave the old pseudo-terminal number. Empty switches it off.
+    void SetLinkPath(const QString& linkPath) { linkPath_ = linkPath; }
+    QString LinkPath() const { return linkPath_; }
 
     // Sends bytes, each at its wire time after the ones before. `baudAfter` > 0 switches the
     // pacing to that rate once these bytes are out (a line speed command's reply).
@@ -77,6 +83,7 @@ public:
 
 private:
     void ClosePty();
+    bool PlaceLink(QString* error);
     void ResetTraffic();
     qint64 Now() const { return clock_.nsecsElapsed(); }
     qint64 ByteNs() const;
@@ -98,6 +105,7 @@ private:
     int masterFd_ = -1;
     int slaveFd_ = -1; // kept open in raw mode, so the master never sees a hang-up between clients
     QString path_;
+    QString linkPath_;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     QTimer* rxTimer_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -181,6 +182,7 @@ public:
     QThread thread;
     QObject anchor;
     PtyLine line;
+    std::unique_ptr<QTemporaryDir> linkDir; // holds the line's fixed name, when it has one
     QTimer* outTimer = nullptr;
     QTimer* engineTimer = nullptr;
     QElapsedTimer clock;
@@ -194,6 +196,8 @@ public:
     qint64 outputCursorNs = 0;
 
     qint64 Now() const { return clock.nsecsElapsed(); }
+    // The path a client opens: the fixed name when there is one.
+    QString ClientPath() const { return line.LinkPath().isEmpty() ? line.Path() : line.LinkPath(); }
 
     // Runs `fn` on the device thread and waits for it; runs it here while the thread is stopped.
     void RunOnDevice(const std::function<void()>& fn)
@@ -322,7 +326,7 @@ bool VirtualEcu::Start(QString* error)
             return false;
         }
         QString path;
-        d.RunOnDevice([&] { path = d.line.Path(); });
+        d.RunOnDevice([&] { path = d.ClientPath(); });
         Locked([&](DeviceState& s) {
             s.running = true;
             s.devicePath = path;
@@ -350,10 +354,32 @@ QString VirtualEcu::Restart(QString* error)
         return Start(error) ? DevicePath() : QString();
     const QString path = OnDevice([&](VirtualEcuPrivate& d) {
         d.DropSchedule();
-        return d.line.Open(error) ? d.line.Path() : QString();
+        return d.line.Open(error) ? d.ClientPath() : QString();
     });
     Locked([&](DeviceState& s) { s.devicePath = path; });
     return path;
+}
+
+bool VirtualEcu::UseFixedPath(QString* error)
+{
+    VirtualEcuPrivate& d = *d_;
+    QMutexLocker life(&d.lifecycle);
+    if (Locked([](DeviceState& s) { return s.running; })) {
+        if (error)
+            *error = QStringLiteral("the fixed path is chosen before the device starts");
+        return false;
+    }
+    if (!d.linkDir) {
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid()) {
+            if (error)
+                *error = QStringLiteral("cannot make a folder for the line's name: %1").arg(dir->errorString());
+            return false;
+        }
+        d.linkDir = std::move(dir);
+    }
+    d.line.SetLinkPath(d.linkDir->filePath(QStringLiteral("ecu-line")));
+    return true;
 }
 
 bool VirtualEcu::LineUp() const

@@ -27,13 +27,21 @@ public:
     // Opens the pseudo-terminal and starts the device thread. False (and *error set) on failure.
     bool Start(QString* error = nullptr);
     void Stop();
-    // The device path the program opens (/dev/pts/N); still the old one after a hang-up.
+    // The device path the program opens (/dev/pts/N, or the fixed path); still the old one after
+    // a hang-up.
     QString DevicePath() const;
     // The same device (engine, menus, identity, knobs) back on a new pseudo-terminal after a
     // hang-up, as after unplugging and replugging an adapter: returns the new path (empty, with
     // *error set, on failure). The kernel may give the old number again once every client has
     // closed the old line. Starts the device if it was not running.
     QString Restart(QString* error = nullptr);
+    // Gives the line a fixed path, as a USB adapter's /dev/serial/by-id name is: a symbolic link
+    // (in a private folder) that leads to the current pseudo-terminal while the line is up and
+    // is gone while it is down. DevicePath() and Restart() then return it, the same path every
+    // time, and a program that reopens it after a hang-up can never reach another device that
+    // the kernel gave the old pseudo-terminal number (tests that run side by side). Call before
+    // Start.
+    bool UseFixedPath(QString* error = nullptr);
     // Whether the line is there (false after a hang-up, until Restart).
     bool LineUp() const;
 

@@ -50,7 +50,7 @@ protected:
         if (!QFileInfo::exists(program))
             GTEST_SKIP() << "corvane-cli is not built";
         QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu.UseFixedPath(&error) && ecu.Start(&error)) << error.toStdString();
         path = ecu.DevicePath();
     }
     QString SettingsFile() const { return dir.filePath(QStringLiteral("cli.ini")); }
@@ -324,8 +324,10 @@ TEST_F(Cli, BaudRateMustBeOneTheProgramOffers)
 
 TEST_F(Cli, SigtermAndSigintEndThroughTheNormalCloseWithoutALockFile)
 {
-    // QSerialPort locks /dev/pts/N as LCK..pts_N in the first lock directory it can use.
-    const QString lockName = QStringLiteral("LCK..") + path.mid(QStringLiteral("/dev/").size()).replace(u'/', u'_');
+    // QSerialPort names its lock after the path below /dev, or the whole path elsewhere, with
+    // "/" as "_" (LCK..pts_N), in the first lock directory it can use.
+    QString lockName = path.startsWith(QStringLiteral("/dev/")) ? path.mid(QStringLiteral("/dev/").size()) : path;
+    lockName = QStringLiteral("LCK..") + lockName.replace(u'/', u'_');
     const auto lockExists = [&] {
         for (const char* directory : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
             if (QFileInfo::exists(QDir(directory).filePath(lockName)))

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu.UseFixedPath(&error) && ecu.Start(&error)) << error.toStdString();
         for (int port : {1, 2, 4})
             portMap.SetOverride(port, QStringLiteral("/dev/corvane-missing-%1").arg(port));
         portMap.SetOverride(kEcuPort, ecu.DevicePath());

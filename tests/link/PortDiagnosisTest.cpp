@@ -80,8 +80,8 @@ TEST_F(FakeSystem, HolderComesFromALiveLockOrAnOpenFile)
         SCOPED_TRACE(c.what);
         QDir(dir.filePath("lock")).removeRecursively();
         QFile::remove(dir.filePath("proc/815/fd/7"));
-        if (!c.lock.isEmpty())
-            Lock("LCK..ttyUSB0", c.lock);
+        if (!c.lock.isEmpty()) // the device is outside /dev: QSerialPort names the lock after its whole path
+            Lock("LCK.." + QString(device).replace(u'/', u'_'), c.lock);
         if (c.holdOpen)
             OpenFile(815, 7, device);
         const PortHolder holder = FindPortHolder(device, Where());
@@ -90,12 +90,15 @@ TEST_F(FakeSystem, HolderComesFromALiveLockOrAnOpenFile)
     }
 }
 
-TEST_F(FakeSystem, LockNamesFollowTheDevicePathBelowDev)
+TEST_F(FakeSystem, LockNamesFollowTheDevicePathBelowDevOrTheWholePathElsewhere)
 {
     Process(4711, "corvane-cli");
     Lock("LCK..pts_7", "4711\n");
     EXPECT_EQ(FindPortHolder("/dev/pts/7", Where()).pid, 4711);
     EXPECT_FALSE(FindPortHolder("/dev/pts/8", Where()).Known());
+    Lock("LCK.._run_corvane_ecu", "4711\n"); // a link outside /dev, e.g. one a udev rule made
+    EXPECT_EQ(FindPortHolder("/run/corvane/ecu", Where()).pid, 4711);
+    EXPECT_FALSE(FindPortHolder("/run/other/ecu", Where()).Known());
 }
 
 TEST_F(FakeSystem, DiagnosesSayWhatIsWrongAndWhatToDo)
@@ -126,8 +129,9 @@ TEST_F(FakeSystem, DiagnosesSayWhatIsWrongAndWhatToDo)
             EXPECT_TRUE(d.Summary().contains(part)) << d.Summary().toStdString();
         for (const QString& part : c.advice)
             EXPECT_TRUE(d.Advice().contains(part)) << d.Advice().toStdString();
-        if (c.advice.isEmpty())
+        if (c.advice.isEmpty()) {
             EXPECT_TRUE(d.Advice().isEmpty());
+        }
         for (const QString& part : c.reason)
             EXPECT_TRUE(d.Reason().contains(part)) << d.Reason().toStdString();
         EXPECT_TRUE(d.Text().startsWith(d.Summary()));

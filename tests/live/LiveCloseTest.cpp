@@ -94,8 +94,9 @@ TEST_F(LiveCloseTest, ClosingAgainstASilentEcuIsImmediateAndTheLeaveLinesFollowI
         EXPECT_EQ(line, "1,SER,18,0,6083") << "only the tries of the first leave line come first";
     for (const QString& line : after)
         EXPECT_FALSE(line.contains(QLatin1String(",RAC,"))) << "a read after the close: " << line.toStdString();
-    if (acs)
+    if (acs) {
         EXPECT_EQ(after.indexOf("0,TCO,2"), wsm + 1);
+    }
 
     // Nothing was confirmed: all of it waits for the line to answer, and goes out then.
     QStringList expectedPending{"1,SER,18,0,6083", "0,WSM,0"};

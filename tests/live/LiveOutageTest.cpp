@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(ecu_.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu_.UseFixedPath(&error) && ecu_.Start(&error)) << error.toStdString();
         core_ = std::make_unique<CoreObjects>(notifier_, dir_.filePath(QStringLiteral("outage.ini")), Timings::Short());
         core_->Ports().SetOverride(1, ecu_.DevicePath());
         InstallMenuNames(core_->Menus());

@@ -65,7 +65,7 @@ protected:
         program_ = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane-cli");
         ASSERT_TRUE(QFileInfo::exists(program_)) << "corvane-cli is not built";
         QString error;
-        ASSERT_TRUE(ecu_.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu_.UseFixedPath(&error) && ecu_.Start(&error)) << error.toStdString();
         ecu_.SetModemGuardMs(Timings::Short().modemGuardMs / 2);
         // A modem the hang-up left in its command mode goes back to data mode by itself.
         ecu_.SetModemCommandTimeoutMs(300);

@@ -5,6 +5,7 @@
 #include "support/Printers.h"
 #include "support/PtyClient.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -209,3 +210,35 @@ TEST_F(EcuFaults, LongFlightLogRunsPastTheLineStore)
 }
 
 } // namespace
+
+// With a fixed path, the name is gone while the line is down, so a client reopening it can never
+// land on another device that got the old pseudo-terminal number; after a restart the same name
+// leads to the new line.
+TEST(EcuFixedPath, TheNameIsGoneWhileTheLineIsDownAndLeadsToTheNewLineAfterARestart)
+{
+    VirtualEcu ecu;
+    ecu.SetSerial("77");
+    QString error;
+    ASSERT_TRUE(ecu.UseFixedPath(&error)) << error.toStdString();
+    ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+    const QString path = ecu.DevicePath();
+    const auto named = [&] { return QFileInfo(path).isSymLink() || QFileInfo::exists(path); };
+    EXPECT_FALSE(path.startsWith("/dev/")) << path.toStdString();
+    EXPECT_FALSE(ecu.UseFixedPath(&error)) << "chosen before the start only";
+    auto client = std::make_unique<PtyClient>();
+    ASSERT_TRUE(client->Open(path));
+    EXPECT_EQ(client->Exchange("1,RSN,1")[1], "1,HS,OK,77,Pilot");
+
+    ecu.HangUp();
+    EXPECT_FALSE(named()) << "the name outlived its line";
+    EXPECT_FALSE(PtyClient().Open(path));
+    EXPECT_EQ(ecu.DevicePath(), path);
+
+    ASSERT_EQ(ecu.Restart(&error), path) << error.toStdString();
+    client = std::make_unique<PtyClient>();
+    ASSERT_TRUE(client->Open(path));
+    EXPECT_EQ(client->Exchange("1,RSN,1")[1], "1,HS,OK,77,Pilot");
+
+    ecu.Stop();
+    EXPECT_FALSE(named());
+}

@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         QString error;
-        ASSERT_TRUE(ecu_.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu_.UseFixedPath(&error) && ecu_.Start(&error)) << error.toStdString();
     }
 
     void TearDown() override
