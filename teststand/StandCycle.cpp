@@ -181,9 +181,12 @@ void StandCycle::ConnectionWatch()
     if (watchCounter_ <= 25 && !ecu_.ComFailed())
         return;
     watchCounter_ = 0;
-    const bool connected = ecu_.ConnectEcu();
+    const StandEcu::Connection connection = ecu_.ConnectEcu();
+    const bool connected = connection != StandEcu::Connection::None;
     if (Gone())
         return;
+    if (connection == StandEcu::Connection::AnotherEcu)
+        AnotherEcuAnswers();
     if (connected) {
         ecu_.CheckEcuIdentity();
         if (!rememberedConnected_) {
@@ -199,8 +202,31 @@ void StandCycle::ConnectionWatch()
     rememberedConnected_ = connected;
 }
 
+// The set points, the test run and the procedures were meant for the ECU before: none of them
+// goes to the one that answers now, nor do the lines the window leaves behind.
+void StandCycle::AnotherEcuAnswers()
+{
+    if (testStep_ != 0 || collectMode_ != 0)
+        protocol_.Note(Header(), inputs_.columns,
+                       QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
+    display_.anotherEcu = true;
+    speedRequest_ = percentRequest_ = startRequest_ = stopRequest_ = false;
+    lastSetKind_ = SetPointKind::None;
+    testStep_ = stepSeconds_ = 0;
+    display_.testRunCaption = QStringLiteral("Start Test-Run");
+    collectMode_ = collectPhase_ = 0;
+    SetCollectionTimer(false, collectionMs_);
+    display_.collect2PointEnabled = display_.collectIncrEnabled = display_.sweepEnabled = false;
+    display_.sequencerStatus = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
+                                              "commands. Close the window and open it again.");
+    GetEngineValues(); // its identity in the header, its limits read
+    Changed();
+}
+
 bool StandCycle::SendSpeed(const QString& text)
 {
+    if (display_.anotherEcu)
+        return false;
     const double rpm = LeadingNumber(text);
     lastSetKind_ = SetPointKind::Speed;
     lastSetValue_ = rpm;
@@ -212,6 +238,8 @@ bool StandCycle::SendSpeed(const QString& text)
 
 void StandCycle::ServeRequests()
 {
+    if (display_.anotherEcu)
+        speedRequest_ = percentRequest_ = startRequest_ = stopRequest_ = false;
     if (speedRequest_) {
         const bool answered = SendSpeed(inputs_.rpmSet);
         if (answered)
@@ -649,6 +677,8 @@ bool StandCycle::EngineAtSpeed() const
 QStringList StandCycle::LeaveCommands() const
 {
     QStringList lines;
+    if (display_.anotherEcu)
+        return lines;
     if (EngineAtSpeed()) {
         if (lastSetKind_ == SetPointKind::Percent)
             lines << QStringLiteral("1,WPE,0");

@@ -98,6 +98,9 @@ struct StandDisplay {
     QString testRunCaption = QStringLiteral("Start Test-Run");
     bool collect2PointEnabled = true, collectIncrEnabled = true, sweepEnabled = true;
     QString sequencerStatus;        // what the sequencer or a procedure waits for
+    // Another ECU answered after a lost line: the window sends it no engine commands (set
+    // points, start, stop, test runs and procedures); sequencerStatus says so.
+    bool anotherEcu = false;
 };
 
 struct StandTimings {
@@ -226,6 +229,7 @@ private:
     bool Reached(bool requestPending, double k) const;
     void StartSampling();
     void EndProcedure(bool giveUp);
+    void AnotherEcuAnswers();
     void Changed() { Q_EMIT DisplayChanged(); }
     void InputsWritten() { Q_EMIT InputsChanged(); }
     void ShowEngine();

@@ -27,14 +27,23 @@ Exchanged AppStandEcu::Exchange(const QString& command)
 
 bool AppStandEcu::ComFailed() const { return context_.channel.ComFailed; }
 
-bool AppStandEcu::ConnectEcu()
+StandEcu::Connection AppStandEcu::ConnectEcu()
 {
     context_.identity.EcuConnected = corvane::ConnectEcu(context_.channel, context_.identity, context_.notifier);
+    if (!context_.identity.EcuConnected)
+        return Connection::None;
     // After a lost device the line carries nothing but the probe and the identity read until
     // the ECU that answers has been identified again.
-    if (context_.identity.EcuConnected && ReidentifyAfterLoss(context_, false) == Reidentified::NoAnswer)
+    switch (ReidentifyAfterLoss(context_, false)) {
+    case Reidentified::NoAnswer:
         context_.identity.EcuConnected = false;
-    return context_.identity.EcuConnected;
+        return Connection::None;
+    case Reidentified::OtherEcu:
+        return Connection::AnotherEcu;
+    case Reidentified::SameEcu:
+        break;
+    }
+    return Connection::Connected;
 }
 
 void AppStandEcu::CheckEcuIdentity()

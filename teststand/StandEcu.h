@@ -34,7 +34,11 @@ public:
     virtual Exchanged Exchange(const QString& command) = 0;
     // ComFailed of the channel: the last exchange failed.
     virtual bool ComFailed() const = 0;
-    virtual bool ConnectEcu() = 0;
+    // The connection check. After a lost device it also tells whether the ECU that answers now
+    // is another one than before (a new connection: this window's commands were meant for the
+    // old one).
+    enum class Connection { None, Connected, AnotherEcu };
+    virtual Connection ConnectEcu() = 0;
     virtual void CheckEcuIdentity() = 0;
     virtual EcuIdentity& Identity() = 0;
     // First parameter whose name holds both fragments; menu 0, parameter 0 when none does.
@@ -51,7 +55,7 @@ public:
     explicit AppStandEcu(AppContext& context) : context_(context) {}
     Exchanged Exchange(const QString& command) override;
     bool ComFailed() const override;
-    bool ConnectEcu() override;
+    Connection ConnectEcu() override;
     void CheckEcuIdentity() override;
     EcuIdentity& Identity() override;
     StandParam FindParameter(const QString& fragment1, const QString& fragment2) const override;

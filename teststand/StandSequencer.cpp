@@ -71,6 +71,8 @@ void StandCycle::ParameterLoads()
 
 void StandCycle::StartOrAbortTestRun()
 {
+    if (display_.anotherEcu)
+        return;
     if (testStep_ != 0) {
         testStep_ = 100;
         display_.testRunCaption = QStringLiteral("Start Test-Run");
@@ -206,6 +208,8 @@ void StandCycle::Percent0()
 
 void StandCycle::CollectIdleMax()
 {
+    if (display_.anotherEcu)
+        return;
     ratedThrustLoad_ = true;
     speedLimitLoad_ = true;
     collectMode_ = 1;
@@ -217,6 +221,8 @@ void StandCycle::CollectIdleMax()
 
 void StandCycle::CollectAndIncrement()
 {
+    if (display_.anotherEcu)
+        return;
     collectMode_ = 2;
     collectPhase_ = 0;
     display_.collectIncrEnabled = false;
@@ -226,6 +232,8 @@ void StandCycle::CollectAndIncrement()
 
 void StandCycle::Sweep()
 {
+    if (display_.anotherEcu)
+        return;
     collectMode_ = 3;
     collectPhase_ = 0;
     display_.sweepEnabled = false;

@@ -280,3 +280,48 @@ TEST_F(Sequencer, LeavingAtSpeedQueuesTheIdleRequestFirst)
     Tick();
     EXPECT_FALSE(cycle.EngineAtSpeed());
 }
+
+// After a lost line another ECU answers: the test run, the procedure, the set points and the
+// lines left behind were all meant for the ECU before, so none of them goes to this one; its
+// values are still read and shown.
+TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
+{
+    cycle.Inputs().cycles = QStringLiteral("0");
+    cycle.StartOrAbortTestRun();
+    for (int n = 0; n < 3; ++n)
+        Tick(), cycle.SecondTick();
+    ASSERT_FALSE(ecu.Sent("WRP").isEmpty());
+    cycle.StopEngine(); // given while the line was down: never answered
+    ecu.silent = true;
+    Tick();
+    ASSERT_TRUE(cycle.EngineAtSpeed());
+
+    ecu.silent = false;
+    ecu.nextSerial = QStringLiteral("815");
+    ecu.sent.clear();
+    Tick();
+    EXPECT_TRUE(cycle.Display().anotherEcu);
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+    EXPECT_TRUE(cycle.Display().sequencerStatus.contains("Another ECU answers on this line"));
+    EXPECT_TRUE(protocol.Text().contains("Test stopped: another ECU (serial number 815) answers on the line"))
+        << protocol.Text().toStdString();
+    EXPECT_FALSE(cycle.EngineAtSpeed());
+    EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
+
+    // The buttons change nothing on the line; the engine is still read.
+    cycle.StartOrAbortTestRun();
+    cycle.StartEngine();
+    cycle.SetRpm();
+    cycle.PercentUp();
+    cycle.StopEngine();
+    cycle.Sweep();
+    for (int n = 0; n < 5; ++n)
+        Tick(), cycle.SecondTick(), cycle.CollectionTick();
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(cycle.CollectMode(), 0);
+    for (const char* command : {"WRP", "WPE", "TCO"})
+        EXPECT_TRUE(ecu.Sent(command).isEmpty()) << command << ": " << ecu.sent.join(' ').toStdString();
+    EXPECT_FALSE(ecu.Sent("RAC").isEmpty());
+    EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
+}

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -185,4 +186,41 @@ TEST_F(StandEndToEnd, LeavingAtSpeedQueuesIdleBehindTheWindow)
     EXPECT_LT(first.section(u',', 2).toDouble(), 100000);
     RunUntil([&] { return gone.isNull(); }, 3000);
     EXPECT_TRUE(gone.isNull());
+}
+
+// A test run is going when the line is lost, and another ECU comes back on the port: the window
+// says so, greys its engine buttons and sends that ECU no set point, start or stop, nor the
+// idle request on closing; it goes on showing that ECU's values.
+TEST_F(StandEndToEnd, AnotherEcuAfterALostLineGetsNoSetPoints)
+{
+    StandCycle& cycle = window->Cycle();
+    cycle.Inputs().cycles = QStringLiteral("0");
+    window->findChild<QPushButton*>("Command8")->click();
+    ASSERT_TRUE(RunUntil([&] { return !rig.ecu.ReceivedLines().filter(",WRP,").isEmpty(); }, 10000));
+
+    rig.ecu.HangUp();
+    rig.ecu.SetSerial(QStringLiteral("9999"));
+    QString error;
+    ASSERT_FALSE(rig.ecu.Restart(&error).isEmpty()) << error.toStdString();
+    rig.ecu.ClearReceived();
+    ASSERT_TRUE(RunUntil([&] { return cycle.Display().anotherEcu; }, 15000));
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_FALSE(window->findChild<QPushButton*>("Command8")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("Command15")->isEnabled());
+    EXPECT_TRUE(window->findChild<QLabel*>("SequencerStatus_Label")->text().contains("Another ECU answers"));
+    EXPECT_TRUE(cycle.Display().ecuInfo.endsWith("SN:9999")) << cycle.Display().ecuInfo.toStdString();
+    ASSERT_TRUE(RunUntil([&] { return !cycle.Display().engineStale; }, 5000)) << "the new ECU's values are read";
+    Shot(*window, QStringLiteral("teststand-another-ecu.png"));
+
+    cycle.StartOrAbortTestRun(); // what a click on a greyed button would have done
+    cycle.SetRpm();
+    QTest::qWait(500);
+    QPointer<TestRun> gone = window.release();
+    gone->close(); // nothing at speed for this ECU: no question
+    RunUntil([&] { return gone.isNull(); }, 3000);
+    EXPECT_TRUE(gone.isNull());
+    QTest::qWait(300);
+    for (const QString& line : rig.ecu.ReceivedLines())
+        for (const char* command : {",WRP,", ",WPE,", ",TCO,"})
+            EXPECT_FALSE(line.contains(QLatin1String(command))) << line.toStdString();
 }

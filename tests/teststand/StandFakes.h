@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace corvane::test {
 
@@ -63,11 +64,17 @@ public:
         return result;
     }
     bool ComFailed() const override { return comFailed; }
-    bool ConnectEcu() override
+    Connection ConnectEcu() override
     {
         ++connects;
         identity.EcuConnected = !silent;
-        return identity.EcuConnected;
+        if (!identity.EcuConnected)
+            return Connection::None;
+        if (!nextSerial.isEmpty()) // the device came back as another ECU
+            identity.EcuSerial = std::exchange(nextSerial, QString());
+        else
+            return Connection::Connected;
+        return Connection::AnotherEcu;
     }
     void CheckEcuIdentity() override {}
     EcuIdentity& Identity() override { return identity; }
@@ -96,6 +103,7 @@ public:
     bool silent = false;
     bool comFailed = false;
     bool follows = true; // the engine reaches every set point at once
+    QString nextSerial;  // the next connection check finds another ECU with this serial number
     double rpm = 0, racRpm = -1, setRpm = 0, egt = 20, pump = 0, state = 0, flow = 0, rpm2 = 0;
     int connects = 0;
     QString storedSerial;

@@ -512,8 +512,12 @@ QWidget* TestRun::BuildSequencer()
     procedures->addWidget(collectIncr_);
     procedures->addWidget(sweep_);
     g->addLayout(procedures, 8, 0, 1, 4);
+    for (const char* name : {"Command8", "Command14", "Command12", "Command10", "Command11", "Command17", "Command16",
+                             "Command15", "Command13"})
+        engineButtons_ << findChild<QPushButton*>(QLatin1String(name));
     sequencerStatus_ = new QLabel(box);
     sequencerStatus_->setObjectName(QStringLiteral("SequencerStatus_Label"));
+    sequencerStatus_->setWordWrap(true);
     sequencerStatus_->setProperty("role", QStringLiteral("caption"));
     g->addWidget(sequencerStatus_, 9, 0, 1, 4);
     return box;
@@ -634,6 +638,8 @@ void TestRun::ShowDisplay()
     weatherStatus_->setText(d.weatherStatus);
     sequencerStatus_->setText(d.sequencerStatus);
     command8_->setText(d.testRunCaption);
+    for (QPushButton* button : std::as_const(engineButtons_))
+        button->setEnabled(!d.anotherEcu);
     collect2_->setEnabled(d.collect2PointEnabled);
     collectIncr_->setEnabled(d.collectIncrEnabled);
     sweep_->setEnabled(d.sweepEnabled);

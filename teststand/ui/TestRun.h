@@ -7,6 +7,7 @@
 #include "teststand/StandPrint.h"
 #include "teststand/StandSettings.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -115,6 +116,7 @@ private:
     QCheckBox *useForce_ = nullptr, *useNewForce_ = nullptr, *usePressure_ = nullptr, *useTorque_ = nullptr;
     QCheckBox *takeSamples_ = nullptr, *useIsa_ = nullptr, *useStand_ = nullptr;
     QPushButton *command8_ = nullptr, *collect2_ = nullptr, *collectIncr_ = nullptr, *sweep_ = nullptr;
+    QList<QPushButton*> engineButtons_; // set points, start and stop: none for another ECU
     QPlainTextEdit* rows_ = nullptr;
     QTimer* forceTimer_ = nullptr; // ForceTimer: no work of its own; off while the force port is scanned
     bool loaded_ = false;
