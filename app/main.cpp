@@ -222,13 +222,16 @@ int RunProgram(int argc, char** argv)
 
     WidgetNotifier notifier;
     ShellRuntime runtime(notifier, parser.value(settings));
-    if (parser.isSet(trace) && !runtime.Channel().SetTraceFile(parser.value(trace)))
+    const bool traceRefused = parser.isSet(trace) && !runtime.Channel().SetTraceFile(parser.value(trace));
+    if (traceRefused)
         err << "corvane: cannot write the trace file " << parser.value(trace) << "\n";
     // Every window opens within the screen, dialogs over their owner, at the size it had last.
     WindowPlacement placement(&runtime.Settings());
     placement.InstallOnApplication();
     ShellUi ui(runtime);
     notifier.SetParent(&ui.Main());
+    if (traceRefused)
+        ui.Main().ShowNote(QStringLiteral("The trace file %1 cannot be written: this run is not traced.").arg(parser.value(trace)));
     CloseOnStopSignals(ui.Main());
     if (parser.isSet(reportStartup))
         ReportStartup(ui.Main(), runtime.Startup(), sinceMain,

@@ -429,6 +429,7 @@ void CommandChannel::Trace(const char* direction, const QString& line)
         // whoever asked for it is told.
         traceError_ = QStringLiteral("%1: %2").arg(trace_->fileName(), trace_->errorString());
         trace_.reset();
+        Q_EMIT TraceStopped(traceError_);
     }
 }
 

@@ -146,6 +146,7 @@ Q_SIGNALS:
     void DeviceBack();                              // the ECU of a lost device identified itself again
     void ExchangeEnded();                           // the line is free again
     void QuarantineRefused(const QString& command); // not sent: the ECU is not identified again
+    void TraceStopped(const QString& reason);       // a trace row could not be written: the trace ended
     void AbortRequested();
 
 private:

@@ -108,6 +108,10 @@ void ShellUi::Wire()
     connect(&identity, &EcuIdentity::VisiblePicturesChanged, &main, &StartupWindow::ShowEnginePictures);
     showTexts();
     main.ShowEnginePictures(identity.VisiblePictures());
+    connect(&runtime_.Channel(), &CommandChannel::TraceStopped, &main, [&main](const QString& reason) {
+        main.ShowNote(QStringLiteral("The trace stopped: a line could not be written (%1). "
+                                     "The file is whole up to its last line.").arg(reason));
+    });
 
     // "Show Real Values": a live window per opening (it unloads for real when it closes), its
     // poll loop running until then; the GPS altitude statistics outlast it.

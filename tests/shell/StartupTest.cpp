@@ -298,12 +298,21 @@ TEST_F(ShellFixture, ChannelErrorsReachTheErrorLabelAndTheStatusLine)
     ecu_.HangUp();
     Channel().SendCommand(QStringLiteral("1,RAC,1"));
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Device lost");
-    // The next check looks again. (The freed pseudo-terminal may already belong to a virtual ECU
-    // of another test running beside this one: the port now leads nowhere.)
-    runtime_->Ports().SetOverride(1, dir_.filePath(QStringLiteral("gone")));
+    // The next check looks again: the device's path has gone with it.
     runtime_->Startup().Check();
     EXPECT_EQ(Find<QLabel>("StatusState")->text(), "Cannot open port");
     EXPECT_EQ(Find<QLabel>("StatusError")->text(), "No such device");
+}
+
+TEST_F(ShellFixture, ATraceThatCannotBeWrittenEndsAndTheMainWindowSaysSo)
+{
+    Start();
+    ASSERT_TRUE(Channel().SetTraceFile(QStringLiteral("/dev/full"))); // opens, every write fails
+    EXPECT_TRUE(Main().Note().isEmpty());
+    Channel().SendCommand(QStringLiteral("1,RSN,1"));
+    EXPECT_TRUE(Main().Note().startsWith("The trace stopped: a line could not be written (/dev/full"))
+        << Main().Note().toStdString();
+    EXPECT_FALSE(Channel().SendCommand(QStringLiteral("1,RSN,1")).isEmpty()) << "the line works on without its trace";
 }
 
 TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)
