@@ -64,7 +64,7 @@ void CentreOver(QWidget* window, const QWidget* parent)
 } // namespace
 
 SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context), backupFolder(DefaultDataFolder())
+    : QWidget(parent, Qt::Window), backupFolder(DefaultDataFolder()), context_(context)
 {
     setObjectName(QStringLiteral("SaveECU2Disk"));
     setWindowTitle(QStringLiteral("ECU System Control"));

@@ -2,7 +2,7 @@
 // by this test on its own pseudo-terminal (so the test can start its engine).
 #include "flightlog/LogFile.h"
 #include "sim/VirtualEcu.h"
-#include "support/CliProcess.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // corvane-cli service sim on|off and service flow-cal against its in-process virtual ECU.
-#include "support/CliRunner.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

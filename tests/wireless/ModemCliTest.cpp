@@ -1,6 +1,6 @@
 // corvane-cli modem get / modem set against its in-process virtual ECU and its modem.
 #include "sim/VirtualEcu.h"
-#include "support/CliRunner.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
