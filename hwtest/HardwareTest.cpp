@@ -50,7 +50,7 @@ bool HardwareTest::Take(Request request)
 
 void HardwareTest::Raise(Request request)
 {
-    if (!closed_)
+    if (!closed_ && !anotherEcu_)
         requests_[request] = true;
 }
 
@@ -178,8 +178,16 @@ void HardwareTest::Tick()
 
 void HardwareTest::Poll()
 {
-    if (channel_.Quarantined() && reidentify)
-        reidentify();
+    if (channel_.Quarantined() && reidentify && reidentify() && !anotherEcu_) {
+        // What was asked of the ECU before is not for this one.
+        anotherEcu_ = true;
+        requests_ = {};
+        pumpHeld_ = 0;
+        glowHeld_ = starterHeld_ = false;
+        measuring_ = {false, false};
+        notifier_.Message(QStringLiteral("Another ECU answers on this line: the hardware test sends it nothing. "
+                                         "Close the window and open it again."));
+    }
     const qint64 now = clock();
     auto read = [&](int index, const QString& command, const std::function<void()>& show) {
         if (closed_)
@@ -310,7 +318,7 @@ void HardwareTest::Send2Sensor()
 
 void HardwareTest::PumpPressed()
 {
-    if (closed_)
+    if (closed_ || anotherEcu_)
         return;
     pumpHeld_ = 1;
     Raise(kPumpOn);
@@ -326,7 +334,7 @@ void HardwareTest::PumpReleased()
 
 void HardwareTest::StartPumpPressed(int range)
 {
-    if (closed_ || (range != 1 && range != 2))
+    if (closed_ || anotherEcu_ || (range != 1 && range != 2))
         return;
     double volts = 0;
     if (!NumberField(Flow[range - 1].PumpV, QStringLiteral("Pump voltage (%1)").arg(range), &volts))
@@ -350,7 +358,7 @@ void HardwareTest::StartPumpReleased(int range)
 
 void HardwareTest::GlowPressed()
 {
-    if (closed_)
+    if (closed_ || anotherEcu_)
         return;
     glowHeld_ = true;
     Raise(kGlowOn);
@@ -366,7 +374,7 @@ void HardwareTest::GlowReleased()
 
 void HardwareTest::StarterPressed()
 {
-    if (closed_)
+    if (closed_ || anotherEcu_)
         return;
     starterHeld_ = true;
     Raise(kStarterOn);
@@ -475,6 +483,8 @@ void HardwareTest::Finish()
     if (!closeRequested_)
         return;
     closeRequested_ = false;
+    if (anotherEcu_)
+        return; // the test's outputs were on the ECU before
     const QStringList lines = LeaveCommands();
     if (deliverLeave) {
         deliverLeave(lines);

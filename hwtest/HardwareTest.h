@@ -122,7 +122,10 @@ public:
     // After a lost device: identifies the ECU that answers again (the program: probe, identity
     // read, same serial number) so that the line is trusted again. Called by the display poll
     // while the channel refuses everything else; without it the test stays without readings.
-    std::function<void()> reidentify;
+    // True when another ECU than before answers: the test then sends nothing more (no request,
+    // no held button, no leave commands), only reads, and AnotherEcu() says so.
+    std::function<bool()> reidentify;
+    bool AnotherEcu() const { return anotherEcu_; }
 
     // ---- window fields (the window binds them both ways) ----
     QString TE_AD_Text;
@@ -177,6 +180,7 @@ private:
     bool inTick_ = false;
     bool closed_ = false;
     bool closeRequested_ = false;
+    bool anotherEcu_ = false;
     // Held buttons: the pump by the button that holds it (0 none, 1 "Pump", 2 low, 3 high).
     int pumpHeld_ = 0;
     bool glowHeld_ = false;

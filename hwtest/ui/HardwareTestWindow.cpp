@@ -46,7 +46,7 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
     // The lines that end the test go out behind the window, and wait for the line if it is lost.
     if (LeaveQueue* queue = context.leaveQueue)
         test_->deliverLeave = [queue](const QStringList& lines) { queue->Queue(lines); };
-    test_->reidentify = [&context] { ReidentifyAfterLoss(context); };
+    test_->reidentify = [&context] { return ReidentifyAfterLoss(context) == Reidentified::OtherEcu; };
     Build();
     connect(test_, &HardwareTest::Changed, this, &HardwareTestWindow::Refresh);
     connect(test_, &HardwareTest::Finished, this, [this] {

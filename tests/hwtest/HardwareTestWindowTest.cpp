@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(ecu.UseFixedPath(&error) && ecu.Start(&error)) << error.toStdString();
         portMap.SetOverride(1, ecu.DevicePath());
         channel.ComPort = 1;
         channel.Baudrate = 9600;
@@ -153,4 +153,40 @@ TEST_F(HardwareTestWindowTest, CloseButtonAndThePictureDuringAFlowMeasurement)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(owner.isVisible());
     EXPECT_FALSE(ecu.SimulationMode());
+}
+
+// The line is lost while the glow plug is held, and another ECU comes back on the port: the test
+// tells the operator, and sends that ECU nothing but its reads: no held output, no button, no
+// leave commands on closing.
+TEST_F(HardwareTestWindowTest, AnotherEcuAfterALostLineIsSentNothing)
+{
+    LeaveQueue queue(channel);
+    context.leaveQueue = &queue;
+    ASSERT_TRUE(ReadEcuIdentity(channel, identity));
+    HardwareTestWindow* w = Open();
+    QTest::mousePress(Button("GlowPlug"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu.BenchGlow(); }, 3000));
+
+    ecu.HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channel.Quarantined(); }, 3000));
+    ecu.SetSerial(QStringLiteral("9999"));
+    QString error;
+    ASSERT_FALSE(ecu.Restart(&error).isEmpty()) << error.toStdString();
+    ecu.ClearReceived();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Test().AnotherEcu(); }, 5000));
+    EXPECT_TRUE(notifier.messages.join(u'\n').contains("the hardware test sends it nothing"))
+        << notifier.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Test().Display().stale[0]; }, 3000)) << "its values are read";
+
+    QTest::mouseRelease(Button("GlowPlug"), Qt::LeftButton);
+    QTest::mouseClick(Button("ActivateSimMode"), Qt::LeftButton);
+    QTest::mousePress(Button("Starter"), Qt::LeftButton);
+    QTest::qWait(400);
+    w->close();
+    QTest::qWait(300);
+    EXPECT_FALSE(queue.HasPending());
+    for (const QString& line : ecu.ReceivedLines())
+        EXPECT_FALSE(line.contains(QLatin1String(",SER,"))) << line.toStdString();
+    EXPECT_FALSE(ecu.SimulationMode());
+    EXPECT_FALSE(ecu.BenchStarter());
 }
