@@ -229,6 +229,7 @@ private:
     bool Reached(bool requestPending, double k) const;
     void StartSampling();
     void EndProcedure(bool giveUp);
+    void PercentEndingProcedure(const QString& percent);
     void AnotherEcuAnswers();
     void Changed() { Q_EMIT DisplayChanged(); }
     void InputsWritten() { Q_EMIT InputsChanged(); }

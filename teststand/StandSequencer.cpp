@@ -182,23 +182,16 @@ void StandCycle::PercentDown()
 }
 
 // "100%" and "0%" end a running procedure; all three procedure buttons come back.
-void StandCycle::Percent100()
-{
-    inputs_.rpmPerc = QStringLiteral(" 100");
-    percentRequest_ = true;
-    collectMode_ = 0;
-    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = true;
-    SetCollectionTimer(false, collectionMs_);
-    InputsWritten();
-    Changed();
-}
+void StandCycle::Percent100() { PercentEndingProcedure(QStringLiteral(" 100")); }
 
-void StandCycle::Percent0()
+void StandCycle::Percent0() { PercentEndingProcedure(QStringLiteral(" 0")); }
+
+void StandCycle::PercentEndingProcedure(const QString& percent)
 {
-    inputs_.rpmPerc = QStringLiteral(" 0");
+    inputs_.rpmPerc = percent;
     percentRequest_ = true;
     collectMode_ = 0;
-    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = true;
+    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = !display_.anotherEcu;
     SetCollectionTimer(false, collectionMs_);
     InputsWritten();
     Changed();

@@ -1,4 +1,5 @@
 #include "config/ui/SaveECU2Disk.h"
+#include "config/ui/ListingText.h"
 
 #include "menus/ui/AddressSelectorPlace.h"
 
@@ -140,14 +141,7 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     // Configuration area.
     auto* right = new QVBoxLayout;
     body->addLayout(right, 1);
-    info_ = new QPlainTextEdit(this);
-    info_->setObjectName(QStringLiteral("InfoText"));
-    info_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    info_->setFont(courier);
-    info_->setMinimumSize(QFontMetrics(courier).horizontalAdvance(QString(46, u'x')), 380);
+    info_ = NewListingText(this, 46, 380, false);
     right->addWidget(info_, 1);
 
     auto* boxes = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "config/ui/Statistic.h"
+#include "config/ui/ListingText.h"
 
 #include "config/Statistics.h"
 #include "config/ui/Printout.h"
@@ -28,15 +29,7 @@ Statistic::Statistic(AppContext& context, QWidget* parent) : QWidget(parent, Qt:
     connect(send, &QAction::triggered, this, &Statistic::Send2Printer);
     layout->setMenuBar(menuBar);
 
-    info_ = new QPlainTextEdit(this);
-    info_->setObjectName(QStringLiteral("InfoText"));
-    info_->setReadOnly(true);
-    info_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    info_->setFont(courier);
-    info_->setMinimumSize(QFontMetrics(courier).horizontalAdvance(QString(44, u'x')), 420);
+    info_ = NewListingText(this, 44, 420);
     layout->addWidget(info_, 1);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusLabel"));

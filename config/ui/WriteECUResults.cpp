@@ -1,4 +1,5 @@
 #include "config/ui/WriteECUResults.h"
+#include "config/ui/ListingText.h"
 
 #include "config/ConfigRestore.h"
 #include "widgets/EscapeClose.h"
@@ -26,15 +27,7 @@ WriteECUResults::WriteECUResults(QWidget* parent) : QWidget(parent, Qt::Window)
     results->setFont(bold);
     layout->addWidget(results);
 
-    info_ = new QPlainTextEdit(this);
-    info_->setObjectName(QStringLiteral("InfoText"));
-    info_->setReadOnly(true);
-    info_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    info_->setFont(courier);
-    info_->setMinimumSize(QFontMetrics(courier).horizontalAdvance(QString(72, u'x')), 360);
+    info_ = NewListingText(this, 72, 360);
     layout->addWidget(info_, 1);
 
     errorLabel_ = new QLabel(this);
