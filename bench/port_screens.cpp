@@ -3,6 +3,7 @@
 // virtual ECU. With a second argument the main window with the same diagnosis in its status
 // line is written there too.
 // Usage: bench_port_screens [OUTPUT_DIR] [MAIN_WINDOW_PNG] (default docs/screenshots).
+#include "bench/screens.h"
 #include "common/Notifier.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
@@ -49,19 +50,8 @@ private:
     bool refusing_ = false;
 };
 
-void Settle(int ms = 80)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool Save(QWidget* window, const QString& path)
-{
-    const bool ok = window && window->grab().save(path);
-    std::printf("%s %s\n", qPrintable(path), ok ? "written" : "NOT written");
-    return ok;
-}
+void Settle(int ms = 80) { screens::Settle(ms); }
+using screens::Save;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Makes the pictures of the main, About, port setup and RS232 Info windows for the
 // documentation, the program connected to the virtual ECU over a temporary settings file.
 // Usage: bench_shell_screens [OUTPUT_DIR] (default docs/screenshots).
+#include "bench/screens.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
 #include "shell/ShellRuntime.h"
@@ -22,20 +23,8 @@ using namespace corvane;
 
 namespace {
 
-// Lets the windows lay out and paint.
-void Settle(int ms = 50)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool Save(QWidget* window, const QString& path)
-{
-    const bool ok = window && window->grab().save(path);
-    std::printf("%s %s\n", qPrintable(path), ok ? "written" : "NOT written");
-    return ok;
-}
+using screens::Save;
+using screens::Settle;
 
 } // namespace
 
