@@ -332,6 +332,15 @@ void HardwareTestWindow::Refresh()
     if (gpsTime_->text() != d.GPSTime)
         gpsTime_->setText(d.GPSTime);
     gpsTime_->setStyleSheet(d.stale[4] ? QStringLiteral("color: #8a96a3;") : QString());
+    // Another ECU answers: the test sends it nothing, so only Close is left to press.
+    const QString anotherEcu = QStringLiteral("Another ECU answers on this line: the hardware test sends it nothing. "
+                                              "Close the window and open it again.");
+    auto* hint = findChild<QLabel*>(QStringLiteral("SafetyHint"));
+    if (test_->AnotherEcu() && hint->text() != anotherEcu) { // once
+        for (QPushButton* button : findChildren<QPushButton*>())
+            button->setEnabled(button->objectName() == QLatin1String("CloseButton"));
+        hint->setText(anotherEcu);
+    }
 }
 
 void HardwareTestWindow::Start()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -177,6 +178,11 @@ TEST_F(HardwareTestWindowTest, AnotherEcuAfterALostLineIsSentNothing)
     EXPECT_TRUE(notifier.messages.join(u'\n').contains("the hardware test sends it nothing"))
         << notifier.messages.join(u'\n').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Test().Display().stale[0]; }, 3000)) << "its values are read";
+    EXPECT_FALSE(Button("ActivateSimMode")->isEnabled());
+    EXPECT_TRUE(Button("CloseButton")->isEnabled());
+    EXPECT_TRUE(w->findChild<QLabel*>("SafetyHint")->text().startsWith("Another ECU answers"));
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        w->grab().save(folder + "/hardware-test-another-ecu.png");
 
     QTest::mouseRelease(Button("GlowPlug"), Qt::LeftButton);
     QTest::mouseClick(Button("ActivateSimMode"), Qt::LeftButton);
