@@ -10,6 +10,9 @@ SANITIZER_LOG_DIR=${SANITIZER_LOG_DIR:-$(mktemp -d /tmp/corvane-sanitizer.XXXXXX
 mkdir -p "$SANITIZER_LOG_DIR"
 export ASAN_OPTIONS="halt_on_error=1:exitcode=86:detect_leaks=1:strict_init_order=1:check_initialization_order=1:log_path=$SANITIZER_LOG_DIR/asan"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1:log_path=$SANITIZER_LOG_DIR/ubsan"
+# ccache (used when installed) hashes paths relative to the checkout, so another clone reuses
+# the objects.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 # Configures the tree once: clang-14, both sanitizers plus the fuzzer's coverage hooks, a lean
