@@ -115,7 +115,8 @@ int Download(AppContext& context, const QStringList& args)
     if (result.outcome == DownloadResult::Refused)
         return kEcuError; // the notifier has said why
     progress.Finish();
-    if (result.outcome == DownloadResult::NoAnswer || result.outcome == DownloadResult::Cut) {
+    if (result.outcome == DownloadResult::NoAnswer || result.outcome == DownloadResult::Cut
+        || result.outcome == DownloadResult::StateUnknown) {
         // Part of a log must not take the place of a whole one: the file is left as it was.
         Err(QStringLiteral("log: ") + result.Problem()
             + (result.outcome == DownloadResult::Cut ? QStringLiteral(" Nothing was saved; %1 is unchanged.").arg(out) : QString()));

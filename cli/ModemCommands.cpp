@@ -37,18 +37,18 @@ int Set(AppContext& context, WirelessAddressing& modem, const QString& network, 
     modem.ModuleAdressText = module;
     if (modem.Write() == WirelessAddressing::Outcome::Done)
         return kOk;
-    // Which steps went wrong: silence is no answer (3), anything else a refusal (4).
-    static const QStringList steps = {QStringLiteral("+++"), QStringLiteral("ATHP ") + network,
-                                      QStringLiteral("ATDT ") + module, QStringLiteral("ATSY A"), QStringLiteral("ATWR"),
-                                      QStringLiteral("ATCN")};
+    // Which steps went wrong: silence is no answer (3), anything else a refusal (4). The write
+    // ends at its first failed step, so nothing was stored.
     int silent = 0;
     for (int i = 0; i < modem.Answers().size(); ++i) {
         const QString& answer = modem.Answers()[i];
         if (answer == QLatin1String("OK"))
             continue;
         silent += answer.isEmpty() ? 1 : 0;
-        Err(QStringLiteral("  %1: %2").arg(steps.value(i), answer.isEmpty() ? QStringLiteral("no answer") : answer));
+        Err(QStringLiteral("  %1: %2").arg(modem.Steps().value(i), answer.isEmpty() ? QStringLiteral("no answer") : answer));
     }
+    if (modem.Answers().size() < 6)
+        Err(QStringLiteral("  the later steps were not sent; nothing was stored"));
     return silent > 0 ? kTimeout : kEcuError;
 }
 

@@ -28,7 +28,7 @@ QStringList LinesFor(const QStringList& args, bool* usage, bool* unlockKeys)
         return true;
     };
     bool unlock = false;
-    if (what == QLatin1String("calibrate") && args.size() == 2 && !args[1].trimmed().isEmpty())
+    if (what == QLatin1String("calibrate") && args.size() == 2 && ValidCalibrationText(args[1]))
         return CalibrateLines(args[1]);
     if (what == QLatin1String("reset-opcount") && args.size() == 1)
         return ResetOpCountLines();
@@ -59,6 +59,9 @@ int Service(AppContext& context, const QStringList& args)
     bool unlockKeys = false;
     const QStringList lines = LinesFor(args, &usage, &unlockKeys);
     if (usage) {
+        if (args.value(0) == QLatin1String("calibrate") && args.size() == 2)
+            Err(QStringLiteral("service calibrate: the temperature must be a number: an optional sign, digits and "
+                               "at most one decimal point or comma, nothing else (e.g. 21,5 or -3.5)."));
         if (args.value(0) == QLatin1String("defaults"))
             Err(QStringLiteral("\"service defaults\" erases the ECU's whole configuration and restores the factory "
                                "values; add --yes to do it."));
@@ -77,6 +80,10 @@ int Service(AppContext& context, const QStringList& args)
     if (result.refused > 0) {
         Err(result.Problem());
         return kEcuError;
+    }
+    if (result.stopped) {
+        Err(result.Problem());
+        return kTimeout;
     }
     Out(QStringLiteral("Done: %1 lines sent and answered.").arg(result.sent));
     return kOk;

@@ -40,6 +40,9 @@ QString DownloadResult::Problem() const
         break;
     case Refused:
         return FlightLog::kRefusedText;
+    case StateUnknown:
+        return QStringLiteral("The turbine state could not be read (no good answer to 1,RAC,1): the log was not "
+                              "requested, as the turbine may be running.");
     case NoAnswer:
         return QStringLiteral("The ECU did not answer the log request: nothing was read.");
     case Cut:
@@ -80,7 +83,12 @@ DownloadResult FlightLog::Download(const QString& command)
         ~Busy() { flag = false; }
     } busy{downloading_};
     const int state = TurbineState(channel_);
-    if (state >= 0 && state != 0 && state != 8) {
+    if (state < 0) {
+        result.outcome = DownloadResult::StateUnknown;
+        result.samples = int(data_.samples.size());
+        return result;
+    }
+    if (state != 0 && state != 8) {
         notifier_.Message(kRefusedText);
         result.outcome = DownloadResult::Refused;
         return result;

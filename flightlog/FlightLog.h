@@ -21,6 +21,7 @@ struct DownloadResult {
     enum Outcome {
         Done,     // the whole block arrived
         Refused,  // the turbine runs: nothing was read
+        StateUnknown, // the state read failed: the turbine may run, so nothing was requested
         NoAnswer, // the ECU did not echo the block command: nothing was read, the log held stays
         Cut,      // the block stopped before its end (time-out): the lines that arrived are held
     };
@@ -50,7 +51,8 @@ public:
 
     // "1,RAC,1", then the block "1,XLO,1" / "1,SLO,1". While the turbine runs (a good RAC reply
     // with a state other than 0 and 8) the message box kRefusedText is shown and nothing else
-    // happens.
+    // happens. A state read without a good answer counts as running: the block is not requested
+    // (StateUnknown, and the result says why).
     DownloadResult ReadLogFromECU() { return Download(QStringLiteral("1,XLO,1")); }
     DownloadResult ReadShutDownFromECU() { return Download(QStringLiteral("1,SLO,1")); }
     // True from the state check to the end of the block.

@@ -52,6 +52,26 @@ inline QList<QByteArray> Pieces(const uint8_t* data, size_t size, char separator
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split(separator);
 }
 
+// The lines of what was written, each without its carriage return; `rest` gets what followed
+// the last one.
+inline QList<QByteArray> WrittenLines(const QByteArray& written, QByteArray* rest)
+{
+    QList<QByteArray> lines = written.split('\r');
+    *rest = lines.takeLast();
+    return lines;
+}
+
+// Whether bytes hold a control character (C0, DEL or C1 in Latin-1).
+inline bool HoldsControl(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        const auto u = uchar(c);
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            return true;
+    }
+    return false;
+}
+
 // A port that answers each write with the next piece of the fuzzer's data, whatever was
 // written; the answer is in the receive buffer at once. Everything written is kept in `written`.
 inline void AnswerWithPieces(test::ScriptedPort& port, QList<QByteArray> pieces, QByteArray* written)

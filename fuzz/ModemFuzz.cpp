@@ -41,10 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(write == WirelessAddressing::Outcome::Done || write == WirelessAddressing::Outcome::NotSet);
         FUZZ_CHECK(WirelessAddressing::ValidNetwork(modem.WirelessAdrText));
         FUZZ_CHECK(WirelessAddressing::ValidModule(modem.ModuleAdressText));
-        // Only digits went out as the addresses.
+        // Every line written is one of the write's steps, in order, each only after every
+        // earlier one ("+++" included) was answered "OK", and ATCN last: no line holds a
+        // control character and none follows a failed step but ATCN.
         const QByteArray sent = written.mid(sentBefore.size());
-        FUZZ_CHECK(sent.contains("ATHP " + modem.WirelessAdrText.toLatin1() + '\r'));
-        FUZZ_CHECK(sent.contains("ATDT " + modem.ModuleAdressText.toLatin1() + '\r'));
+        FUZZ_CHECK(sent.startsWith("+++"));
+        QByteArray rest;
+        const QList<QByteArray> lines = fuzz::WrittenLines(sent.mid(3), &rest);
+        FUZZ_CHECK(rest.isEmpty());
+        const QList<QByteArray> steps = {"ATHP " + modem.WirelessAdrText.toLatin1(),
+                                         "ATDT " + modem.ModuleAdressText.toLatin1(), "ATSY A", "ATWR"};
+        FUZZ_CHECK(!lines.isEmpty() && lines.size() <= steps.size() + 1);
+        FUZZ_CHECK(lines.last() == "ATCN");
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            FUZZ_CHECK(lines[i] == steps[i]);
+            for (qsizetype j = 0; j <= i; ++j)
+                FUZZ_CHECK(modem.Answers().value(j) == QLatin1String("OK"));
+        }
+        for (const QByteArray& line : lines)
+            FUZZ_CHECK(!fuzz::HoldsControl(line));
+        if (write == WirelessAddressing::Outcome::Done)
+            FUZZ_CHECK(lines.size() == steps.size() + 1);
     }
     FUZZ_CHECK(!channel.Busy() && !modem.Running());
     return 0;

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
+#include "link/EcuProbe.h"
 
 #include <QLocale>
 
@@ -220,20 +221,43 @@ void HardwareTest::Poll()
 
 void HardwareTest::ChangeLineSpeed(const QString& wbd, qint32 baud)
 {
-    // The ECU takes the new speed with the last of the three commands. The program follows only
-    // when all three were answered; otherwise it stays where the ECU still listens.
-    const bool written = Exchange(wbd);
-    const bool stored = written && Exchange(QStringLiteral("1,WEE,2"));
-    const bool switched = stored && Exchange(Service(24, QStringLiteral("1")));
-    if (!switched) {
-        notifier_.Message(QStringLiteral("The ECU did not confirm the line speed change; the line stays at %1 baud.")
-                              .arg(channel_.Baudrate),
+    // The ECU takes the new speed with service 24, once its answer is out. Before that nothing
+    // has changed: a refused or unanswered WBD or WEE (or a close) ends the change there.
+    const qint32 oldBaud = channel_.Baudrate;
+    const bool prepared = Exchange(wbd) && !closed_ && Exchange(QStringLiteral("1,WEE,2")) && !closed_;
+    if (!prepared) {
+        notifier_.Message(QStringLiteral("The ECU did not take the line speed change; the line stays at %1 baud.")
+                              .arg(oldBaud),
                           QStringLiteral("Error"));
         return;
     }
-    channel_.Baudrate = baud;
+    qint32 found = baud;
+    if (!Exchange(Service(24, QStringLiteral("1")))) {
+        // Unconfirmed: the ECU may have switched and only its answer was lost. Look for it at
+        // both speeds and follow it.
+        if (ProbeEcu(channel_, channel_.ComPort, baud))
+            found = baud;
+        else if (ProbeEcu(channel_, channel_.ComPort, oldBaud))
+            found = oldBaud;
+        else
+            found = 0;
+        if (found == 0) {
+            channel_.OpenPort(channel_.ComPort, oldBaud);
+            notifier_.Message(QStringLiteral("The ECU did not confirm the line speed change and answers at neither "
+                                             "%1 nor %2 baud; the line stays at %2 baud.")
+                                  .arg(baud)
+                                  .arg(oldBaud),
+                              QStringLiteral("Error"));
+            return;
+        }
+        notifier_.Message(QStringLiteral("The ECU did not confirm the line speed change; it answers at %1 baud, and "
+                                         "the line now runs at %1 baud.")
+                              .arg(found),
+                          QStringLiteral("Error"));
+    }
+    channel_.Baudrate = found;
     if (settings_)
-        settings_->WriteNumber(QStringLiteral("RS232"), QStringLiteral("Baudrate"), baud);
+        settings_->WriteNumber(QStringLiteral("RS232"), QStringLiteral("Baudrate"), found);
     channel_.ClosePort();
     channel_.OpenPort(channel_.ComPort, channel_.Baudrate);
 }

@@ -50,6 +50,16 @@ bool IsReplyTo(const QString& reply, const QString& command)
         && status[1].unicode() < 128;
 }
 
+bool HoldsControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            return true;
+    }
+    return false;
+}
+
 ParsedReply SplitReply(const QString& line)
 {
     ParsedReply parsed;
@@ -145,8 +155,15 @@ void CommandChannel::ClosePort()
         port_.Close();
 }
 
-void CommandChannel::SendLine(const QString& line)
+bool CommandChannel::SendLine(const QString& line)
 {
+    // The channel adds the one carriage return itself; a text that brings its own (or any
+    // other control character) would put a second command on the line.
+    if (HoldsControlCharacter(line)) {
+        qWarning("Corvane: refused a line holding a control character");
+        Q_EMIT LineRefused(line);
+        return false;
+    }
     bytesSent_ += line.size() + 1;
     Q_EMIT LastSentLine(line);
     const bool written = port_.Write(line.toLatin1() + '\r');
@@ -156,6 +173,7 @@ void CommandChannel::SendLine(const QString& line)
     else
         SetSentText((written ? QStringLiteral("S:") : QStringLiteral("ComPortError:")) + line);
     Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
+    return true;
 }
 
 void CommandChannel::SendRaw(const QString& text)
@@ -264,6 +282,11 @@ bool CommandChannel::AllowedInQuarantine(const QString& command)
 
 QString CommandChannel::SendCommand(QString& command)
 {
+    if (HoldsControlCharacter(command)) {
+        ComFailed = true;
+        Q_EMIT LineRefused(command);
+        return QString();
+    }
     if (quarantined_ && !AllowedInQuarantine(command)) {
         ComFailed = true;
         Q_EMIT QuarantineRefused(command);
@@ -356,6 +379,10 @@ void CommandChannel::ParseReply(const QString& reply)
 int CommandChannel::SendBlockCommand(const QString& sent)
 {
     BlockDropped = 0;
+    if (HoldsControlCharacter(sent)) {
+        Q_EMIT LineRefused(sent);
+        return -1;
+    }
     if (quarantined_) {
         Q_EMIT QuarantineRefused(sent);
         return -1;

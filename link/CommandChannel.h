@@ -35,6 +35,9 @@ struct ParsedReply {
 // Splits a reply: 11 fields at most (later ones are dropped), each with its leading number,
 // and the error code from field 2 unless it is "OK" or field 1 is "WSA".
 ParsedReply SplitReply(const QString& line);
+// Whether a text holds a control character (C0, DEL or C1): such a text is no single command
+// line, and the channel sends none.
+bool HoldsControlCharacter(const QString& text);
 // RecError of a status: 6..11 by the status table; an error status the program does not know
 // gives kUnknownStatusError, so it is never taken for "OK".
 constexpr int kUnknownStatusError = 12;
@@ -73,7 +76,10 @@ public:
 
     bool OpenPort(int portNumber, qint32 baud);
     void ClosePort();
-    void SendLine(const QString& line);
+    // Writes the line and the one closing carriage return. A line holding a control character
+    // (CR, LF or any other) is refused: nothing is written, LineRefused is emitted, false.
+    bool SendLine(const QString& line);
+    // Writes the text as it stands (the probe's bare carriage returns, the modem's "+++").
     void SendRaw(const QString& text);
     QString ReadLine(int timeoutMs);
     QString ReadAvailable();
@@ -81,7 +87,8 @@ public:
     void WaitMs(int ms);
 
     // One exchange: returns the reply line; empty, with ComFailed true, when no whole reply
-    // line in the reply form arrived in time (after the retries). In multi-address mode
+    // line in the reply form arrived in time (after the retries), or at once with nothing sent
+    // when the command holds a control character (LineRefused). In multi-address mode
     // `command` is rewritten in place to the line actually sent.
     QString SendCommand(QString& command);
     QString SendCommand(const QString& command)
@@ -95,7 +102,8 @@ public:
     // BlockLine from index 0 and returns the count described in the block convention (K data
     // lines give K + 1; no echo at all gives -1). In multi-address mode the command goes to
     // MultiModeAdr as SendCommand's do, and that unit's acknowledgement ends the block. Data
-    // lines beyond what the store holds are read and counted in BlockDropped.
+    // lines beyond what the store holds are read and counted in BlockDropped. A command holding
+    // a control character is refused like SendCommand's: nothing sent, -1.
     int SendBlockCommand(const QString& command);
     int BlockDropped = 0;
 
@@ -148,6 +156,7 @@ Q_SIGNALS:
     void QuarantineRefused(const QString& command); // not sent: the ECU is not identified again
     void TraceStopped(const QString& reason);       // a trace row could not be written: the trace ended
     void AbortRequested();
+    void LineRefused(const QString& line);          // held a control character: nothing was sent
 
 private:
     bool WaitForData(const QElapsedTimer& clock, int timeoutMs);

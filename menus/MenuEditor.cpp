@@ -200,14 +200,29 @@ bool MenuEditor::Unload()
     const QStringList lines = LeaveCommands(stamp);
     if (lines.isEmpty())
         return false;
+    // The new stamp belongs to the table only once the ECU has taken it.
+    EcuIdentity& identity = context_.identity;
+    SettingsStore& settings = context_.settings;
+    const MenuTable& menus = context_.menus;
+    auto stored = [&identity, &settings, &menus, stamp](bool confirmed) {
+        if (!confirmed)
+            return;
+        identity.EcuSerial = stamp;
+        SaveMenuCache(settings, menus, stamp);
+    };
     if (leave) {
-        leave(lines);
-    } else {
-        for (const QString& line : lines)
-            context_.channel.SendCommand(line);
+        leave(lines, stored);
+        return true;
     }
-    context_.identity.EcuSerial = stamp;
-    SaveMenuCache(context_.settings, context_.menus, stamp);
+    bool confirmed = true;
+    for (const QString& line : lines) {
+        const QString reply = context_.channel.SendCommand(line);
+        if (reply.isEmpty() || context_.channel.ComFailed || SplitReply(reply).error != 0) {
+            confirmed = false;
+            break;
+        }
+    }
+    stored(confirmed);
     return true;
 }
 

@@ -41,9 +41,10 @@ class MenuEditor {
 public:
     MenuEditor(const MenuEditorLinks& links, MenuEditorState& state);
 
-    // Takes the lines to send behind the closing window (the program's leave queue); unset, the
-    // editor sends them itself.
-    std::function<void(const QStringList& lines)> leave;
+    // Takes the store to send behind the closing window (the program's leave queue, as steps
+    // that end at the first failure) and tells `done` whether every line was confirmed; unset,
+    // the editor sends them itself.
+    std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave;
 
     // LEDs while a value is read or written.
     std::function<void(bool on)> receiving;
@@ -92,8 +93,9 @@ public:
     // ("1,WSN,", "1,WEE,2"); nothing otherwise.
     QStringList LeaveCommands(const QString& stamp) const;
     // Leaving: the leave commands with a new random stamp, queued behind the closing window (or
-    // sent at once without a leave queue), and the menu cache saved under the stamp. True when
-    // there was something to store.
+    // sent at once without a leave queue). They stop at the first that fails; the menu cache is
+    // saved under the stamp only once every one was confirmed. True when there was something to
+    // store.
     bool Unload();
 
     int CurrentMenu() const { return state_.CurMenu; }

@@ -25,6 +25,31 @@ void LeaveQueue::Queue(const QStringList& lines)
     ScheduleFlush();
 }
 
+void LeaveQueue::QueueSteps(const QStringList& lines, std::function<void(bool)> done)
+{
+    if (lines.isEmpty())
+        return;
+    steps_.append({lines, std::move(done)});
+    ScheduleFlush();
+}
+
+void LeaveQueue::SendSteps()
+{
+    while (!steps_.isEmpty()) {
+        const Steps steps = steps_.takeFirst();
+        bool confirmed = true;
+        for (const QString& line : steps.lines) {
+            const QString reply = channel_.SendCommand(line);
+            if (reply.isEmpty() || channel_.ComFailed || SplitReply(reply).error != 0) {
+                confirmed = false;
+                break;
+            }
+        }
+        if (steps.done)
+            steps.done(confirmed);
+    }
+}
+
 void LeaveQueue::ScheduleFlush()
 {
     if (scheduled_)
@@ -38,7 +63,7 @@ void LeaveQueue::ScheduleFlush()
 
 bool LeaveQueue::Flush()
 {
-    if (pending_.isEmpty())
+    if (pending_.isEmpty() && steps_.isEmpty())
         return true;
     waitingForLine_ = !flushing_ && channel_.Busy();
     if (flushing_ || waitingForLine_)
@@ -62,6 +87,7 @@ bool LeaveQueue::Flush()
             undelivered << line;
     }
     pending_ = undelivered;
+    SendSteps();
     flushing_ = false;
     if (pending_.size() != lines.size())
         Q_EMIT PendingChanged(int(pending_.size()));

@@ -9,8 +9,10 @@
 // What was not delivered stays pending, in order, and goes out again when the line next answers
 // (the connection check calls Flush once the same ECU has identified itself), before anything
 // else; a different ECU drops it.
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 namespace corvane {
 
@@ -24,6 +26,11 @@ public:
     // Queues the lines and sends them as soon as the line is free (on a later turn of the event
     // loop, so that the closing window is gone first).
     void Queue(const QStringList& lines);
+    // Queues lines that depend on each other (a store and the serial write that follows it):
+    // they go out after the pending lines, in order, until the first that gets no good answer
+    // or is refused; the rest of them are dropped, never kept for later. `done` learns whether
+    // every one was confirmed.
+    void QueueSteps(const QStringList& lines, std::function<void(bool confirmed)> done = {});
     // Sends what is pending now, if the line is free. True when nothing is left pending.
     bool Flush();
     // Forgets what is pending (the ECU it was meant for is gone); returns the dropped lines.
@@ -32,7 +39,7 @@ public:
     // had handed back; true when every one of them was pending.
     bool Withdraw(const QStringList& lines);
 
-    bool HasPending() const { return !pending_.isEmpty(); }
+    bool HasPending() const { return !pending_.isEmpty() || !steps_.isEmpty(); }
     QStringList Pending() const { return pending_; }
     bool Flushing() const { return flushing_; }
 
@@ -43,6 +50,13 @@ Q_SIGNALS:
 
 private:
     void ScheduleFlush();
+    void SendSteps();
+
+    struct Steps {
+        QStringList lines;
+        std::function<void(bool)> done;
+    };
+    QList<Steps> steps_;
 
     CommandChannel& channel_;
     QStringList pending_;

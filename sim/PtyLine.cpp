@@ -260,8 +260,15 @@ void PtyLine::Send(const QByteArray& bytes, int baudAfter)
         return;
     if (baudAfter > 0)
         pendingBaud_ = baudAfter;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        // Nothing to send (a reply lost on the way): a new speed counts once the line is idle.
+        if (txQueue_.isEmpty() && pendingBaud_ > 0) {
+            if (pacingBaud_ > 0)
+                pacingBaud_ = pendingBaud_;
+            pendingBaud_ = 0;
+        }
         return;
+    }
     const qint64 byteNs = ByteNs();
     if (byteNs <= 0 && txQueue_.isEmpty()) {
         pendingBaud_ = 0; // no pacing: no speed to change

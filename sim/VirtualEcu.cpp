@@ -62,6 +62,7 @@ struct DeviceState {
     std::deque<QByteArray> replacements;
     int truncateCount = 0;
     int truncateKeepBytes = 0;
+    int lostReplies = 0;
     QStringList received;
 
     // Records and executes a received line, and returns what the device sends back.
@@ -111,6 +112,11 @@ private:
     QByteArray Reply(const EcuResponder::Answer& answer, int* baudAfter)
     {
         *baudAfter = answer.newBaud;
+        if (lostReplies > 0) {
+            // Executed, line speed change included; only the answer never arrives.
+            --lostReplies;
+            return QByteArray();
+        }
         if (!replacements.empty()) {
             QByteArray bytes = std::move(replacements.front());
             replacements.pop_front();
@@ -429,6 +435,8 @@ void VirtualEcu::ForceStatus(const QString& status, int count)
         s.forcedCount = std::max(0, count);
     });
 }
+
+void VirtualEcu::LoseNextReplies(int count) { Locked([&](DeviceState& s) { s.lostReplies = std::max(0, count); }); }
 
 void VirtualEcu::TruncateNextReplies(int count, int keepBytes)
 {

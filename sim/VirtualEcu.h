@@ -83,6 +83,9 @@ public:
     // return ends the cut line, and the rest of the reply (of a block: the rest of the block)
     // is never sent. The echo before each is normal.
     void TruncateNextReplies(int count, int keepBytes);
+    // The next `count` commands are executed (a line speed change included) and echoed, but
+    // their replies are lost on the way: nothing follows the echo.
+    void LoseNextReplies(int count);
 
     // Line faults (the wire between the program and the device).
     void HangUp();                          // the line goes away now (far end closed)

@@ -54,7 +54,9 @@ bool WirelessAddressing::Begin(const QString& what, const QString& waitText)
     if (running_ || !channel_.BeginExchange(what))
         return false;
     running_ = true;
+    stopRequested_ = false;
     answers_.clear();
+    steps_.clear();
     resumeCheck_ = stopConnectionCheck ? stopConnectionCheck() : false;
     Q_EMIT RunningChanged(true);
     SetWait(waitText);
@@ -74,9 +76,30 @@ void WirelessAddressing::End()
     resumeCheck_ = false;
 }
 
-QString WirelessAddressing::Answer()
+void WirelessAddressing::Stop()
+{
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    channel_.AbortExchange();
+}
+
+bool WirelessAddressing::StopRequested() const
+{
+    // A stop signal stops the channel's exchanges; the sequence holds the line as one exchange.
+    return stopRequested_ || channel_.Aborted() || channel_.ExchangesStopped();
+}
+
+void WirelessAddressing::LeaveCommandMode(int waitMs)
+{
+    channel_.SendLine(QStringLiteral("ATCN"));
+    channel_.WaitMs(waitMs);
+}
+
+QString WirelessAddressing::Answer(const QString& step)
 {
     const QString line = channel_.ReadLine(timings_.modemAnswerMs);
+    steps_ << step;
     answers_ << line;
     return line;
 }
@@ -89,26 +112,35 @@ WirelessAddressing::Outcome WirelessAddressing::Read()
     channel_.FlushInput();
     channel_.WaitMs(timings_.modemGuardMs);
 
+    if (StopRequested()) {
+        End();
+        return Outcome::NotFound;
+    }
     SetWait(QStringLiteral("Reading adress 1/4"));
     channel_.SendRaw(QStringLiteral("+++"));
     channel_.WaitMs(timings_.modemGuardMs);
-    Answer();
+    Answer(QStringLiteral("+++"));
 
-    SetWait(QStringLiteral("Setting adress 2/4"));
-    channel_.SendLine(QStringLiteral("ATHP"));
-    channel_.WaitMs(timings_.modemReadWaitMs);
-    WirelessAdrText = Answer();
-
-    SetWait(QStringLiteral("Setting adress 3/4"));
-    channel_.SendLine(QStringLiteral("ATDT"));
-    channel_.WaitMs(timings_.modemReadWaitMs);
-    ModuleAdressText = Answer();
-
+    // A stop skips the reads; the modem still leaves its command mode.
+    if (!StopRequested()) {
+        SetWait(QStringLiteral("Setting adress 2/4"));
+        channel_.SendLine(QStringLiteral("ATHP"));
+        channel_.WaitMs(timings_.modemReadWaitMs);
+        WirelessAdrText = Answer(QStringLiteral("ATHP"));
+    }
+    if (!StopRequested()) {
+        SetWait(QStringLiteral("Setting adress 3/4"));
+        channel_.SendLine(QStringLiteral("ATDT"));
+        channel_.WaitMs(timings_.modemReadWaitMs);
+        ModuleAdressText = Answer(QStringLiteral("ATDT"));
+    }
+    const bool stopped = StopRequested();
     SetWait(QStringLiteral("Setting adress 4/4"));
-    channel_.SendLine(QStringLiteral("ATCN"));
-    channel_.WaitMs(timings_.modemReadWaitMs);
-    const bool found = Answer() == kOk;
+    LeaveCommandMode(timings_.modemReadWaitMs);
+    const bool found = Answer(QStringLiteral("ATCN")) == kOk && !stopped;
     End();
+    if (stopped)
+        return Outcome::NotFound;
     if (!found) {
         notifier_.Message(QStringLiteral("Skyrelay not found !"), QStringLiteral("Error !"));
         return Outcome::NotFound;
@@ -145,26 +177,38 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
     channel_.FlushInput();
     channel_.WaitMs(timings_.modemGuardMs);
 
-    bool allOk = true;
-    SetWait(QStringLiteral("Setting adress 1/6"));
-    channel_.SendRaw(QStringLiteral("+++"));
-    channel_.WaitMs(timings_.modemGuardMs);
-    allOk = Answer() == kOk && allOk;
+    bool allOk = !StopRequested();
+    if (allOk) {
+        SetWait(QStringLiteral("Setting adress 1/6"));
+        channel_.SendRaw(QStringLiteral("+++"));
+        channel_.WaitMs(timings_.modemGuardMs);
+        // Even without its "OK" the modem may have gone into command mode: it is left with ATCN.
+        const bool escaped = Answer(QStringLiteral("+++")) == kOk;
 
-    // Every step runs even when an earlier answer was wrong.
-    auto step = [&](int number, const QString& raw, const QString& line) {
-        SetWait(QStringLiteral("Setting adress %1/6").arg(number));
-        if (!raw.isEmpty())
-            channel_.SendRaw(raw);
-        channel_.SendLine(line);
-        channel_.WaitMs(timings_.modemWriteWaitMs);
-        allOk = Answer() == kOk && allOk;
-    };
-    step(2, QStringLiteral("ATHP "), network);
-    step(3, QStringLiteral("ATDT "), module);
-    step(4, QString(), QStringLiteral("ATSY A"));
-    step(5, QString(), QStringLiteral("ATWR"));
-    step(6, QString(), QStringLiteral("ATCN"));
+        // Each step needs the one before: the address is stored (ATWR) only when both values
+        // and ATSY were taken. A failed step or a stop leaves the rest out; only ATCN follows.
+        auto step = [&](int number, const QString& raw, const QString& line) {
+            if (!allOk || StopRequested()) {
+                allOk = false;
+                return;
+            }
+            SetWait(QStringLiteral("Setting adress %1/6").arg(number));
+            if (!raw.isEmpty())
+                channel_.SendRaw(raw);
+            allOk = channel_.SendLine(line);
+            channel_.WaitMs(timings_.modemWriteWaitMs);
+            allOk = Answer(raw + line) == kOk && allOk;
+        };
+        allOk = escaped;
+        step(2, QStringLiteral("ATHP "), network);
+        step(3, QStringLiteral("ATDT "), module);
+        step(4, QString(), QStringLiteral("ATSY A"));
+        step(5, QString(), QStringLiteral("ATWR"));
+        // Command mode is left in every case, also after a stop.
+        SetWait(QStringLiteral("Setting adress 6/6"));
+        LeaveCommandMode(timings_.modemWriteWaitMs);
+        allOk = Answer(QStringLiteral("ATCN")) == kOk && allOk;
+    }
     End();
     if (allOk) {
         notifier_.Message(QStringLiteral("Adress is set !"), QStringLiteral("Success !"));

@@ -49,8 +49,13 @@ public:
     // answer.
     Outcome Read();
     // Writes the two fields; the validation messages, "Adress is set !" or "Adress could not be
-    // set !". Refused fields are reset to "0".
+    // set !". Refused fields are reset to "0". Each step needs the one before: the first answer
+    // that is not "OK" (or a stop) ends the write, and a modem put in command mode is left with
+    // "ATCN" alone, so nothing half-applied is stored.
     Outcome Write();
+    // Ends the sequence in flight after its current step (the window closes): the wait in
+    // progress returns at once and only "ATCN" follows.
+    void Stop();
 
     // The checks of the write: one digit 0..6; digits only, 0..65535.
     static bool ValidNetwork(const QString& text);
@@ -58,6 +63,8 @@ public:
 
     // Every answer line of the last sequence, in order (for the command line's report).
     const QStringList& Answers() const { return answers_; }
+    // The step each answer belongs to ("+++", "ATHP 3", ... "ATCN").
+    const QStringList& Steps() const { return steps_; }
 
 Q_SIGNALS:
     void Changed();                  // fields or WaitText
@@ -67,15 +74,18 @@ private:
     bool Begin(const QString& what, const QString& waitText);
     void End();
     void SetWait(const QString& text);
-    QString Answer();
-    bool EnterCommandMode(const QString& waitText, int afterOpenMs);
+    QString Answer(const QString& step);
+    bool StopRequested() const;
+    void LeaveCommandMode(int waitMs);
 
     CommandChannel& channel_;
     Notifier& notifier_;
     Timings timings_;
     bool running_ = false;
     bool resumeCheck_ = false;
+    bool stopRequested_ = false;
     QStringList answers_;
+    QStringList steps_;
 };
 
 } // namespace corvane

@@ -430,7 +430,8 @@ void SaveECU2Disk::RunService(const QString& what, const QStringList& lines)
     if (running_)
         return;
     SetRunning(true);
-    const ServiceResult result = SendServiceLines(context_.channel, lines);
+    // A close while the steps run ends the sequence after the step in flight (off lines still go).
+    const ServiceResult result = SendServiceLines(context_.channel, lines, [this] { return closeAfterRun_; });
     SetRunning(false);
     if (result.Ok())
         SetStatus(QStringLiteral("%1: done.").arg(what));
@@ -440,7 +441,18 @@ void SaveECU2Disk::RunService(const QString& what, const QStringList& lines)
         close();
 }
 
-void SaveECU2Disk::Calibrate() { RunService(QStringLiteral("Calibrate"), CalibrateLines(calTemp_->text())); }
+void SaveECU2Disk::Calibrate()
+{
+    if (running_)
+        return;
+    if (!ValidCalibrationText(calTemp_->text())) {
+        SetStatus(QStringLiteral("Calibrate: the temperature must be a number: an optional sign, digits and at most "
+                                 "one decimal point or comma (e.g. 21,5)."),
+                  true);
+        return;
+    }
+    RunService(QStringLiteral("Calibrate"), CalibrateLines(calTemp_->text()));
+}
 void SaveECU2Disk::ResetOpCount() { RunService(QStringLiteral("Reset OpCnt"), ResetOpCountLines()); }
 void SaveECU2Disk::BossKey(bool unlock) { RunService(QStringLiteral("BossKey"), BossKeyLines(unlock)); }
 void SaveECU2Disk::AccessKey(bool unlock) { RunService(QStringLiteral("AccessKey"), AccessKeyLines(unlock)); }
@@ -451,7 +463,8 @@ void SaveECU2Disk::UnlockViaKeys()
     if (running_)
         return;
     SetRunning(true);
-    const ServiceResult result = corvane::UnlockViaKeys(context_.channel, RandomKey1(), UnlockConstant(context_.settings));
+    const ServiceResult result = corvane::UnlockViaKeys(context_.channel, RandomKey1(), UnlockConstant(context_.settings),
+                                                        [this] { return closeAfterRun_; });
     SetRunning(false);
     SetStatus(result.Ok() ? QStringLiteral("Unlock via Keys: the ECU accepted the key pair.")
                           : QStringLiteral("Unlock via Keys: %1").arg(result.Problem()),

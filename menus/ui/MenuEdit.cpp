@@ -113,7 +113,10 @@ MenuEdit::MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget
 
 MenuEdit::~MenuEdit() = default;
 
-void MenuEdit::SetLeave(std::function<void(const QStringList& lines)> leave) { editor_->leave = std::move(leave); }
+void MenuEdit::SetLeave(std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave)
+{
+    editor_->leave = std::move(leave);
+}
 
 void MenuEdit::Open()
 {

@@ -25,7 +25,7 @@ public:
 
     // Takes the lines the editor leaves behind (the program's leave queue); unset, the editor
     // sends them itself as it closes.
-    void SetLeave(std::function<void(const QStringList& lines)> leave);
+    void SetLeave(std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave);
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();

@@ -147,7 +147,9 @@ void ShellUi::Wire()
                                         *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             if (LeaveQueue* queue = context.leaveQueue)
-                window->SetLeave([queue](const QStringList& lines) { queue->Queue(lines); });
+                window->SetLeave([queue](const QStringList& lines, std::function<void(bool)> done) {
+                    queue->QueueSteps(lines, std::move(done));
+                });
             return window;
         },
         [](QWidget* window) { static_cast<MenuEdit*>(window)->Open(); });

@@ -2,9 +2,11 @@
 #include "support/EcuFixture.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuEditor.h"
+#include "session/LeaveQueue.h"
 #include "support/Printers.h"
 
 #include <QLocale>
+#include <QTest>
 
 using namespace corvane;
 
@@ -144,6 +146,59 @@ TEST_F(Editor, LeavingStoresAndStampsOnlyWithTheDealerCodeOfThisEcu)
     EXPECT_EQ(sent[0], QStringLiteral("1,WEE,2"));
     EXPECT_EQ(sent[1], QStringLiteral("1,WEE,103"));
     EXPECT_TRUE(sent.filter(QStringLiteral("1,WSN,")).size() == 1);
+    EXPECT_EQ(StoredSerial(settings), ecu.Serial());
+}
+
+TEST_F(Editor, TheDealerStoreOnLeavingEndsAtItsFirstFailure)
+{
+    ReadEcuIdentity(channel, identity);
+    const QString serialBefore = identity.EcuSerial;
+    const QString storedBefore = StoredSerial(settings);
+    modes.DealerCode = DealerCodeFor(identity.EcuSerial, DealerKey(settings));
+
+    // Sent by the editor itself: the ECU refuses the permanent store, so no stamp follows and
+    // the cache keeps its serial number.
+    {
+        MenuEditor editor(Links(), state);
+        ecu.ClearReceived();
+        ecu.ReplaceNextReply("1,HS,OK\r");
+        ecu.ReplaceNextReply("1,HS,NA\r");
+        ASSERT_TRUE(editor.Unload());
+        EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WEE,2", "1,WEE,103"}));
+        EXPECT_EQ(identity.EcuSerial, serialBefore);
+        EXPECT_EQ(StoredSerial(settings), storedBefore);
+    }
+
+    // Behind the closed window, through the leave queue: the serial write is refused, the last
+    // store is not sent, and the cache is not saved under the stamp. Lines queued before it
+    // still go out.
+    LeaveQueue queue(channel);
+    MenuEditor editor(Links(), state);
+    editor.leave = [&queue](const QStringList& lines, std::function<void(bool)> done) {
+        queue.QueueSteps(lines, std::move(done));
+    };
+    ecu.ClearReceived();
+    queue.Queue({QStringLiteral("1,WSM,0")});
+    ecu.ReplaceNextReply("1,HS,OK\r");
+    ecu.ReplaceNextReply("1,HS,OK\r");
+    ecu.ReplaceNextReply("1,HS,OK\r");
+    ecu.ReplaceNextReply("1,HS,PA\r");
+    ASSERT_TRUE(editor.Unload());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending(); }));
+    const QStringList sent = ecu.ReceivedLines();
+    ASSERT_EQ(sent.size(), 4) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent.mid(0, 3), (QStringList{"1,WSM,0", "1,WEE,2", "1,WEE,103"}));
+    EXPECT_TRUE(sent[3].startsWith(QLatin1String("1,WSN,")));
+    EXPECT_EQ(identity.EcuSerial, serialBefore);
+    EXPECT_EQ(StoredSerial(settings), storedBefore);
+
+    // All confirmed: the stamp is the ECU's serial number and the cache's.
+    ecu.ClearReceived();
+    ASSERT_TRUE(editor.Unload());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending(); }));
+    EXPECT_EQ(ecu.ReceivedLines().size(), 4);
+    EXPECT_EQ(ecu.ReceivedLines().last(), QStringLiteral("1,WEE,2"));
+    EXPECT_EQ(identity.EcuSerial, ecu.Serial());
     EXPECT_EQ(StoredSerial(settings), ecu.Serial());
 }
 

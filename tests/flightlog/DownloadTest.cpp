@@ -12,6 +12,7 @@
 #include "support/ScriptedPort.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -67,6 +68,34 @@ TEST_F(Download, RefusedWhileTheTurbineRuns)
     EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RAC,1"});
     EXPECT_EQ(log.Data().samples, QStringList{"kept"});
     EXPECT_EQ(log.LogUnsaved, 0);
+}
+
+TEST_F(Download, AFailedStateReadCountsAsRunning)
+{
+    // Refused, answered without the state field, or not answered: no block is requested.
+    const struct {
+        const char* what;
+        std::function<void(sim::VirtualEcu&)> fault;
+    } cases[] = {
+        {"refused", [](sim::VirtualEcu& e) { e.ForceStatus(QStringLiteral("NA")); }},
+        {"short", [](sim::VirtualEcu& e) { e.ReplaceNextReply("1,HS,OK,0,0\r"); }},
+        {"silent", [](sim::VirtualEcu& e) { e.SetSilent(true); }},
+    };
+    log.SetData({QStringLiteral("H"), {QStringLiteral("kept")}}, true);
+    for (const auto& c : cases) {
+        ecu.ClearReceived();
+        for (const bool shutdown : {false, true}) {
+            c.fault(ecu);
+            const DownloadResult result = shutdown ? log.ReadShutDownFromECU() : log.ReadLogFromECU();
+            EXPECT_EQ(result.outcome, DownloadResult::StateUnknown) << c.what;
+            EXPECT_TRUE(result.Problem().contains(QStringLiteral("may be running"))) << result.Problem().toStdString();
+        }
+        EXPECT_TRUE(Sent("XLO").isEmpty() && Sent("SLO").isEmpty()) << c.what;
+        EXPECT_FALSE(Sent("RAC").isEmpty()) << c.what;
+        ecu.SetSilent(false);
+    }
+    EXPECT_EQ(log.Data().samples, QStringList{"kept"});
+    EXPECT_TRUE(notifier.messages.isEmpty()) << "not the running turbine's message: the state is unknown";
 }
 
 TEST_F(Download, AllowedWhenOffAndWhileSlowingDown)

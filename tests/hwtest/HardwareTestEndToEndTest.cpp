@@ -1,6 +1,7 @@
 // The hardware test against the virtual ECU on a pseudo-terminal: a low-flow measurement and
 // the calibration made from it, the simulation mode, the line speed change and the way out.
 #include "common/Notifier.h"
+#include "common/SettingsStore.h"
 #include "hwtest/HardwareTest.h"
 #include "link/CommandChannel.h"
 #include "link/PortMap.h"
@@ -8,6 +9,9 @@
 #include "sim/FlowBench.h"
 #include "sim/VirtualEcu.h"
 #include "support/Printers.h"
+#include "support/TestTimings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,69 @@ TEST_F(HardwareTestBench, LineSpeedChangeFollowsTheEcu)
     EXPECT_EQ(channel.Baudrate, 9600);
     EXPECT_EQ(ecu.PacingBaud(), 9600);
     EXPECT_TRUE(notifier.messages.isEmpty());
+}
+
+TEST(HardwareTestLineSpeed, AnUnconfirmedChangeFollowsTheEcu)
+{
+    struct Case {
+        const char* what;
+        bool ecuSilentAfter;  // the ECU is gone after the change: it answers at neither speed
+        qint32 baud;          // where the program ends up
+        const char* said;
+    } cases[] = {
+        {"answer to service 24 lost", false, 38400, "it answers at 38400 baud"},
+        {"ECU gone", true, 9600, "answers at neither 38400 nor 9600 baud"},
+    };
+    for (const Case& c : cases) {
+        sim::VirtualEcu ecu;
+        QString error;
+        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+        ecu.SetPacingBaud(9600);
+        ecu.SetStrictBaud(true);
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("s.ini")));
+        PortMap map;
+        map.SetOverride(1, ecu.DevicePath());
+        QtSerialPort port{map};
+        RecordingNotifier notifier;
+        CommandChannel channel{port, notifier, test::VirtualEcuTimings()};
+        channel.ComPort = 1;
+        channel.Baudrate = 9600;
+        HardwareTest hwtest{channel, notifier, &settings};
+
+        // The ECU takes service 24, and its answer never arrives.
+        bool armed = true;
+        QObject::connect(&channel, &CommandChannel::LastSentLine, [&](const QString& line) {
+            if (armed && line == QLatin1String("1,SER,24,1,6083")) {
+                armed = false;
+                ecu.LoseNextReplies(1);
+                if (c.ecuSilentAfter)
+                    ecu.SetSilent(true);
+            }
+        });
+        hwtest.Set38400Baud();
+        hwtest.Tick();
+
+        QStringList change; // the change's own lines, without the display poll
+        for (const QString& line : ecu.ReceivedLines())
+            if (line.startsWith(QLatin1String("1,WBD")) || line.startsWith(QLatin1String("1,WEE"))
+                || line.startsWith(QLatin1String("1,SER")))
+                change << line;
+        EXPECT_EQ(change.mid(0, 3), (QStringList{"1,WBD,6", "1,WEE,2", "1,SER,24,1,6083"})) << c.what;
+        // The retries of service 24 go out at the old speed, which the ECU no longer understands.
+        if (!c.ecuSilentAfter)
+            EXPECT_EQ(change.size(), 3) << c.what;
+        EXPECT_EQ(channel.Baudrate, c.baud) << c.what;
+        EXPECT_EQ(port.Baud(), c.baud) << c.what;
+        ASSERT_EQ(notifier.messages.size(), 1) << c.what;
+        EXPECT_TRUE(notifier.messages[0].contains(QLatin1String(c.said))) << notifier.messages[0].toStdString();
+        if (!c.ecuSilentAfter) {
+            EXPECT_EQ(settings.ReadText(QStringLiteral("RS232"), QStringLiteral("Baudrate"), QString()),
+                      QStringLiteral(" 38400"));
+            EXPECT_FALSE(channel.SendCommand(QStringLiteral("1,RAC,1")).isEmpty()) << "the ECU answers at the speed found";
+        } else {
+            EXPECT_EQ(settings.ReadText(QStringLiteral("RS232"), QStringLiteral("Baudrate"), QStringLiteral("unset")),
+                      QStringLiteral("unset"));
+        }
+    }
 }

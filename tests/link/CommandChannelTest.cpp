@@ -304,3 +304,42 @@ TEST(ChannelPort, MissingDeviceFailsCleanly)
     EXPECT_EQ(link.channel.SendCommand(QStringLiteral("1,RTY,1")), "");
     EXPECT_TRUE(link.channel.ComFailed);
 }
+
+TEST(ChannelFraming, ControlCharactersInACommandSendNothing)
+{
+    ScriptedLink link;
+    QByteArray written;
+    link.port.rawBytes = [&](const QByteArray& bytes) {
+        written += bytes;
+        return QByteArray();
+    };
+    ASSERT_TRUE(link.channel.OpenPort(1, 115200));
+    QSignalSpy refused(&link.channel, &CommandChannel::LineRefused);
+    const QString texts[] = {
+        QStringLiteral("1,SER,0,25\r1,WDF,1,4618,6083"), // a second command behind a CR
+        QStringLiteral("1,SER,0,25\r"),                  // a value read from a CRLF file
+        QStringLiteral("1,RAC,1\n"),
+        QStringLiteral("1,SER,0,2\t5,6083"),
+        QStringLiteral("1,RPA,1\x7f"),
+        QStringLiteral("1,RPA,1") + QChar(0x85), // NEL
+        QStringLiteral("1,RPA,1") + QChar(0),
+    };
+    for (const QString& text : texts) {
+        const std::string label = text.toUtf8().toPercentEncoding().toStdString();
+        link.channel.ComFailed = false;
+        EXPECT_TRUE(link.channel.SendCommand(text).isEmpty()) << label;
+        EXPECT_TRUE(link.channel.ComFailed) << label;
+        EXPECT_FALSE(link.channel.SendLine(text)) << label;
+        EXPECT_EQ(link.channel.SendBlockCommand(text), -1) << label;
+    }
+    EXPECT_EQ(written, QByteArray());
+    EXPECT_EQ(refused.size(), 3 * int(std::size(texts)));
+    EXPECT_FALSE(link.channel.Busy());
+
+    // Raw writes keep the probe's bare carriage return and the modem's escape; a good line gets
+    // exactly one carriage return.
+    link.channel.SendRaw(QStringLiteral("\r"));
+    link.channel.SendRaw(QStringLiteral("+++"));
+    EXPECT_TRUE(link.channel.SendLine(QStringLiteral("0,WSA,1")));
+    EXPECT_EQ(written, QByteArray("\r+++0,WSA,1\r"));
+}

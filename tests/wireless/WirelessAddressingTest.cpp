@@ -123,7 +123,7 @@ TEST_F(WirelessTest, InvalidInputIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(notifier.beeps, int(std::size(cases)));
 }
 
-TEST_F(WirelessTest, FailingStoreMeansNotSetThoughEveryStepRan)
+TEST_F(WirelessTest, AFailedStoreIsNotSetAndCommandModeIsLeft)
 {
     line.modem.SetWriteFails(true);
     modem.WirelessAdrText = QStringLiteral("2");
@@ -133,6 +133,67 @@ TEST_F(WirelessTest, FailingStoreMeansNotSetThoughEveryStepRan)
     EXPECT_EQ(modem.Answers(), (QStringList{"OK", "OK", "OK", "OK", "ERROR", "OK"}));
     EXPECT_EQ(notifier.messages, QStringList{"Error !: Adress could not be set !"});
     EXPECT_EQ(line.modem.Stores(), 0);
+}
+
+TEST_F(WirelessTest, AFailedStepEndsTheWriteWithATCNAlone)
+{
+    // The modem refuses the module address: neither ATSY nor the store may follow.
+    const auto modemAnswers = line.rawBytes;
+    line.rawBytes = [&](const QByteArray& bytes) {
+        const QByteArray answer = modemAnswers(bytes);
+        return bytes == "1200\r" ? QByteArray("ERROR\r") : answer;
+    };
+    modem.WirelessAdrText = QStringLiteral("3");
+    modem.ModuleAdressText = QStringLiteral("1200");
+    EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::NotSet);
+    EXPECT_EQ(line.wire, QByteArray("+++ATHP 3\rATDT 1200\rATCN\r"));
+    EXPECT_EQ(modem.Steps(), (QStringList{"+++", "ATHP 3", "ATDT 1200", "ATCN"}));
+    EXPECT_EQ(line.modem.Stores(), 0);
+    EXPECT_FALSE(line.modem.CommandMode());
+    EXPECT_EQ(notifier.messages, QStringList{"Error !: Adress could not be set !"});
+
+    // No modem answers the escape: no address line goes out, only the ATCN that would end a
+    // command mode entered without its "OK".
+    line.rawBytes = modemAnswers;
+    line.modem.SetPresent(false);
+    line.wire.clear();
+    EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::NotSet);
+    EXPECT_EQ(line.wire, QByteArray("+++ATCN\r"));
+    EXPECT_FALSE(channel.Busy());
+}
+
+TEST_F(WirelessTest, AStopHalfWaySendsOnlyATCN)
+{
+    struct Case {
+        const char* what;
+        const char* at; // the progress text at which the stop comes
+        bool signal;    // a stop signal (the channel's exchanges stop) or the window closing
+        QByteArray wire;
+    } cases[] = {
+        {"stop signal before the network", "Setting adress 2/6", true, "+++ATHP 3\rATCN\r"},
+        {"window closed during the module", "Setting adress 3/6", false, "+++ATHP 3\rATDT 1200\rATCN\r"},
+        {"stop signal before the escape", "Setting adress...", true, ""},
+    };
+    for (const Case& c : cases) {
+        line.wire.clear();
+        modem.WirelessAdrText = QStringLiteral("3");
+        modem.ModuleAdressText = QStringLiteral("1200");
+        const QMetaObject::Connection stopper = QObject::connect(&modem, &WirelessAddressing::Changed, [&] {
+            if (modem.WaitText == QLatin1String(c.at)) {
+                if (c.signal)
+                    channel.StopExchanges();
+                else
+                    modem.Stop();
+            }
+        });
+        EXPECT_EQ(modem.Write(), WirelessAddressing::Outcome::NotSet) << c.what;
+        QObject::disconnect(stopper);
+        EXPECT_EQ(line.wire, c.wire) << c.what;
+        EXPECT_EQ(line.modem.Stores(), 0) << c.what;
+        EXPECT_FALSE(line.modem.CommandMode()) << c.what;
+        EXPECT_FALSE(channel.Busy()) << c.what;
+        channel.AllowExchanges();
+    }
 }
 
 TEST_F(WirelessTest, ReadFillsBothFieldsOrSaysTheModemIsMissing)

@@ -3,6 +3,7 @@
 #include "widgets/EscapeClose.h"
 #include "wireless/WirelessAddressing.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +119,12 @@ void SetWireless::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         Q_EMIT Opened();
+}
+
+void SetWireless::closeEvent(QCloseEvent* event)
+{
+    modem_.Stop();
+    QWidget::closeEvent(event);
 }
 
 } // namespace corvane

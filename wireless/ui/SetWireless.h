@@ -27,6 +27,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing while a sequence runs ends it after its current step; the modem leaves its
+    // command mode.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Refresh();
