@@ -1,6 +1,7 @@
 // Makes the live window pictures of the documentation: the engine of the virtual ECU started
 // and flown through a few throttle steps under PC control, then the live window and the core
-// speed chart grabbed as PNG, and the window again once the cable is cut (stale values). Usage: bench_live_screens [OUTPUT_DIR] [--all] (default
+// speed chart grabbed as PNG, the window again once the ECU froze (stale values, a stop pending)
+// and once another ECU answers on the line. Usage: bench_live_screens [OUTPUT_DIR] [--all] (default
 // docs/screenshots); with --all the fuel and GPS windows are grabbed too.
 #include "bench/live_rig.h"
 #include "live/LiveCycle.h"
@@ -72,13 +73,26 @@ int main(int argc, char** argv)
                      && window.GpsWindow()->grab().save(outDir + QStringLiteral("/live-gps.png"));
              std::printf("engine state %d at %.0f rpm; pictures %s in %s\n", ecu.TurbineState(), ecu.CoreRpm(),
                          ok ? "written" : "NOT written", qPrintable(outDir));
-             // Then the cable is cut while the engine runs on: the values go stale.
-             ecu.CutCable(true);
+             // Then the ECU freezes while the engine runs on (the device stays present): the
+             // values go stale, and the emergency stop waits for the line.
+             ecu.SetSilent(true);
          }},
-        {41500, [&] {
+        {40500, [&] { cycle.EmergencyStop(); }},
+        {42000, [&] {
              const bool ok = window.grab().save(outDir + QStringLiteral("/live-stale.png"));
-             std::printf("stale window %s\n", ok ? "written" : "NOT written");
-             ecu.CutCable(false);
+             std::printf("frozen ECU, stop pending: %s\n", ok ? "written" : "NOT written");
+             // Then another ECU takes the line: the old one goes away, a new one answers.
+             ecu.HangUp();
+         }},
+        {43000, [&] {
+             ecu.SetSerial(QStringLiteral("5150"));
+             ecu.SetSilent(false);
+             ecu.Restart();
+         }},
+        {47000, [&] {
+             const bool ok = cycle.Display().foreignEcu
+                 && window.grab().save(outDir + QStringLiteral("/live-other-ecu.png"));
+             std::printf("another ECU: %s\n", ok ? "written" : "NOT written");
              cycle.RequestClose();
          }},
     };

@@ -352,10 +352,15 @@ void LiveCycle::FastTick()
             Changed();
             return;
         case Reidentified::OtherEcu:
+            // The new unit was never put under PC control by this window: the switch shows the
+            // radio, and no engine button is offered for it.
             display_.foreignEcu = true;
+            display_.remoteOn = false;
+            display_.leversEditable = false;
+            display_.turbStartVisible = false;
             UpdatePcControlAvailability();
             display_.stopPending = false;
-            StopRequested = false;
+            StopRequested = StartRequested = false;
             display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
                                                "commands. Close the window and open it again.");
             break;
@@ -533,8 +538,11 @@ void LiveCycle::ServeRequests()
     if (linkDown_ || display_.foreignEcu) {
         // What the operator asked for now would reach the engine late or not at all: it is
         // dropped, visibly, never replayed later by surprise.
-        if (RemoteToggled)
+        if (RemoteToggled) {
+            // The switch goes back to what the ECU still has.
+            display_.remoteOn = !display_.remoteOn;
             NotSent(QStringLiteral("the switch between radio and PC control"));
+        }
         if (AuxChanged)
             NotSent(QStringLiteral("the auxiliary channel"));
         if (ThrottleMoved)
@@ -548,6 +556,7 @@ void LiveCycle::ServeRequests()
     }
     if (RemoteToggled) {
         RemoteToggled = false;
+        run_.setpointSent = false; // no set point of this window is in force any more
         if (!display_.remoteOn) {
             Send(QStringLiteral("1,WSM,0"));
             if (Id().AcsFlag)
@@ -591,6 +600,12 @@ void LiveCycle::StartButton()
     const double egt = display_.egt;
     const int state = run_.goodState;
     const bool hotOrTurning = rpm > 1000 || egt > 100;
+    // A stop given during an outage stays pending until the ECU reports the engine off or
+    // slowing down.
+    if (display_.stopPending && !StopRequested && !linkDown_ && IsOffOrSlowing(state)) {
+        display_.stopPending = false;
+        display_.turbStartOn = true;
+    }
     if (resumedPc_ && !linkDown_ && lastGood_.isValid()) {
         // Taken over under PC control: the first good read tells whether there is an engine to stop.
         resumedPc_ = false;
@@ -616,25 +631,32 @@ void LiveCycle::StartButton()
             NotSent(QStringLiteral("the stop"));
         } else if (linkDown_) {
             // A stop the operator gave is kept and goes out as soon as the ECU answers.
-            if (!display_.stopPending)
-                display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
-            display_.stopPending = true;
+            StopPending();
         } else {
             StopRequested = false;
             if (display_.remoteOn && run_.goodState != 0) {
                 StopEngine();
                 if (channel_.ComFailed) {
                     StopRequested = true; // tried again on the next turn
-                    display_.stopPending = true;
-                    display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
+                    StopPending();
                     return;
                 }
             }
-            if (display_.stopPending)
+            if (display_.stopPending) {
                 display_.linkNote = QStringLiteral("The stop was sent.");
-            display_.stopPending = false;
+                display_.stopPending = !IsOffOrSlowing(state);
+                display_.turbStartOn = !display_.stopPending;
+            }
         }
     }
+}
+
+void LiveCycle::StopPending()
+{
+    if (!display_.stopPending)
+        display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
+    display_.stopPending = true;
+    display_.turbStartOn = false; // "Stop Turbine", held until the engine is reported off
 }
 
 void LiveCycle::UpdateStale()
@@ -663,6 +685,7 @@ void LiveCycle::StartEngine()
     if (display_.alternate || run_.goodState != 0) {
         display_.throttle = 0;
         display_.trim = 100;
+        run_.setpointSent = false; // the ECU runs up to its own idle
         Changed();
         Send(QStringLiteral("1,TCO,1"));
         return;
@@ -709,6 +732,7 @@ void LiveCycle::StopEngine()
     display_.throttle = 0;
     display_.trim = 100;
     display_.auxPosition = 0;
+    run_.setpointSent = false; // the stop ends the set point
     Changed();
     Send(QStringLiteral("1,TCO,0"));
 }
@@ -755,6 +779,10 @@ void LiveCycle::AddFuelFlow(double flow)
 QStringList LiveCycle::LeaveLines() const
 {
     QStringList lines;
+    // Another ECU answers: this window never sent it anything to take back, and the lines meant
+    // for the ECU before must not reach it.
+    if (display_.foreignEcu)
+        return lines;
     // While the program quits no reply could be waited for; the broadcasts of the unload still go.
     if (!quitting_)
         lines << ServiceCommand(kServiceSimulationMode, 0); // "1,SER,18,0,6083"
@@ -870,19 +898,45 @@ void LiveCycle::SetAuxPosition(int position)
 
 void LiveCycle::ClickStart()
 {
-    display_.turbStartOn = !display_.turbStartOn;
-    if (display_.turbStartOn)
-        StopRequested = true;
-    else
-        StartRequested = true;
+    // The button shows what was sent: a command that cannot go out leaves it as it is.
+    const bool asksStop = !display_.turbStartOn;
+    if (display_.foreignEcu || (!asksStop && linkDown_)) {
+        NotSent(asksStop ? QStringLiteral("the stop") : QStringLiteral("the start"));
+        Changed();
+        return;
+    }
+    if (asksStop) {
+        AskStop();
+        return;
+    }
+    display_.turbStartOn = false;
+    StartRequested = true;
     Changed();
 }
 
 void LiveCycle::EmergencyStop()
 {
-    display_.turbStartOn = true;
+    if (display_.foreignEcu) {
+        NotSent(QStringLiteral("the stop"));
+        Changed();
+        return;
+    }
+    if (!display_.remoteOn) {
+        display_.linkNote = QString::fromLatin1(kNoEngineUnderPc);
+        Changed();
+        return;
+    }
     StartRequested = false;
+    AskStop();
+}
+
+void LiveCycle::AskStop()
+{
     StopRequested = true;
+    if (linkDown_)
+        StopPending();
+    else
+        display_.turbStartOn = true;
     Changed();
 }
 
@@ -907,7 +961,12 @@ void LiveCycle::RequestClose()
 }
 
 void LiveCycle::OpenGps() { gpsTimer_.start(); }
-void LiveCycle::CloseGps() { gpsTimer_.stop(); }
+void LiveCycle::CloseGps()
+{
+    // A tick already due sends nothing more for a window that is gone.
+    gpsTimer_.stop();
+    GpsTickDue = false;
+}
 
 void LiveCycle::ResetGpsAltitude()
 {

@@ -36,6 +36,9 @@ struct GaugeBand {
 enum class LiveSeries { Rpm, Egt, AirSpeed, FuelRest, FuelFlow };
 constexpr int kLiveSeriesCount = 5;
 
+// What the emergency-stop key says where no engine is under PC control.
+inline constexpr char kNoEngineUnderPc[] = "F12: no engine under PC control here";
+
 struct LiveDisplay {
     // Core speed gauge Rpm_Ana (thousand rpm) and read-out Rpm_Dig (rpm).
     double rpmNeedle = 0;
@@ -150,6 +153,7 @@ public:
     void SetAuxPosition(int position);
     void ClickStart();
     // The emergency-stop key: a stop whatever the button shows (kept while the line is down).
+    // Without PC control it only says that there is no engine to stop from here.
     void EmergencyStop();
     void SetAlternateControl(bool on);
     void SetShowAirSpeed(bool on);
@@ -244,6 +248,10 @@ private:
     void UpdateStale();
     // Drops an operator command the ECU cannot take now, saying so.
     void NotSent(const QString& what);
+    // The operator's stop: sent at the next turn, or pending while the line is down.
+    void AskStop();
+    // The stop waits for the line: "Stop Turbine" stays, disabled, until the engine is off.
+    void StopPending();
     bool inTurn_ = false;
     bool unloaded_ = false;
     bool quitting_ = false;

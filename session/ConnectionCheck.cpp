@@ -63,6 +63,9 @@ Reidentified ReidentifyAfterLoss(AppContext& context, bool probe)
         return Reidentified::SameEcu;
     }
     const QStringList dropped = context.leaveQueue ? context.leaveQueue->Drop() : QStringList();
+    // The main window names the ECU that answers now, not the one before.
+    context.identity.SetEcuInfoText(IdentityLine(context.identity));
+    context.identity.ApplyEngineType();
     QString text = QStringLiteral("Another ECU (serial number %1) now answers on COM%2 in place of ECU %3.")
                        .arg(context.identity.EcuSerial)
                        .arg(channel.ComPort)

@@ -40,6 +40,14 @@ void LinkStatus::ReportCheck(bool connected)
 
 void LinkStatus::Refresh() { Q_EMIT Changed(); }
 
+void LinkStatus::ReportSilence(int seconds)
+{
+    if (seconds == silentSeconds_)
+        return;
+    silentSeconds_ = seconds;
+    Q_EMIT Changed();
+}
+
 QString LinkStatus::PortText() const
 {
     const QString device = portMap_.Device(channel_.ComPort);
@@ -53,6 +61,8 @@ QString LinkStatus::StateText() const
 {
     switch (state_) {
     case State::Connected:
+        if (silentSeconds_ > 0)
+            return QStringLiteral("ECU not answering (%1 s)").arg(silentSeconds_);
         return QStringLiteral("ECU connected");
     case State::NotFound:
         return portProblem_.Failed() ? QStringLiteral("Cannot open port") : QStringLiteral("No ECU found");

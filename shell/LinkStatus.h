@@ -26,11 +26,17 @@ public:
     void ReportCheck(bool connected);
     // Port or baud rate changed without a check (port setup).
     void Refresh();
+    // A working window that polls the ECU got no good reply for `seconds` (0: it answers, or
+    // no such window is open).
+    void ReportSilence(int seconds);
+    int SilentSeconds() const { return silentSeconds_; }
 
     State CurrentState() const { return state_; }
     QString PortText() const;  // "COM1 · /dev/ttyUSB0", "COM3 · no device"
     QString BaudText() const;  // "9600 baud"
-    QString StateText() const; // "ECU connected", "No ECU found", "Cannot open port", "Device lost", "Checking ..."
+    // "ECU connected", "ECU not answering (3 s)", "No ECU found", "Cannot open port", "Device lost",
+    // "Checking ..."
+    QString StateText() const;
     // "Last error 22:41:07: RS232 Error: Timeout" or "No errors"; while the port cannot be
     // opened, why in short (no such device, no permission with the dialout command, in use by
     // whom).
@@ -53,6 +59,7 @@ private:
     QString lastError_;
     QTime lastErrorTime_;
     PortDiagnosis portProblem_;
+    int silentSeconds_ = 0;
 };
 
 // One step of the address selector: `step` -1 or +1 from `current`, kept within 1..maxSlaves.

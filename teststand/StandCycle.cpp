@@ -206,17 +206,10 @@ void StandCycle::ConnectionWatch()
 // goes to the one that answers now, nor do the lines the window leaves behind.
 void StandCycle::AnotherEcuAnswers()
 {
-    if (testStep_ != 0 || collectMode_ != 0)
-        protocol_.Note(Header(), inputs_.columns,
-                       QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
     display_.anotherEcu = true;
-    speedRequest_ = percentRequest_ = startRequest_ = stopRequest_ = false;
+    StopTests(QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
+    stopRequest_ = false;
     lastSetKind_ = SetPointKind::None;
-    testStep_ = stepSeconds_ = 0;
-    display_.testRunCaption = QStringLiteral("Start Test-Run");
-    collectMode_ = collectPhase_ = 0;
-    SetCollectionTimer(false, collectionMs_);
-    display_.collect2PointEnabled = display_.collectIncrEnabled = display_.sweepEnabled = false;
     display_.sequencerStatus = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
                                               "commands. Close the window and open it again.");
     GetEngineValues(); // its identity in the header, its limits read
@@ -240,6 +233,16 @@ void StandCycle::ServeRequests()
 {
     if (display_.anotherEcu)
         speedRequest_ = percentRequest_ = startRequest_ = stopRequest_ = false;
+    // A stop goes before any set point.
+    if (stopRequest_) {
+        const Exchanged sent = ecu_.Exchange(QStringLiteral("1,TCO,0"));
+        Served(stopRequest_, sent); // a stop goes out again until the ECU has answered it
+        if (sent.ok())
+            lastSetKind_ = SetPointKind::None;
+        engineRefreshRequest_ = true;
+        if (Gone())
+            return;
+    }
     if (speedRequest_) {
         const bool answered = SendSpeed(inputs_.rpmSet);
         if (answered)
@@ -263,15 +266,6 @@ void StandCycle::ServeRequests()
     if (startRequest_) {
         startRequest_ = false; // a start is never repeated on its own
         ecu_.Exchange(QStringLiteral("1,TCO,1"));
-        engineRefreshRequest_ = true;
-        if (Gone())
-            return;
-    }
-    if (stopRequest_) {
-        const Exchanged sent = ecu_.Exchange(QStringLiteral("1,TCO,0"));
-        Served(stopRequest_, sent); // a stop goes out again until the ECU has answered it
-        if (sent.ok())
-            lastSetKind_ = SetPointKind::None;
         engineRefreshRequest_ = true;
         if (Gone())
             return;

@@ -149,6 +149,9 @@ public:
     void StartOrAbortTestRun();       // Command8
     void StartEngine();               // Command15
     void StopEngine();                // Command13
+    // The emergency-stop key: the stop request goes out first at the next tick (and again until
+    // the ECU answered it); a running test run or procedure ends with a protocol line.
+    void EmergencyStop();
     void SetRpm() { speedRequest_ = true; }        // Command14
     void SetPercent() { percentRequest_ = true; }  // Command12
     void PercentUp();                 // Command10
@@ -231,6 +234,7 @@ private:
     void EndProcedure(bool giveUp);
     void PercentEndingProcedure(const QString& percent);
     void AnotherEcuAnswers();
+    void StopTests(const QString& why);
     void Changed() { Q_EMIT DisplayChanged(); }
     void InputsWritten() { Q_EMIT InputsChanged(); }
     void ShowEngine();

@@ -165,6 +165,29 @@ void StandCycle::StartEngine()
 
 void StandCycle::StopEngine() { stopRequest_ = true; }
 
+void StandCycle::EmergencyStop()
+{
+    if (display_.anotherEcu)
+        return;
+    StopTests(QStringLiteral("Test stopped: emergency stop (F12)"));
+    stopRequest_ = true; // goes out again until the ECU has answered it
+    Changed();
+}
+
+// Ends a running test run or procedure, with a protocol line saying why; no set point, percent
+// or start request is left to follow.
+void StandCycle::StopTests(const QString& why)
+{
+    if (testStep_ != 0 || collectMode_ != 0)
+        protocol_.Note(Header(), inputs_.columns, why);
+    speedRequest_ = percentRequest_ = startRequest_ = false;
+    testStep_ = stepSeconds_ = 0;
+    display_.testRunCaption = QStringLiteral("Start Test-Run");
+    collectMode_ = collectPhase_ = 0;
+    SetCollectionTimer(false, collectionMs_);
+    display_.collect2PointEnabled = display_.collectIncrEnabled = display_.sweepEnabled = !display_.anotherEcu;
+}
+
 void StandCycle::PercentUp()
 {
     const double percent = std::min<double>(100, RoundEven(IntValue(inputs_.rpmPerc) + LeadingNumber(inputs_.incrPerc)));

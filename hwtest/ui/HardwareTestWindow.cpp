@@ -7,8 +7,10 @@
 #include "session/AppContext.h"
 #include "session/ConnectionCheck.h"
 #include "session/LeaveQueue.h"
+#include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -48,6 +50,11 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
         test_->deliverLeave = [queue](const QStringList& lines) { queue->Queue(lines); };
     test_->reidentify = [&context] { return ReidentifyAfterLoss(context) == Reidentified::OtherEcu; };
     Build();
+    // Escape ends the test through Close; the emergency-stop key does the same: every output off.
+    CloseOnEscape(this);
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    stop->setObjectName(QStringLiteral("EmergencyStop"));
+    connect(stop, &QShortcut::activated, test_, &HardwareTest::Close);
     connect(test_, &HardwareTest::Changed, this, &HardwareTestWindow::Refresh);
     connect(test_, &HardwareTest::Finished, this, [this] {
         finishing_ = true;

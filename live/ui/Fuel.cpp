@@ -1,11 +1,13 @@
 #include "live/ui/Fuel.h"
 
 #include "live/ui/LiveChartWindow.h"
+#include "widgets/EscapeClose.h"
 #include "widgets/StripChart.h"
 #include "widgets/TankSlider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@ Fuel::Fuel(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fuel"));
     setWindowTitle(QStringLiteral("Fuel Info"));
+    CloseOnEscape(this);
     ApplyPanelLook(this);
 
     auto* grid = new QGridLayout(this);
@@ -45,10 +48,7 @@ Fuel::Fuel(QWidget* parent) : QWidget(parent, Qt::Window)
     runTimeRow->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Command1"));
-    connect(close, &QPushButton::clicked, this, [this] {
-        hide();
-        Q_EMIT Closed();
-    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     runTimeRow->addWidget(close);
 
     grid->addWidget(restLabel, 0, 0);
@@ -90,5 +90,13 @@ void Fuel::SetRunTime(const QString& text)
 }
 
 QString Fuel::RunTime() const { return lastRunTime_->text(); }
+
+// The title-bar close and Escape end the window as "Close" does.
+void Fuel::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT Closed();
+}
 
 } // namespace corvane

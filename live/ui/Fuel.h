@@ -27,6 +27,9 @@ public:
     TankSlider* FuelTank() const { return tank_; }
     QString RunTime() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 Q_SIGNALS:
     void Closed(); // "Close" hid the window
 

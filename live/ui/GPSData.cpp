@@ -2,11 +2,13 @@
 
 #include "live/GpsDecoder.h"
 #include "live/ui/LiveChartWindow.h"
+#include "widgets/EscapeClose.h"
 #include "widgets/NumLed.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,6 +56,7 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("GPSData"));
     setWindowTitle(QStringLiteral("GPS-Data Display"));
+    CloseOnEscape(this);
     ApplyPanelLook(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -134,10 +137,7 @@ GPSData::GPSData(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Command1"));
-    connect(close, &QPushButton::clicked, this, [this] {
-        hide();
-        Q_EMIT Closed();
-    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     resize(660, 380);
@@ -160,6 +160,14 @@ void GPSData::Show(const GpsDisplay& gps)
     SetNumber(distance_, gps.distance);
     SetNumber(maxRadius_, gps.maxRadius);
     SetNumber(gForce_, gps.gForce);
+}
+
+// The title-bar close and Escape end the window as "Close" does.
+void GPSData::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT Closed();
 }
 
 } // namespace corvane

@@ -16,6 +16,9 @@ public:
     explicit GPSData(QWidget* parent = nullptr);
     void Show(const GpsDisplay& gps);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 Q_SIGNALS:
     void AltitudeClicked(); // min and max restart from the altitude shown
     void Closed();          // "Close" hid the window

@@ -37,6 +37,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace corvane {
 
@@ -103,6 +104,17 @@ void SetLever(LinearGauge* lever, double value, bool editable)
         lever->SetInputMode(mode);
 }
 
+// Marks a widget as showing an old value (grey in the style sheet).
+void MarkStale(QWidget* widget, bool stale)
+{
+    if (widget->property("stale").toBool() == stale)
+        return;
+    widget->setProperty("stale", stale);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 QLabel* Caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -137,6 +149,9 @@ QString PanelStyleSheet()
         "QLabel#TurbineState_Label { color: #22c53e; background-color: #101215; border: 1px solid #3a4048;"
         " border-radius: 4px; }"
         "QLabel#FailSafeCount_Label[alarm=\"true\"] { color: #ff0000; }"
+        "QLabel[stale=\"true\"], QLabel#TurbineState_Label[stale=\"true\"],"
+        " QLabel#FailSafeCount_Label[stale=\"true\"] { color: #6b737c; }"
+        "QLabel#StopPendingMark { color: #ffb74d; font-weight: bold; }"
         "QLabel#RecMark { color: #9aa3ad; }"
         "QLabel#RecMark[recording=\"true\"] { color: #ff5a4f; font-weight: bold; }"
         "QLabel[role=\"units\"] { color: #9aa3ad; font-size: 15px; }");
@@ -205,6 +220,8 @@ void IstWerte::Build()
     egtDig_->SetDigitCount(4);
     egtDig_->setMinimumHeight(54);
     egtDig_->SetDigitColour(QColor(0xff, 0x9a, 0x1f));
+    rpmDigitColour_ = rpmDig_->DigitColour();
+    egtDigitColour_ = egtDig_->DigitColour();
 
     pumpAna_ = MakeGauge(QStringLiteral("Pump_Ana"), QStringLiteral("PUMP"), QStringLiteral("V"), 4, this);
     pumpAna_->SetNeedleCaption(0, QStringLiteral("Pump Voltage"));
@@ -301,6 +318,9 @@ void IstWerte::Build()
     turbStart_->SetOn(true);
     turbStart_->setFixedSize(190, 64);
     turbStart_->hide();
+    stopPendingMark_ = new QLabel(QStringLiteral("Stop pending"), control);
+    stopPendingMark_->setObjectName(QStringLiteral("StopPendingMark"));
+    stopPendingMark_->hide();
     throttlePulse_ = Value(QStringLiteral("ThrottlePulse"), control);
     throttlePulse_->setText(QStringLiteral("TPulse"));
     alternate_ = new QCheckBox(QStringLiteral("Use alternate Control"), control);
@@ -322,7 +342,12 @@ void IstWerte::Build()
     pulseRow->addWidget(throttlePulse_, 1);
     controlGrid->addLayout(pulseRow, 2, 2, 1, 2, Qt::AlignTop);
     controlGrid->addWidget(alternate_, 3, 2, 1, 2, Qt::AlignTop);
-    controlGrid->addWidget(turbStart_, 4, 2, 1, 2, Qt::AlignCenter);
+    auto* startRow = new QHBoxLayout;
+    startRow->addStretch(1);
+    startRow->addWidget(turbStart_);
+    startRow->addWidget(stopPendingMark_);
+    startRow->addStretch(1);
+    controlGrid->addLayout(startRow, 4, 2, 1, 2, Qt::AlignVCenter);
     controlGrid->addWidget(pcControlWhy_, 5, 0, 1, 4);
     controlGrid->setRowStretch(4, 1);
     controlGrid->setColumnStretch(2, 1);
@@ -423,7 +448,7 @@ void IstWerte::Bind()
     connect(cycle, &LiveCycle::ChartsCleared, this, &IstWerte::OnChartsCleared);
     connect(cycle, &LiveCycle::Unloaded, this, &IstWerte::OnUnloaded);
 
-    connect(remote_, &ToggleSwitch::Toggled, cycle, &LiveCycle::SetRemoteControl);
+    connect(remote_, &ToggleSwitch::Toggled, this, &IstWerte::OnRemoteSwitched);
     connect(throttle_, &LinearGauge::ValueChanged, cycle, &LiveCycle::SetThrottleLever);
     connect(trim_, &LinearGauge::ValueChanged, cycle, &LiveCycle::SetTrimLever);
     connect(aux_, &Selector::PositionChanged, cycle, &LiveCycle::SetAuxPosition);
@@ -454,11 +479,13 @@ void IstWerte::Bind()
     });
     connect(gps_, &GPSData::AltitudeClicked, cycle, &LiveCycle::ResetGpsAltitude);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
-    // The emergency stop: one key, whatever has the focus in the live windows.
-    auto* stop = new QShortcut(QKeySequence(kEmergencyStopKey), this);
-    stop->setObjectName(QStringLiteral("EmergencyStop"));
-    stop->setContext(Qt::ApplicationShortcut);
-    connect(stop, &QShortcut::activated, cycle, &LiveCycle::EmergencyStop);
+    // The emergency stop: one key, whatever has the focus in the live window and its charts.
+    for (QWidget* window : std::initializer_list<QWidget*>{this, rpmChart_, egtChart_, airChart_, fuel_, gps_}) {
+        auto* stop = new QShortcut(QKeySequence(kEmergencyStopKey), window);
+        stop->setObjectName(QStringLiteral("EmergencyStop"));
+        stop->setContext(Qt::WindowShortcut);
+        connect(stop, &QShortcut::activated, cycle, &LiveCycle::EmergencyStop);
+    }
 }
 
 void IstWerte::LoadWindow()
@@ -569,10 +596,25 @@ void IstWerte::Refresh()
     }
 
     SetText(stateLabel_, d.stateName);
-    if (actLed_->IsOn() != d.actLed)
-        actLed_->SetOn(d.actLed);
-    if (pumpLed_->IsOn() != d.pumpLed)
-        pumpLed_->SetOn(d.pumpLed);
+    // Everything read from the ECU goes stale together: texts grey, lamps grey and unlit,
+    // read-outs grey.
+    for (QWidget* widget : std::initializer_list<QWidget*>{stateLabel_, failSafeTime_, failSafeCount_, throttlePulse_,
+                                                           actLed_, pumpLed_, rpmDig_, egtDig_})
+        MarkStale(widget, d.stale);
+    const QColor staleGrey(0x5c, 0x62, 0x6a);
+    for (Led* led : {actLed_, pumpLed_}) {
+        if ((led->OffColour() == staleGrey) != d.stale)
+            led->SetOffColour(d.stale ? staleGrey : QColor());
+    }
+    if (actLed_->IsOn() != (d.actLed && !d.stale))
+        actLed_->SetOn(d.actLed && !d.stale);
+    if (pumpLed_->IsOn() != (d.pumpLed && !d.stale))
+        pumpLed_->SetOn(d.pumpLed && !d.stale);
+    for (auto [readout, colour] : {std::pair{rpmDig_, rpmDigitColour_}, std::pair{egtDig_, egtDigitColour_}}) {
+        const QColor shown = d.stale ? staleGrey : colour;
+        if (readout->DigitColour() != shown)
+            readout->SetDigitColour(shown);
+    }
     SetText(failSafeTime_, d.failSafeTime);
     SetText(failSafeCount_, d.failSafeCount);
     // A fail-safe counter other than 0 shows in pure red.
@@ -601,6 +643,9 @@ void IstWerte::Refresh()
     if (turbStart_->IsOn() != d.turbStartOn)
         turbStart_->SetOn(d.turbStartOn);
     SetShown(turbStart_, d.turbStartVisible);
+    // A stop waiting for the line: "Stop Turbine" stays, greyed, until the engine is off.
+    turbStart_->setEnabled(!d.stopPending);
+    SetShown(stopPendingMark_, d.stopPending && d.turbStartVisible);
     SetText(throttlePulse_, d.throttlePulse);
     SetChecked(alternate_, d.alternate);
     SetShown(alternate_, d.alternateVisible);
@@ -617,6 +662,39 @@ void IstWerte::Refresh()
     fuel_->SetRunTime(d.runTime);
     fuel_->ShowTank(d.tankSize, d.tankLevel, d.tankCaption, d.flowText);
     gps_->Show(d.gps);
+}
+
+void IstWerte::OnRemoteSwitched(bool on)
+{
+    // Handing a running engine to the radio is asked first, as closing the window is.
+    if (!on && cycle_->EngineUnderPcControl()) {
+        remote_->SetOn(true);
+        AskFirst(QStringLiteral("ConfirmRadio"),
+                 QStringLiteral("The engine is running under PC control. Switching to Radio hands it to the radio "
+                                "control.\n\nSwitch to Radio?"),
+                 [this] {
+                     cycle_->SetRemoteControl(false);
+                     Refresh();
+                 });
+        return;
+    }
+    cycle_->SetRemoteControl(on);
+}
+
+void IstWerte::AskFirst(const QString& name, const QString& question, std::function<void()> yes)
+{
+    // Asked without blocking: the loop goes on watching the engine while the question is open.
+    if (findChild<QMessageBox*>(name))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(name);
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [yes = std::move(yes)](int answer) {
+        if (answer == QMessageBox::Yes)
+            yes();
+    });
+    box->open();
 }
 
 void IstWerte::OnPoint(LiveSeries series, double x, double y)
@@ -674,24 +752,14 @@ void IstWerte::closeEvent(QCloseEvent* event)
         return;
     }
     if (cycle_->Running() && cycle_->EngineUnderPcControl() && !closeConfirmed_ && !(host_ && host_->Ending())) {
-        // Asked without blocking: the loop goes on watching the engine while the question is open.
         event->ignore();
-        if (findChild<QMessageBox*>(QStringLiteral("ConfirmPcClose")))
-            return;
-        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                    QStringLiteral("The engine is running under PC control. Closing this window hands "
-                                                   "it back to the radio control.\n\nClose the window?"),
-                                    QMessageBox::Yes | QMessageBox::No, this);
-        box->setObjectName(QStringLiteral("ConfirmPcClose"));
-        box->setDefaultButton(QMessageBox::No);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this](int answer) {
-            if (answer != QMessageBox::Yes)
-                return;
-            closeConfirmed_ = true;
-            close();
-        });
-        box->open();
+        AskFirst(QStringLiteral("ConfirmPcClose"),
+                 QStringLiteral("The engine is running under PC control. Closing this window hands it back to the "
+                                "radio control.\n\nClose the window?"),
+                 [this] {
+                     closeConfirmed_ = true;
+                     close();
+                 });
         return;
     }
     if (cycle_->Running()) {

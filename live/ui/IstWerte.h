@@ -3,7 +3,9 @@
 // controls to the live poll cycle (LiveCycle), which does every read, decoding and command;
 // the window shows what the cycle publishes and hands operator actions to it. The chart and GPS
 // windows live exactly as long as this window: created hidden with it, shown on demand.
+#include <QColor>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -72,6 +74,9 @@ private:
     void Bind();
     void Refresh();
     void OnPoint(LiveSeries series, double x, double y);
+    void OnRemoteSwitched(bool on);
+    // A Yes/No question about handing the engine to the radio; `yes` runs on Yes.
+    void AskFirst(const QString& name, const QString& question, std::function<void()> yes);
     void OnChartsCleared();
     void OnUnloaded();
 
@@ -112,6 +117,9 @@ private:
     QLabel* trimLabel_ = nullptr;
     Selector* aux_ = nullptr;
     ToggleSwitch* turbStart_ = nullptr;
+    QLabel* stopPendingMark_ = nullptr;
+    QColor rpmDigitColour_;
+    QColor egtDigitColour_;
     QLabel* throttlePulse_ = nullptr;
     QCheckBox* alternate_ = nullptr;
     QCheckBox* showAirSpeed_ = nullptr;

@@ -1,5 +1,7 @@
 #include "live/ui/LiveChartWindow.h"
 
+#include "widgets/EscapeClose.h"
+
 #include "live/StripSeries.h"
 #include "widgets/InstrumentStyle.h"
 #include "widgets/StripChart.h"
@@ -43,6 +45,7 @@ LiveChartWindow::LiveChartWindow(const QString& objectName, const QString& capti
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    CloseOnEscape(this);
     ApplyPanelLook(this);
     layout_ = new QVBoxLayout(this);
     strip_ = new StripChart(this);
@@ -55,7 +58,7 @@ LiveChartWindow::LiveChartWindow(const QString& objectName, const QString& capti
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Command1"));
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
     layout_->addLayout(buttons);
     resize(560, 320);

@@ -40,10 +40,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QToolTip>
 #include <QPointer>
 #include <QTimer>
 
 namespace corvane {
+
+namespace {
+
+// The emergency-stop key where no window under it stops an engine (the live window and its
+// charts, the test stand and the hardware test take it first): the window says so.
+class NoEngineKeyNote : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != IstWerte::kEmergencyStopKey)
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        QToolTip::showText(window->mapToGlobal(window->rect().center()), QString::fromLatin1(kNoEngineUnderPc), window);
+        return true;
+    }
+};
+
+} // namespace
 
 ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
     : QObject(parent),
@@ -56,6 +82,7 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       gpsStats_(std::make_unique<GpsAltitudeStats>())
 {
     Wire();
+    qApp->installEventFilter(new NoEngineKeyNote(this));
 }
 
 ShellUi::~ShellUi()
@@ -94,12 +121,17 @@ void ShellUi::Wire()
 
     // Connection texts and engine pictures follow the identity.
     // The header never says "connected" while the status line says the device was lost.
+    // Nor "OK" while the live window shows the ECU silent.
     auto showTexts = [this, &main, &identity] {
-        const bool lost = runtime_.Status().CurrentState() == LinkStatus::State::DeviceLost;
-        main.SetConnectionTexts(lost ? QStringLiteral("Device lost on COM%1: waiting for the ECU to answer again")
-                                           .arg(runtime_.Channel().ComPort)
-                                     : identity.EcuFoundText(),
-                                identity.EcuInfoText(), identity.PilotNameLabel());
+        const LinkStatus& status = runtime_.Status();
+        QString found = identity.EcuFoundText();
+        if (status.CurrentState() == LinkStatus::State::DeviceLost)
+            found = QStringLiteral("Device lost on COM%1: waiting for the ECU to answer again").arg(runtime_.Channel().ComPort);
+        else if (status.CurrentState() == LinkStatus::State::Connected && status.SilentSeconds() > 0)
+            found = QStringLiteral("ECU not answering on COM%1 for %2 s: the live values shown are from its last reply")
+                        .arg(runtime_.Channel().ComPort)
+                        .arg(status.SilentSeconds());
+        main.SetConnectionTexts(found, identity.EcuInfoText(), identity.PilotNameLabel());
     };
     connect(&runtime_.Status(), &LinkStatus::Changed, &main, showTexts);
     connect(&identity, &EcuIdentity::EcuFoundTextChanged, &main, showTexts);
@@ -121,7 +153,13 @@ void ShellUi::Wire()
             auto* window = new IstWerte(runtime_.Context(), *gpsStats_, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             main.ShowNote(QString());
-            connect(window, &IstWerte::Unloaded, &main, [&main, window] {
+            // The header follows the live window: silent while it shows the ECU silent.
+            connect(&window->Cycle(), &LiveCycle::DisplayChanged, &main, [this, window] {
+                const LiveDisplay& display = window->Cycle().Display();
+                runtime_.Status().ReportSilence(display.stale ? qMax(1, display.staleSeconds) : 0);
+            });
+            connect(window, &IstWerte::Unloaded, &main, [this, &main, window] {
+                runtime_.Status().ReportSilence(0);
                 if (window->Cycle().HandedBackToRadio())
                     main.ShowNote(QStringLiteral("PC control ended when the live window closed: the engine is "
                                                  "back under radio control."));

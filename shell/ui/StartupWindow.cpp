@@ -316,7 +316,9 @@ void StartupWindow::RefreshStatusLine()
     statusBaud_->setText(status.BaudText());
     statusState_->setText(status.StateText());
     QString colour = QStringLiteral("#6b7680");
-    if (status.CurrentState() == LinkStatus::State::Connected)
+    if (status.CurrentState() == LinkStatus::State::Connected && status.SilentSeconds() > 0)
+        colour = QStringLiteral("#b02a2a");
+    else if (status.CurrentState() == LinkStatus::State::Connected)
         colour = QStringLiteral("#1d7a34");
     else if (status.CurrentState() == LinkStatus::State::NotFound
              || status.CurrentState() == LinkStatus::State::DeviceLost)

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -74,39 +75,53 @@ protected:
 
 } // namespace
 
-TEST_F(HardwareTestWindowTest, FrameCloseEndsTheTestAsCloseDoes)
+// The frame, Escape and the emergency-stop key all end the test as "Close" does.
+TEST_F(HardwareTestWindowTest, FrameCloseEscapeAndTheStopKeyEndTheTestAsCloseDoes)
 {
     // As in the program: the lines that end the test go through the leave queue.
     LeaveQueue queue(channel);
     context.leaveQueue = &queue;
-    HardwareTestWindow* w = Open();
-    EXPECT_FALSE(owner.isVisible()) << "the system control window hides while the test runs";
-    EXPECT_TRUE(w->Test().Running());
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-    EXPECT_LE(w->width(), screen.width());
-    EXPECT_LE(w->height(), screen.height());
+    const QList<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+        {"frame", [](QWidget* w) { w->close(); }},
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"F12", [](QWidget* w) {
+             w->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+             QTest::keyClick(w, Qt::Key_F12);
+         }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        ecu.ClearReceived();
+        HardwareTestWindow* w = Open();
+        EXPECT_FALSE(owner.isVisible()) << "the system control window hides while the test runs";
+        EXPECT_TRUE(w->Test().Running());
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_LE(w->width(), screen.width());
+        EXPECT_LE(w->height(), screen.height());
 
-    QTest::mouseClick(Button("ActivateSimMode"), Qt::LeftButton);
-    QTest::mousePress(Button("GlowPlug"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu.SimulationMode() && ecu.BenchGlow(); }, 3000));
+        QTest::mouseClick(Button("ActivateSimMode"), Qt::LeftButton);
+        QTest::mousePress(Button("GlowPlug"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ecu.SimulationMode() && ecu.BenchGlow(); }, 3000));
 
-    bool hiddenBeforeLeaving = false;
-    QObject::connect(&w->Test(), &HardwareTest::Finished, [&] { hiddenBeforeLeaving = ecu.SimulationMode(); });
-    w->close();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(owner.isVisible());
-    EXPECT_TRUE(hiddenBeforeLeaving) << "the window left before the ECU was told";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending() && !channel.Busy(); }, 5000));
-    EXPECT_FALSE(ecu.SimulationMode());
-    EXPECT_FALSE(ecu.BenchGlow());
-    const QStringList received = ecu.ReceivedLines();
-    const QStringList tail = received.mid(received.size() - 4);
-    EXPECT_EQ(tail, HardwareTest::LeaveCommands());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull()) << "the window is unloaded";
-    const int lines = ecu.ReceivedLines().size();
-    QTest::qWait(200);
-    EXPECT_EQ(ecu.ReceivedLines().size(), lines) << "no tick after the close";
+        bool hiddenBeforeLeaving = false;
+        QObject::connect(&w->Test(), &HardwareTest::Finished, [&] { hiddenBeforeLeaving = ecu.SimulationMode(); });
+        leave(w);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(owner.isVisible());
+        EXPECT_TRUE(hiddenBeforeLeaving) << "the window left before the ECU was told";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending() && !channel.Busy(); }, 5000));
+        EXPECT_FALSE(ecu.SimulationMode());
+        EXPECT_FALSE(ecu.BenchGlow());
+        const QStringList received = ecu.ReceivedLines();
+        const QStringList tail = received.mid(received.size() - 4);
+        EXPECT_EQ(tail, HardwareTest::LeaveCommands());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the window is unloaded";
+        const int lines = ecu.ReceivedLines().size();
+        QTest::qWait(200);
+        EXPECT_EQ(ecu.ReceivedLines().size(), lines) << "no tick after the close";
+    }
 }
 
 TEST_F(HardwareTestWindowTest, HeldOutputIsReleasedWhenTheWindowLosesFocus)

@@ -7,6 +7,7 @@
 #include "live/LiveCycle.h"
 #include "live/ui/AirSpeedGr.h"
 #include "widgets/AnalogGauge.h"
+#include "live/ui/EGTGr.h"
 #include "live/ui/Fuel.h"
 #include "live/ui/GPSData.h"
 #include "live/ui/IstWerte.h"
@@ -219,14 +220,61 @@ TEST_F(IstWerteTest, ChartWindowsOpenFromTheirGauges)
     QTest::mouseClick(Find<AnalogGauge>("Rpm_Ana"), Qt::LeftButton);
     EXPECT_TRUE(window->RpmChart()->isVisible());
     EXPECT_EQ(window->RpmChart()->windowTitle(), QStringLiteral("Rpm Graphic"));
-    QPushButton* fuelButton = Find<QPushButton>("Command2");
-    fuelButton->click();
-    EXPECT_TRUE(window->FuelWindow()->isVisible());
-    EXPECT_FALSE(fuelButton->isEnabled());
-    window->FuelWindow()->findChild<QPushButton*>("Command1")->click();
-    EXPECT_FALSE(window->FuelWindow()->isVisible());
-    EXPECT_TRUE(fuelButton->isEnabled());
     window->Cycle().RequestClose();
+}
+
+// "Close", the title-bar close and Escape end the fuel and GPS windows alike: their button on
+// the live window comes back. Escape hides the chart windows too; the live window ignores it.
+TEST_F(IstWerteTest, EveryWayOfClosingAFuelOrGpsWindowRunsItsCloseSteps)
+{
+    Open();
+    const QList<std::pair<QWidget*, QPushButton*>> windows = {{window->FuelWindow(), Find<QPushButton>("Command2")},
+                                                              {window->GpsWindow(), Find<QPushButton>("ShowGPS")}};
+    const QList<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+        {"Close", [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("Command1"))->click(); }},
+        {"title bar", [](QWidget* w) { w->close(); }},
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+    };
+    for (const auto& [shown, button] : windows) {
+        for (const auto& [way, close] : ways) {
+            SCOPED_TRACE(shown->objectName().toStdString() + " by " + way);
+            button->click();
+            ASSERT_TRUE(shown->isVisible());
+            EXPECT_FALSE(button->isEnabled());
+            close(shown);
+            EXPECT_FALSE(shown->isVisible());
+            EXPECT_TRUE(button->isEnabled()) << "the button to open it again is back";
+        }
+    }
+    for (QWidget* chart : std::initializer_list<QWidget*>{window->RpmChart(), window->EgtChart(), window->AirSpeedChart()}) {
+        chart->show();
+        QTest::keyClick(chart, Qt::Key_Escape);
+        EXPECT_FALSE(chart->isVisible()) << chart->objectName().toStdString();
+    }
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "a stray Escape never starts the live window's leave";
+    window->Cycle().RequestClose();
+}
+
+TEST_F(IstWerteTest, ClosingTheGpsWindowByItsTitleBarStopsTheGpsReads)
+{
+    Open();
+    int closedAt = -1;
+    // Two GPS ticks of the profile, in fast ticks: no GPS read may come in that time.
+    const Timings timing = channel.Timing();
+    const int quietTicks = 2 * timing.liveGpsTickMs / timing.liveFastTickMs + 1;
+    RunUntil([&] {
+        if (window->Cycle().FastTicks() >= 1 && Find<QPushButton>("ShowGPS")->isEnabled() && closedAt < 0)
+            Find<QPushButton>("ShowGPS")->click();
+        if (closedAt < 0 && port.CountReceived(QStringLiteral("1,RG3")) > 0) {
+            window->GpsWindow()->close();
+            closedAt = window->Cycle().FastTicks();
+            port.ClearReceived();
+        }
+        return closedAt >= 0 && window->Cycle().FastTicks() >= closedAt + quietTicks;
+    });
+    ASSERT_GE(closedAt, 0);
+    EXPECT_TRUE(port.Received({"RG1", "RG2", "RG3"}).isEmpty()) << port.Received({"RG1", "RG2", "RG3"}).join(' ').toStdString();
 }
 
 } // namespace

@@ -104,15 +104,32 @@ TEST_F(LiveOutageTest, AStopGivenDuringAnOutageIsSentWhenTheLineAnswersLeversAre
     cycle_->ClickStart(); // the engine runs: this click is the stop
     cycle_->FastTick();
     EXPECT_TRUE(cycle_->Display().stopPending);
+    EXPECT_FALSE(cycle_->Display().turbStartOn) << "\"Stop Turbine\" stays while the stop waits for the line";
+    cycle_->EmergencyStop();
+    cycle_->FastTick();
+    EXPECT_FALSE(cycle_->Display().turbStartOn) << "nor does the emergency-stop key flip it to \"Start Turbine\"";
+    EXPECT_FALSE(cycle_->Display().linkNote.contains(QLatin1String("answers"))) << cycle_->Display().linkNote.toStdString();
 
     ecu_.ClearReceived();
     ecu_.CutCable(false);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             cycle_->FastTick();
+            return !ReceivedWith(QStringLiteral("TCO")).isEmpty();
+        },
+        5000));
+    // The first reply after the stop still reports the engine running: the stop stays pending.
+    ecu_.ReplaceNextReply("1,HS,OK,98000,610,1.30,7,60\r");
+    cycle_->FastTick();
+    EXPECT_TRUE(cycle_->Display().stopPending);
+    EXPECT_FALSE(cycle_->Display().turbStartOn);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cycle_->FastTick();
             return !cycle_->Display().stopPending;
         },
         5000));
+    EXPECT_TRUE(cycle_->Display().turbStartOn) << "once the engine is reported slowing down, Start is offered";
     EXPECT_FALSE(cycle_->Display().stale);
     EXPECT_EQ(ReceivedWith(QStringLiteral("TCO")), QStringList{"1,TCO,0"}) << "the stop goes out once";
     EXPECT_TRUE(ReceivedWith(QStringLiteral("WRP")).isEmpty()) << "the lever of the outage is never replayed";
@@ -211,10 +228,27 @@ TEST_F(LiveOutageTest, AfterALostDeviceAnotherEcuOnTheLineIsANewConnection)
     ASSERT_FALSE(notifier_.messages.isEmpty());
     EXPECT_TRUE(notifier_.messages.last().contains(before)) << notifier_.messages.last().toStdString();
 
+    EXPECT_TRUE(core_->Identity().EcuInfoText().contains(QLatin1String("SN: 7777")))
+        << "the main window names the new ECU at once: " << core_->Identity().EcuInfoText().toStdString();
+    // The new unit was never under PC control here: the switch shows the radio, greyed, and
+    // no engine button is offered.
+    EXPECT_FALSE(cycle_->Display().remoteOn);
+    EXPECT_FALSE(cycle_->Display().pcControlAvailable);
+    EXPECT_FALSE(cycle_->Display().turbStartVisible);
+
     // Before the identity was read nothing but the probe and the identity read went out, and
-    // no engine command goes to the new unit.
+    // no engine command goes to the new unit, nor does a button change for one.
+    const bool buttonBefore = cycle_->Display().turbStartOn;
     cycle_->ClickStart();
+    EXPECT_EQ(cycle_->Display().turbStartOn, buttonBefore);
+    cycle_->EmergencyStop();
+    EXPECT_EQ(cycle_->Display().turbStartOn, buttonBefore);
     cycle_->FastTick();
+    EXPECT_TRUE(cycle_->Display().linkNote.startsWith(QLatin1String("Not sent to another ECU"))) << cycle_->Display().linkNote.toStdString();
+    // Closing leaves nothing for it: the window's lines were meant for the ECU before.
+    EXPECT_TRUE(cycle_->LeaveLines().isEmpty());
+    cycle_->Unload();
+    EXPECT_FALSE(core_->Leave().HasPending());
     for (const QString& line : ecu_.ReceivedLines()) {
         const QString mnemonic = line.section(u',', 1, 1);
         EXPECT_FALSE(QStringList({"WTH", "WRP", "TCO", "WAU", "WSM", "SER"}).contains(mnemonic))

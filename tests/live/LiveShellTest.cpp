@@ -7,6 +7,9 @@
 #include "live/ui/IstWerte.h"
 #include "live/ui/RpmGraphic.h"
 #include "shell/ShellRuntime.h"
+#include "widgets/Led.h"
+#include "widgets/NumLed.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,7 +17,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTest>
 
 namespace corvane::test {
@@ -169,10 +174,12 @@ TEST_F(LivePcControl, TheEmergencyStopKeyStopsTheEngineFromAChartWindowAndTheSes
         Live()->RpmChart()->show();
         Live()->RpmChart()->activateWindow();
         ecu_.ClearReceived();
-        QTest::keyClick(Live()->RpmChart(), IstWerte::kEmergencyStopKey);
-        WhenTrue(&Main(), [&] { return ecu_.ReceivedLines().contains("1,TCO,0"); }, [&] {
-            Live()->Cycle().SetRemoteControl(false);
-            WhenTrue(&Main(), [&] { return !ecu_.PcControl(); }, [&] { Live()->close(); });
+        WhenTrue(&Main(), [&] { return QApplication::activeWindow() == Live()->RpmChart(); }, [&] {
+            QTest::keyClick(Live()->RpmChart(), IstWerte::kEmergencyStopKey);
+            WhenTrue(&Main(), [&] { return ecu_.ReceivedLines().contains("1,TCO,0"); }, [&] {
+                Live()->Cycle().SetRemoteControl(false);
+                WhenTrue(&Main(), [&] { return !ecu_.PcControl(); }, [&] { Live()->close(); });
+            });
         });
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
@@ -187,6 +194,186 @@ TEST_F(LivePcControl, TheEmergencyStopKeyStopsTheEngineFromAChartWindowAndTheSes
     const QList<QByteArray> lines = file.readAll().split('\n');
     EXPECT_GE(lines.size(), 4) << "the header and a row per tick";
     EXPECT_TRUE(lines.first().startsWith("time,rpm,egt"));
+}
+
+} // namespace
+} // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+QString LabelText(QWidget* window, const char* name)
+{
+    auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+// The ECU freezes (the device stays present) while its engine runs under PC control: every
+// value read from it goes grey together, the main window says it does not answer, and a stop
+// given meanwhile keeps "Stop Turbine", greyed, until the engine is reported slowing down.
+TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsForTheEngine)
+{
+    const QStringList fromEcu = {"TurbineState_Label", "FailSafeTime_Label", "FailSafeCount_Label", "ThrottlePulse",
+                                 "Act_LED", "PumpRunning_LED", "Rpm_Dig", "EGT_Dig"};
+    QStringList notGreyed, notBackAfter;
+    bool pumpLit = true, digitsGreyed = false;
+    QString header, status, commandBefore, commandFrozen, stateFrozen, note;
+    bool stopShown = false, stopEnabled = true, markShown = false;
+    bool startAfter = false, enabledAfter = false, markAfter = true;
+    QString headerAfter, commandAfter;
+    RunEngineUnderPcControl([&] {
+        Live()->Cycle().SetThrottleLever(80); // a set point in force
+        WhenTrue(&Main(), [&] { return !LabelText(Live(), "ThrottlePulse").isEmpty() && LabelText(Live(), "ThrottlePulse") != "TPulse"; }, [&] {
+            commandBefore = LabelText(Live(), "ThrottlePulse");
+            const QColor rpmColour = Live()->findChild<NumLed*>(QStringLiteral("Rpm_Dig"))->DigitColour();
+            ecu_.SetSilent(true);
+            WhenTrue(&Main(), [&] { return Live()->findChild<QLabel*>(QStringLiteral("StaleBanner"))->isVisible()
+                                           && LabelText(&Main(), "ECU_Found").startsWith(QLatin1String("ECU not answering")); }, [&, rpmColour] {
+                for (const QString& name : fromEcu)
+                    if (!Live()->findChild<QWidget*>(name)->property("stale").toBool())
+                        notGreyed << name;
+                pumpLit = Live()->findChild<Led*>(QStringLiteral("PumpRunning_LED"))->IsOn();
+                digitsGreyed = Live()->findChild<NumLed*>(QStringLiteral("Rpm_Dig"))->DigitColour() != rpmColour;
+                header = LabelText(&Main(), "ECU_Found");
+                status = LabelText(&Main(), "StatusState");
+                commandFrozen = LabelText(Live(), "ThrottlePulse");
+                stateFrozen = LabelText(Live(), "TurbineState_Label");
+                Live()->activateWindow();
+                WhenTrue(&Main(), [&] { return QApplication::activeWindow() == Live(); }, [&] {
+                    QTest::keyClick(Live(), IstWerte::kEmergencyStopKey);
+                    WhenTrue(&Main(), [&] { return Live()->findChild<QLabel*>(QStringLiteral("StopPendingMark"))->isVisible(); }, [&] {
+                        auto* button = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"));
+                        stopShown = button->isVisible() && !button->IsOn();
+                        stopEnabled = button->isEnabled();
+                        markShown = true;
+                        note = LabelText(Live(), "LinkNote");
+                        ecu_.SetSilent(false);
+                        WhenTrue(&Main(), [&] { return Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"))->IsOn(); }, [&] {
+                            auto* start = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"));
+                            startAfter = start->IsOn();
+                            enabledAfter = start->isEnabled();
+                            markAfter = Live()->findChild<QLabel*>(QStringLiteral("StopPendingMark"))->isVisible();
+                            for (const QString& name : fromEcu)
+                                if (Live()->findChild<QWidget*>(name)->property("stale").toBool())
+                                    notBackAfter << name;
+                            headerAfter = LabelText(&Main(), "ECU_Found");
+                            commandAfter = LabelText(Live(), "ThrottlePulse");
+                            Live()->Cycle().RequestClose();
+                        });
+                    });
+                });
+            });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+
+    EXPECT_TRUE(notGreyed.isEmpty()) << "still shown as current: " << notGreyed.join(' ').toStdString();
+    EXPECT_FALSE(pumpLit) << "the pump lamp is not lit on an old reading";
+    EXPECT_TRUE(digitsGreyed);
+    EXPECT_EQ(stateFrozen, "RUN (reg.)") << "the state text stays as the ECU gave it, greyed";
+    EXPECT_EQ(commandFrozen, commandBefore) << "the set point sent is still the one in force";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ECU not answering on COM1 for \\d+ s")).match(header).hasMatch()) << header.toStdString();
+    EXPECT_TRUE(status.startsWith(QLatin1String("ECU not answering ("))) << status.toStdString();
+
+    EXPECT_TRUE(stopShown) << "\"Stop Turbine\" stays while the stop waits";
+    EXPECT_FALSE(stopEnabled);
+    EXPECT_TRUE(markShown);
+    EXPECT_FALSE(note.contains(QLatin1String("answers again"))) << note.toStdString();
+
+    EXPECT_TRUE(startAfter) << "Start comes back once the engine is reported slowing down";
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_FALSE(markAfter);
+    EXPECT_TRUE(notBackAfter.isEmpty()) << notBackAfter.join(' ').toStdString();
+    EXPECT_TRUE(headerAfter.startsWith(QLatin1String("ECU connected on COM1"))) << headerAfter.toStdString();
+    EXPECT_NE(commandAfter, commandBefore) << "the stop ended the set point";
+    EXPECT_EQ(ecu_.ReceivedLines().count("1,TCO,0"), 1) << "the stop went out once, after the freeze";
+}
+
+// The frozen ECU is replaced by another one on the same line: the window offers it nothing to
+// press, and neither the window nor the end of the program sends it the old ECU's lines.
+TEST_F(LivePcControl, AnotherEcuAfterAFreezeGetsNoEngineButtonsAndNoLeaveLines)
+{
+    bool switchOnPc = true, switchEnabled = true, startShown = true, buttonChanged = true;
+    QString info, note;
+    RunEngineUnderPcControl([&] {
+        ecu_.SetSilent(true);
+        WhenTrue(&Main(), [&] { return Live()->Cycle().Display().stale; }, [&] {
+            ecu_.HangUp();
+            WhenTrue(&Main(), [&] { return Channel().Quarantined(); }, [&] {
+                ecu_.SetSerial(QStringLiteral("7777"));
+                ecu_.SetSilent(false);
+                ecu_.ClearReceived();
+                ASSERT_FALSE(ecu_.Restart().isEmpty());
+                WhenTrue(&Main(), [&] { return Live()->Cycle().Display().foreignEcu; }, [&] {
+                    auto* remote = Live()->findChild<ToggleSwitch*>(QStringLiteral("RemoteControl_Toggle"));
+                    auto* start = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"));
+                    switchOnPc = remote->IsOn();
+                    switchEnabled = remote->isEnabled();
+                    startShown = start->isVisible();
+                    info = LabelText(&Main(), "ECUInfo");
+                    const bool before = start->IsOn();
+                    Live()->Cycle().ClickStart();
+                    Live()->Cycle().EmergencyStop();
+                    WhenTrue(&Main(), [&] { return LabelText(Live(), "LinkNote").startsWith(QLatin1String("Not sent")); }, [&, before] {
+                        buttonChanged = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"))->IsOn() != before;
+                        note = LabelText(Live(), "LinkNote");
+                        Live()->Cycle().RequestClose();
+                    });
+                });
+            });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+    runtime_->Shutdown(); // as the program ends
+
+    EXPECT_FALSE(switchOnPc) << "the switch shows Radio";
+    EXPECT_FALSE(switchEnabled);
+    EXPECT_FALSE(startShown) << "no engine button for another ECU";
+    EXPECT_FALSE(buttonChanged) << note.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("SN: 7777"))) << "the header names the new ECU: " << info.toStdString();
+    for (const QString& line : ecu_.ReceivedLines()) {
+        const QString mnemonic = line.section(u',', 1, 1);
+        EXPECT_FALSE(QStringList({"WTH", "WRP", "TCO", "WAU", "WSM", "SER"}).contains(mnemonic))
+            << "sent to the new ECU: " << line.toStdString();
+    }
+}
+
+// Handing a running engine to the radio is asked first; No keeps PC control.
+TEST_F(LivePcControl, SwitchingToRadioWithTheEngineRunningAsksFirst)
+{
+    bool asked = false, pcAfterNo = false, radioAfterYes = false;
+    RunEngineUnderPcControl([&] {
+        auto* remote = Live()->findChild<ToggleSwitch*>(QStringLiteral("RemoteControl_Toggle"));
+        QTest::mouseClick(remote, Qt::LeftButton);
+        WhenTrue(&Main(), [&] { return Question("ConfirmRadio") != nullptr; }, [&, remote] {
+            asked = remote->IsOn() && ecu_.PcControl();
+            Question("ConfirmRadio")->button(QMessageBox::No)->click();
+            WhenTrue(&Main(), [&] { return Live()->Cycle().FastTicks() > 0; }, [&, remote] {
+                pcAfterNo = remote->IsOn() && ecu_.PcControl();
+                QTest::mouseClick(remote, Qt::LeftButton);
+                WhenTrue(&Main(), [&] { return Question("ConfirmRadio") != nullptr; }, [&, remote] {
+                    Question("ConfirmRadio")->button(QMessageBox::Yes)->click();
+                    WhenTrue(&Main(), [&] { return !ecu_.PcControl(); }, [&, remote] {
+                        radioAfterYes = !remote->IsOn();
+                        Live()->Cycle().RequestClose();
+                    });
+                });
+            });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton);
+    EXPECT_TRUE(asked) << "the switch stays at PC while the question is open";
+    EXPECT_TRUE(pcAfterNo);
+    EXPECT_TRUE(radioAfterYes);
+}
+
+TEST_F(ShellFixture, TheEmergencyStopKeySaysWhereNoEngineIsUnderPcControl)
+{
+    Start();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    QTest::keyClick(&Main(), IstWerte::kEmergencyStopKey);
+    EXPECT_EQ(QToolTip::text(), QString::fromLatin1(kNoEngineUnderPc));
 }
 
 } // namespace

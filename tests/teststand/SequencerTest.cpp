@@ -8,6 +8,7 @@
 #include "teststand/StandCycle.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -324,4 +325,46 @@ TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
         EXPECT_TRUE(ecu.Sent(command).isEmpty()) << command << ": " << ecu.sent.join(' ').toStdString();
     EXPECT_FALSE(ecu.Sent("RAC").isEmpty());
     EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
+}
+
+// The emergency-stop key ends a running test run or procedure with a protocol line, and its
+// stop goes out before anything else at every tick until the ECU has answered it.
+TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
+{
+    const QList<std::pair<const char*, std::function<void()>>> runs = {
+        {"test run", [this] { cycle.Inputs().cycles = QStringLiteral("0"); cycle.StartOrAbortTestRun(); }},
+        {"procedure", [this] { cycle.Inputs().rpmPerc = QStringLiteral("60"); cycle.CollectAndIncrement(); cycle.CollectionTick(); }},
+    };
+    for (const auto& [what, start] : runs) {
+        SCOPED_TRACE(what);
+        protocol.Clear();
+        start();
+        Tick();
+        cycle.SecondTick();
+        ecu.silent = true; // the line is down when the key is pressed
+        cycle.EmergencyStop();
+        EXPECT_EQ(cycle.TestStep(), 0);
+        EXPECT_EQ(cycle.CollectMode(), 0);
+        EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+        EXPECT_TRUE(cycle.Display().collectIncrEnabled);
+        EXPECT_TRUE(protocol.Text().contains("Test stopped: emergency stop (F12)")) << protocol.Text().toStdString();
+        Tick();
+        Tick();
+
+        ecu.silent = false;
+        ecu.sent.clear();
+        cycle.Inputs().rpmSet = QStringLiteral("90000");
+        cycle.SetRpm(); // given after the key: it follows the stop
+        Tick();
+        QStringList engine;
+        for (const QString& line : ecu.sent)
+            if (QStringList({"WRP", "WPE", "TCO"}).contains(line.section(u',', 1, 1)))
+                engine << line;
+        EXPECT_EQ(engine, (QStringList{"1,TCO,0", "1,WRP,90000"}));
+        ecu.sent.clear();
+        Tick();
+        EXPECT_TRUE(ecu.Sent("TCO").isEmpty()) << "answered: not sent again";
+        cycle.Percent0();
+        Tick();
+    }
 }

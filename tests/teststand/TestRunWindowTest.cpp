@@ -3,6 +3,7 @@
 // back when it closes.
 #include "support/ShellFixture.h"
 
+#include "session/TestProtocol.h"
 #include "teststand/ui/TestRun.h"
 
 #include <QCheckBox>
@@ -69,6 +70,29 @@ TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
     QTRY_VERIFY(!Host().IsTakenOver());
     // The unload stored the port texts.
     EXPECT_EQ(Stored("RS232", "ForceComPort"), " 7");
+}
+
+// The emergency-stop key in the test stand window: the running test run ends, its button comes
+// back, the protocol says why, and the engine stop request reaches the ECU.
+TEST_F(TestRunWindow, TheEmergencyStopKeyEndsTheTestRunAndSendsTheStop)
+{
+    Preset("Modes", "MasterMode", " 2");
+    Start();
+    QPointer<QWidget> opened = Main().OpenWorkingWindow("Command5");
+    auto* window = qobject_cast<TestRun*>(opened.data());
+    ASSERT_NE(window, nullptr);
+    auto* testRun = window->findChild<QPushButton*>("Command8");
+    testRun->click();
+    ASSERT_EQ(testRun->text(), QStringLiteral("Abort Test-Run"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().join(' ').contains(QLatin1String(",WRP,")); }, 5000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F12);
+    EXPECT_EQ(testRun->text(), QStringLiteral("Start Test-Run"));
+    EXPECT_TRUE(testRun->isEnabled());
+    EXPECT_TRUE(runtime_->Protocol().Text().contains(QLatin1String("Test stopped: emergency stop (F12)")))
+        << runtime_->Protocol().Text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains(QStringLiteral("1,TCO,0")); }, 5000));
 }
 
 } // namespace corvane

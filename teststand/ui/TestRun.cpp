@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +124,10 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("SerialNumberText")))
             edit->setFocus();
     });
+    // The emergency-stop key: the engine stop request goes out first at the next tick.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    stop->setObjectName(QStringLiteral("EmergencyStop"));
+    connect(stop, &QShortcut::activated, cycle_.get(), &StandCycle::EmergencyStop);
     connect(standProtocol_.get(), &StandProtocol::RowWritten, this, [this](const QString& row) { rows_->appendPlainText(row); });
     connect(&protocol_, &TestProtocol::TextChanged, this, [this](const QString& text) {
         if (text.isEmpty())
