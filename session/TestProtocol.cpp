@@ -3,6 +3,10 @@
 #include "common/WholeFile.h"
 #include "common/TextFile.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 
 namespace corvane {
 
@@ -16,9 +20,32 @@ void TestProtocol::SetText(const QString& text)
 
 void TestProtocol::AppendLine(const QString& line) { SetText(text_ + line + QStringLiteral("\r\n")); }
 
+void TestProtocol::AppendRow(const QString& row)
+{
+    ++unsavedRows_;
+    AppendLine(row);
+}
+
+bool TestProtocol::Save(const QString& path)
+{
+    if (!SaveToFile(path, text_))
+        return false;
+    MarkSaved();
+    return true;
+}
+
+QString TestProtocol::SaveFolder()
+{
+    const QString own = QCoreApplication::applicationDirPath();
+    if (QFileInfo(own).isWritable())
+        return own;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 void TestProtocol::Clear()
 {
     rowCount_ = 0;
+    unsavedRows_ = 0;
     SetText(QString());
 }
 

@@ -23,6 +23,18 @@ public:
     int RowCount() const { return rowCount_; }
     void SetRowCount(int count) { rowCount_ = count; }
 
+    // Appends one protocol row (as AppendLine); it counts as unsaved until the next save.
+    void AppendRow(const QString& row);
+    // Rows appended since the protocol was last saved (or started).
+    int UnsavedRows() const { return unsavedRows_; }
+    // The protocol was saved as it stands.
+    void MarkSaved() { unsavedRows_ = 0; }
+    // Saves the text to `path` (SaveToFile) and, when that worked, marks it saved.
+    bool Save(const QString& path);
+    // The folder a save proposes: the program's own folder where it is writable, else the
+    // user's documents.
+    static QString SaveFolder();
+
     // Proposed file name for a save: day, month, two-digit year, "_", hours, minutes, seconds
     // (4 December 2026 at 00:22:48 gives "041226_002248"), without extension.
     static QString ProposedFileName(const QDateTime& when);
@@ -36,6 +48,7 @@ Q_SIGNALS:
 private:
     QString text_;
     int rowCount_ = 0;
+    int unsavedRows_ = 0;
 };
 
 } // namespace corvane

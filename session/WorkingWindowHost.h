@@ -39,9 +39,18 @@ public:
     // does not hold it.
     bool Handover(QObject* from, QObject* to);
 
-    // The program is ending: working windows go without asking (the main window asked).
-    void SetEnding() { ending_ = true; }
+    // The program is ending: working windows go without asking about the engine (the main
+    // window asked). A window holding unsaved data still asks, unless the end is `quiet` (a stop
+    // signal: nobody may be there to answer). An answer that keeps such a window open cancels
+    // the end.
+    void SetEnding(bool quiet = false)
+    {
+        ending_ = true;
+        quiet_ = quiet;
+    }
+    void CancelEnding() { ending_ = quiet_ = false; }
     bool Ending() const { return ending_; }
+    bool EndingQuietly() const { return ending_ && quiet_; }
 
     bool IsTakenOver() const { return holder_ != nullptr; }
     QObject* Holder() const { return holder_; }
@@ -78,6 +87,7 @@ private:
     bool checking_ = false;
     bool closePending_ = false; // the holder was asked to close; its handler may still be asking
     bool ending_ = false;
+    bool quiet_ = false;
     std::vector<std::function<void()>> waiting_;
 };
 

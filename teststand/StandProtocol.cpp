@@ -176,7 +176,7 @@ void StandProtocol::SendData2Protocoll(const ColumnSelection& selection, const R
         rows_.append(QString());
     rows_.append(row);
     protocol_.SetRowCount(index + 1);
-    protocol_.AppendLine(row);
+    protocol_.AppendRow(row);
     Q_EMIT RowWritten(row);
 }
 

@@ -22,6 +22,14 @@ constexpr const char* kPlaced = "corvanePlaced";
 // Sent to a window that moved itself; the installed placement answers it.
 const QEvent::Type kKeepOnScreen = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Asks the installed placement for the area a window may use.
+const QEvent::Type kAskArea = static_cast<QEvent::Type>(QEvent::registerEventType());
+class AreaEvent : public QEvent {
+public:
+    AreaEvent() : QEvent(kAskArea) {}
+    QRect area;
+};
+
 bool IsDialog(const QWidget* window)
 {
     const Qt::WindowType type = window->windowType();
@@ -42,6 +50,19 @@ QWidget* Owner(const QWidget* window)
     return nullptr;
 }
 
+// A shown or created window whose frame the window system has not told yet: its position is
+// that of its inside.
+bool FrameUnknown(const QWidget* window)
+{
+    return window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() == window->geometry();
+}
+
+// The top left corner of a window's frame with `margins` as its frame.
+QPoint FramePosition(const QWidget* window, const QMargins& margins)
+{
+    return FrameUnknown(window) ? window->geometry().topLeft() - QPoint(margins.left(), margins.top()) : window->pos();
+}
+
 bool Resizable(const QWidget* window)
 {
     const QSize min = window->minimumSize();
@@ -57,6 +78,16 @@ void KeepOnScreen(QWidget* window)
         return;
     QEvent keep(kKeepOnScreen);
     QCoreApplication::sendEvent(window, &keep);
+}
+
+QRect AvailableAreaFor(QWidget* window)
+{
+    AreaEvent ask;
+    QCoreApplication::sendEvent(window, &ask);
+    if (ask.area.isValid())
+        return ask.area;
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 WindowPlacement::WindowPlacement(SettingsStore* settings, QObject* parent) : QObject(parent), settings_(settings) {}
@@ -105,11 +136,16 @@ bool WindowPlacement::Handles(const QWidget* window) const
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == kAskArea) {
+        if (auto* window = qobject_cast<QWidget*>(watched))
+            static_cast<AreaEvent*>(event)->area = AvailableArea(window->frameGeometry().center());
+        return true;
+    }
     if (event->type() == kKeepOnScreen) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (window && Handles(window) && !window->isMaximized() && !window->isFullScreen()) {
             const QMargins margins = FrameAllowance(window);
-            QRect frame(window->pos(), window->size().grownBy(margins));
+            QRect frame(FramePosition(window, margins), window->size().grownBy(margins));
             FitWindow(window, frame, margins, AvailableArea(frame.center()));
         }
         return true;
@@ -140,10 +176,18 @@ QMargins WindowPlacement::FrameAllowance(const QWidget* window) const
     if (frame != inner)
         return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                         frame.bottom() - inner.bottom());
-    const QString platform = QGuiApplication::platformName();
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint) || platform == QLatin1String("offscreen")
-        || platform == QLatin1String("minimal"))
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return QMargins();
+    if (allowance_)
+        return *allowance_;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return QMargins();
+    return EstimatedFrame(window);
+}
+
+QMargins WindowPlacement::EstimatedFrame(const QWidget* window)
+{
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     return QMargins(2, title, 2, 2);
 }
@@ -165,7 +209,7 @@ void WindowPlacement::Place(QWidget* window)
     }
 
     const QMargins margins = FrameAllowance(window);
-    QRect frame(window->pos(), window->size().grownBy(margins));
+    QRect frame(FramePosition(window, margins), window->size().grownBy(margins));
     if (first && !placedItself) {
         const QPoint centre = owner ? owner->frameGeometry().center() : AvailableArea(window->pos()).center();
         frame.moveCenter(centre);
@@ -183,7 +227,10 @@ void WindowPlacement::FitWindow(QWidget* window, const QRect& frame, const QMarg
             window->setMinimumSize(window->minimumSize().boundedTo(inner));
         window->resize(inner);
     }
-    window->move(fitted.topLeft());
+    // A window the window system has not framed yet takes a position as that of its inside:
+    // it goes below and right of the frame assumed for it, so that its title bar is on the
+    // screen once the frame comes.
+    window->move(FrameUnknown(window) ? fitted.topLeft() + QPoint(margins.left(), margins.top()) : fitted.topLeft());
 }
 
 std::optional<QSize> WindowPlacement::Remembered(const QWidget* window) const

@@ -24,6 +24,10 @@ class SettingsStore;
 // placement is installed.
 void KeepOnScreen(QWidget* window);
 
+// The screen area a window may use: the installed placement's (which tests may inject), else
+// the available area of the window's screen.
+QRect AvailableAreaFor(QWidget* window);
+
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,12 @@ public:
 
     // Uses this area instead of the screens' available areas (a small screen for tests).
     void SetAvailableArea(const QRect& area) { area_ = area; }
+    // Uses this frame for windows whose frame the window system has not told yet, in place of
+    // the estimate from the style's title bar (where the platform draws no frame, for tests).
+    void SetFrameAllowance(const QMargins& margins) { allowance_ = margins; }
+    // The frame assumed for a window before the window system has told its real one: a title
+    // bar of the style's height and thin borders.
+    static QMargins EstimatedFrame(const QWidget* window);
 
     // The available area for a window near `point`.
     QRect AvailableArea(const QPoint& point) const;
@@ -60,6 +70,7 @@ private:
 
     SettingsStore* settings_;
     std::optional<QRect> area_;
+    std::optional<QMargins> allowance_;
 };
 
 } // namespace corvane

@@ -10,6 +10,8 @@
 #include "session/AppContext.h"
 #include "widgets/EscapeClose.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WindowQuestions.h"
+#include "session/WorkingWindowHost.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -78,6 +80,7 @@ std::optional<QSize> AskSize(QWidget* parent, bool pdf)
 FlightData::FlightData(AppContext& context, QWidget* parent)
     : FlightData(context.channel, context.identity, context.notifier, parent)
 {
+    host_ = context.host;
 }
 
 FlightData::FlightData(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier, QWidget* parent)
@@ -253,6 +256,8 @@ void FlightData::Download(bool shutdown)
         return;
     Report(result);
     Show();
+    if (saveAfterDownload_)
+        close(); // the save the operator chose as the window was closed during the download
 }
 
 void FlightData::ReadLogFromECU() { Download(false); }
@@ -362,23 +367,45 @@ void FlightData::ExportGraph(bool pdf)
         notifier_.Message(error, windowTitle());
 }
 
-void FlightData::closeEvent(QCloseEvent* event)
+bool FlightData::MayClose()
 {
-    // Closed while a block comes in: the window goes at once; the download finishes behind it
-    // and its log is shown at the next opening, so there is nothing to save yet.
-    if (!log_->Downloading() && log_->LogUnsaved == 1) {
-        const QString path = askSavePath(FlightLog::ProposedFileName());
-        if (!path.isEmpty()) {
-            folder_ = QFileInfo(path).absolutePath();
-            const QString error = log_->SaveLogData(path);
-            if (!error.isEmpty()) {
-                // The log would be lost: the window stays so that it can be saved elsewhere.
-                notifier_.Message(error + QStringLiteral("\nThe log is not saved; the window stays open."), windowTitle());
-                event->ignore();
-                return;
+    // Asked whenever the log is not saved, also right after opening and during a download. A
+    // save that is cancelled or fails asks again: only Cancel keeps the window, only Discard
+    // drops the log.
+    bool ask = !saveAfterDownload_;
+    saveAfterDownload_ = false;
+    for (;;) {
+        if (ask) {
+            const QString text = log_->Downloading()
+                                     ? QStringLiteral("The flight log is being read from the ECU and has not been saved."
+                                                      "\n\nSave it once it has been read?")
+                                     : QStringLiteral("The flight log has not been saved.\n\nSave it before closing?");
+            switch (AskSaveOnClose(this, QStringLiteral("SaveLogBox"), text)) {
+            case CloseAnswer::Cancel: return false;
+            case CloseAnswer::Discard: return true;
+            case CloseAnswer::Save: break;
             }
         }
+        ask = true;
+        if (log_->Downloading()) {
+            // The block is still coming in below this question: the save follows its end.
+            saveAfterDownload_ = true;
+            SetInfo(QStringLiteral("The log is offered for saving once it has been read; then the window closes."));
+            return false;
+        }
+        if (SaveLogData())
+            return true;
     }
+}
+
+void FlightData::closeEvent(QCloseEvent* event)
+{
+    const bool quiet = host_ && host_->EndingQuietly();
+    if (!quiet && log_->LogUnsaved == 1 && !MayClose()) {
+        event->ignore();
+        return;
+    }
+    saveAfterDownload_ = false;
     if (QWidget* selector = AddressSelector(); selector && parentWidget())
         PlaceBeside(selector, parentWidget());
     if (graphics_)

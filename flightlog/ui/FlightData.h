@@ -22,6 +22,7 @@ class EcuIdentity;
 class FlightLog;
 class Graphics;
 class Notifier;
+class WorkingWindowHost;
 struct DownloadResult;
 
 class FlightData : public QMainWindow {
@@ -76,11 +77,14 @@ private:
     void GraphShow(GraphPair pair, int sel);
     Graphics* EnsureGraphics();
     QWidget* AddressSelector() const;
+    bool MayClose();
 
     CommandChannel& channel_;
     EcuIdentity& identity_;
     Notifier& notifier_;
+    WorkingWindowHost* host_ = nullptr;
     FlightLog* log_ = nullptr;
+    bool saveAfterDownload_ = false; // closed during a download with "Save": offered once it is read
     QPointer<Graphics> graphics_;
     QString folder_;
 

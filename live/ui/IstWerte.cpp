@@ -18,6 +18,7 @@
 #include "widgets/Selector.h"
 #include "widgets/ToggleSwitch.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WindowQuestions.h"
 #include "common/Modes.h"
 #include "session/AppContext.h"
 #include "session/WorkingWindowHost.h"
@@ -432,6 +433,7 @@ void IstWerte::Build()
     layout->addLayout(buttons);
     resize(1180, 800);
     setStyleSheet(PanelStyleSheet());
+    UseDarkDialogs(this);
 
     rpmChart_ = new RpmGraphic(this);
     egtChart_ = new EGTGr(this);

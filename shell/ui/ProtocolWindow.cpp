@@ -70,17 +70,9 @@ ProtocolWindow::ProtocolWindow(TestProtocol& protocol, Notifier& notifier, QWidg
     CloseOnEscape(this);
 }
 
-QString ProtocolWindow::SaveFolder()
-{
-    const QString own = QCoreApplication::applicationDirPath();
-    if (QFileInfo(own).isWritable())
-        return own;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 void ProtocolWindow::Save()
 {
-    const QString proposed = QDir(SaveFolder()).filePath(TestProtocol::ProposedFileName(QDateTime::currentDateTime())
+    const QString proposed = QDir(TestProtocol::SaveFolder()).filePath(TestProtocol::ProposedFileName(QDateTime::currentDateTime())
                                                          + QStringLiteral(".log"));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Test Protocoll"), proposed,
                                                       QStringLiteral("Log-files (*.log)"));
@@ -91,7 +83,7 @@ void ProtocolWindow::Save()
 
 bool ProtocolWindow::SaveTo(const QString& path)
 {
-    if (TestProtocol::SaveToFile(path, protocol_.Text()))
+    if (protocol_.Save(path))
         return true;
     // The text stays in the window; say so rather than let the user believe it was saved.
     notifier_.Message(QStringLiteral("The protocol could not be saved to %1.").arg(QDir::toNativeSeparators(path)));

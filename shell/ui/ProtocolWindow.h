@@ -17,8 +17,6 @@ public:
 
     // Writes the protocol to `path` (the Save button after its dialog). False on a file error.
     bool SaveTo(const QString& path);
-    // The folder the save dialog starts in: the program's own folder when it can be written.
-    static QString SaveFolder();
 
 private:
     void Save();

@@ -519,6 +519,7 @@ QString StartupWindow::Note() const { return note_->text(); }
 void StartupWindow::CloseWithoutAsking()
 {
     closeConfirmed_ = true;
+    quiet_ = true;
     close();
 }
 
@@ -537,16 +538,31 @@ void StartupWindow::closeEvent(QCloseEvent* event)
         box->setDefaultButton(QMessageBox::No);
         box->setAttribute(Qt::WA_DeleteOnClose);
         connect(box, &QMessageBox::finished, this, [this](int answer) {
-            if (answer == QMessageBox::Yes)
-                CloseWithoutAsking();
+            if (answer != QMessageBox::Yes)
+                return;
+            closeConfirmed_ = true;
+            close();
         });
         box->open();
         return;
     }
     // Closing the main window ends the program: every working window goes through its own leave
-    // steps (their lines go out when the program ends), then the program ends.
+    // steps (their lines go out when the program ends), then the program ends. A window holding
+    // unsaved data asks first, as its own close does; keeping it open keeps the program running.
+    WorkingWindowHost& host = runtime_.Host();
+    host.SetEnding(quiet_);
+    if (!quiet_) {
+        for (const WorkingEntry& entry : std::as_const(working_)) {
+            QWidget* window = entry.window;
+            if (window && window->isVisible() && !window->close() && window->isVisible()) {
+                host.CancelEnding();
+                closeConfirmed_ = false;
+                event->ignore();
+                return;
+            }
+        }
+    }
     runtime_.Timer1().stop();
-    runtime_.Host().SetEnding();
     event->accept();
     QApplication::closeAllWindows();
     if (endProgram)

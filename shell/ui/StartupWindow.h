@@ -108,6 +108,7 @@ private:
     QLabel* ecuInfo_ = nullptr;
     QLabel* note_ = nullptr;
     bool closeConfirmed_ = false;
+    bool quiet_ = false; // a stop signal: the program ends without any question
     QLabel* pilotName_ = nullptr;
     QLabel* infoLabel_ = nullptr;
     QLabel* sentLabel_ = nullptr;

@@ -10,8 +10,10 @@ namespace corvane {
 
 class WidgetNotifier : public Notifier {
 public:
-    // Boxes are centred on `parent` when it is set.
+    // Boxes belong to the window the operator works in (an open dialog, the active window),
+    // else to `parent` when it is set.
     void SetParent(QWidget* parent);
+    QWidget* Owner() const;
     // A box with an OK button; an empty title gives the program's title.
     void Message(const QString& text, const QString& title = QString()) override;
     void Beep() override;

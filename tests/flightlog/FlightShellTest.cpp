@@ -1,5 +1,6 @@
 // The flight log window in the program: the main window's "Log Data Screen" button opens it,
 // it holds the ECU line until it closes, and it keeps its log for the next opening.
+#include "support/Answer.h"
 #include "common/Notifier.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightData.h"
@@ -44,13 +45,10 @@ TEST(FlightShell, LogDataScreenHoldsTheLineAndKeepsItsLog)
     EXPECT_EQ(samples, ecu.FlightLogLineCount() - 3);
     EXPECT_FALSE(ui.Main().findChild<QWidget*>(QStringLiteral("RS232Info"), Qt::FindDirectChildrenOnly)->isVisible());
 
-    int offers = 0;
-    window->askSavePath = [&](const QString&) {
-        ++offers;
-        return QString();
-    };
+    QStringList asked;
+    corvane::test::Answer(window, QStringLiteral("SaveLogBox"), QMessageBox::Discard, &asked);
     window->close();
-    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime.Host().IsTakenOver(); }, 2000));
     EXPECT_TRUE(runtime.Timer1().isActive());
 
@@ -58,5 +56,7 @@ TEST(FlightShell, LogDataScreenHoldsTheLineAndKeepsItsLog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui.Main().OpenWorkingWindow(QStringLiteral("Command1")) == window; }, 5000));
     EXPECT_EQ(window->Log().Data().samples.size(), samples);
     EXPECT_EQ(window->Log().LogUnsaved, 1);
+    corvane::test::Answer(window, QStringLiteral("SaveLogBox"), QMessageBox::Discard, &asked);
     window->close();
+    EXPECT_EQ(asked.size(), 2);
 }

@@ -12,6 +12,7 @@
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
+#include "support/Answer.h"
 #include "support/Printers.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::Answer;
 
 namespace {
 
@@ -88,20 +90,33 @@ TEST_F(FlightWindow, DownloadShowsTheLogAndCloseOffersToSaveIt)
     EXPECT_TRUE(QFile::exists(nextSavePath));
     Button("Command2")->click();
     nextSavePath = dir.filePath(QStringLiteral("second.log"));
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Save);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(saveOffers.size(), 2);
     EXPECT_TRUE(QFile::exists(nextSavePath));
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(FlightWindow, CloseRightAfterOpeningOffersTheDialogAndCancelCloses)
+TEST_F(FlightWindow, CloseRightAfterOpeningAsksAndOnlyCancelKeepsTheWindow)
 {
-    nextSavePath.clear(); // cancel
+    // Cancel keeps the window and offers no file.
+    QStringList asked;
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Cancel, &asked);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(saveOffers.isEmpty());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("not been saved"))) << asked[0].toStdString();
+
+    // Save, then no file chosen: asked again, nothing lost; Discard then closes.
+    nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), {QMessageBox::Save, QMessageBox::Discard}, &asked);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(saveOffers.size(), 1);
+    EXPECT_EQ(asked.size(), 3);
     EXPECT_TRUE(notifier.messages.isEmpty());
 
-    // A loaded log is saved already: no offer.
+    // A loaded log is saved already: no question (a box would be cancelled and keep the window).
     window->show();
     window->Load();
     FlightLogData log{QStringLiteral("Nr\tRpm"), {QStringLiteral("1\t2"), QStringLiteral("2\t3"), QStringLiteral("3\t4")}};
@@ -110,19 +125,24 @@ TEST_F(FlightWindow, CloseRightAfterOpeningOffersTheDialogAndCancelCloses)
     window->askOpenPath = [&] { return path; };
     window->findChild<QAction*>(QStringLiteral("Laden"))->trigger();
     EXPECT_EQ(Text("FlightDataText"), "1\t2\n2\t3\n3\t4\n");
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Cancel, &asked);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(saveOffers.size(), 1);
+    EXPECT_EQ(asked.size(), 3);
 }
 
 TEST_F(FlightWindow, AFailedSaveIsSaidAndTheWindowStays)
 {
     Button("Command2")->click();
+    const QString log = Text("FlightDataText");
     nextSavePath = dir.filePath(QStringLiteral("no-such-folder/x.log"));
+    // The failed save is said, then the question comes again: Cancel keeps window and log.
+    Answer(window.get(), QStringLiteral("SaveLogBox"), {QMessageBox::Save, QMessageBox::Cancel});
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Text("FlightDataText"), log);
     ASSERT_EQ(notifier.messages.size(), 1);
     EXPECT_TRUE(notifier.messages[0].startsWith(QStringLiteral("Cannot write the log file x.log"))) << notifier.messages[0].toStdString();
-    nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
     EXPECT_TRUE(window->close());
 }
 
@@ -260,24 +280,56 @@ TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
     window->close();
 }
 
-TEST_F(FlightWindow, ClosingDuringADownloadLeavesAtOnce)
+TEST_F(FlightWindow, ClosingDuringADownloadAsksAndKeepsTheLog)
 {
     QStringList block{QStringLiteral("FLIGHTLOG"), QStringLiteral("Samples=40"), QStringLiteral("Nr\tRpm")};
     for (int i = 1; i <= 40; ++i)
         block << QStringLiteral("%1\t%2").arg(i).arg(50000 + i);
     ecu.SetFlightLogLines(block);
     ecu.SetPacingBaud(9600); // about half a second of block on the wire
-    QElapsedTimer clock;
-    qint64 closedAfter = -1;
-    QTimer::singleShot(100, window.get(), [&] {
-        clock.start();
-        window->close();
-        closedAfter = clock.elapsed();
-    });
-    Button("Command2")->click(); // returns when the block is in
-    EXPECT_GE(closedAfter, 0);
-    EXPECT_LT(closedAfter, 100);
-    EXPECT_TRUE(saveOffers.isEmpty()); // nothing to save yet: the block was still coming in
-    EXPECT_TRUE(window->isHidden());
-    EXPECT_EQ(window->Log().Data().samples.size(), 40); // held for the next opening
+    const QMessageBox::StandardButton answers[] = {QMessageBox::Discard, QMessageBox::Save, QMessageBox::Cancel};
+    for (const QMessageBox::StandardButton answer : answers) {
+        SCOPED_TRACE(answer == QMessageBox::Discard ? "discard" : answer == QMessageBox::Save ? "save" : "cancel");
+        window->show();
+        window->Load();
+        saveOffers.clear();
+        nextSavePath = dir.filePath(QStringLiteral("during-%1.log").arg(int(answer)));
+        QStringList asked;
+        bool downloadingWhenClosed = false;
+        bool hiddenAtOnce = false;
+        QTimer::singleShot(100, window.get(), [&] {
+            downloadingWhenClosed = window->Log().Downloading();
+            Answer(window.get(), QStringLiteral("SaveLogBox"), answer, &asked);
+            window->close();
+            hiddenAtOnce = window->isHidden();
+        });
+        Button("Command2")->click(); // returns when the block is in
+        EXPECT_TRUE(downloadingWhenClosed);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("being read"))) << asked[0].toStdString();
+        EXPECT_EQ(window->Log().Data().samples.size(), 40); // the whole block, in every case
+        switch (answer) {
+        case QMessageBox::Discard: // the window goes at once; the log is held for the next opening
+            EXPECT_TRUE(hiddenAtOnce);
+            EXPECT_TRUE(saveOffers.isEmpty());
+            break;
+        case QMessageBox::Save: { // the save follows the block's end, then the window goes
+            EXPECT_FALSE(hiddenAtOnce);
+            EXPECT_EQ(saveOffers.size(), 1);
+            EXPECT_TRUE(window->isHidden());
+            QFile saved(nextSavePath);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll().count("\r\n"), 42); // header, 40 samples, the closing empty line
+            break;
+        }
+        default: // the window stays and shows the log
+            EXPECT_FALSE(hiddenAtOnce);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(saveOffers.isEmpty());
+            EXPECT_EQ(Text("FlightDataText").count(u'\n'), 40);
+            Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
+            EXPECT_TRUE(window->close());
+            break;
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace corvane::test {
@@ -34,10 +36,13 @@ TEST_F(ShellFixture, EveryWindowOpensInsideASmallScreen)
     EXPECT_EQ(Main().frameGeometry().topLeft(), screen.topLeft()); // the main window's top left corner
     EXPECT_TRUE(screen.contains(Main().frameGeometry())) << Shown(Main().frameGeometry());
 
-    // A window that asks something as it closes (a log not saved) gets no for an answer.
+    // A window that asks something as it closes (a log not saved) is told to drop it.
     auto closeAnswering = [](QWidget* window) {
         WhenTrue(window, [] { return QApplication::activeModalWidget() != nullptr; }, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->button(QMessageBox::Discard))
+                box->button(QMessageBox::Discard)->click();
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 dialog->reject();
         }, 3000);
         window->close();

@@ -1,19 +1,179 @@
 // The TestRun window in the program: opened by the main window's TestRun button through the
 // take-over, every control by its name, instruments that cannot be opened, and the line given
 // back when it closes.
+#include "support/Answer.h"
 #include "support/ShellFixture.h"
 
 #include "session/TestProtocol.h"
 #include "teststand/ui/TestRun.h"
 
 #include <QCheckBox>
+#include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace corvane {
 using test::ShellFixture;
 
 using TestRunWindow = ShellFixture;
+using test::Answer;
+
+namespace {
+
+// The TestRun window of a program in test mode, with the instruments on ports without a device.
+class TestRunClose : public ShellFixture {
+protected:
+    TestRun* Open()
+    {
+        Preset("Modes", "MasterMode", " 2");
+        for (const char* key : {"ForceComPort", "PressureComPort", "TorqueComPort"})
+            Preset("RS232", key, " 9");
+        Preset("RS232", "Device9", "/nonexistent/meter");
+        Start();
+        Main().endProgram = [this] { ++ended; };
+        return Reopen();
+    }
+    // Opens the window as its button does (once a running connection check has finished).
+    TestRun* Reopen()
+    {
+        Main().OpenWorkingWindow("Command5");
+        QTest::qWaitFor([this] { return Main().WorkingWindow("Command5") && Main().WorkingWindow("Command5")->isVisible(); }, 5000);
+        window = qobject_cast<TestRun*>(Main().WorkingWindow("Command5"));
+        if (window)
+            window->askProtocolPath = [this](const QString&) { return savePath; };
+        return window;
+    }
+    // "Log Data now" `n` times: rows in the protocol that were never saved.
+    void LogRows(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            window->findChild<QPushButton*>("Command19")->click();
+    }
+    QString Rows() const { return window->findChild<QPlainTextEdit*>("ProtocolRows_Text")->toPlainText(); }
+    bool RunUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+    QPointer<TestRun> window;
+    QString savePath;
+    int ended = 0;
+};
+
+} // namespace
+
+TEST_F(TestRunClose, ExitWithUnsavedRowsAsksSaveDiscardOrCancel)
+{
+    ASSERT_TRUE(Open());
+    LogRows(2);
+    ASSERT_EQ(runtime_->Protocol().UnsavedRows(), 2);
+    const QString rows = Rows();
+    ASSERT_FALSE(rows.isEmpty());
+
+    // Cancel: the window, its rows and the line stay.
+    QStringList asked;
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
+    window->findChild<QPushButton*>("Command1")->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("2 protocol rows have not been saved")) << asked[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_TRUE(Host().IsTakenOver());
+
+    // Save with no file chosen asks again; a file that cannot be written is said and asked again;
+    // then the protocol is saved whole and the window goes.
+    int offers = 0;
+    window->askProtocolPath = [&](const QString& proposed) {
+        EXPECT_TRUE(proposed.endsWith(".log")) << proposed.toStdString();
+        ++offers;
+        return offers == 1 ? QString()
+               : offers == 2 ? dir_.filePath(QStringLiteral("no-such-folder/p.log"))
+                             : dir_.filePath(QStringLiteral("p.log"));
+    };
+    const QString text = runtime_->Protocol().Text();
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), {QMessageBox::Save, QMessageBox::Save, QMessageBox::Save}, &asked);
+    window->findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(offers, 3);
+    EXPECT_EQ(asked.size(), 4);
+    ASSERT_EQ(notifier_.messages.filter("could not be saved").size(), 1) << notifier_.messages.join('|').toStdString();
+    QFile saved(dir_.filePath(QStringLiteral("p.log")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(saved.readAll()), text + "\r\n");
+    EXPECT_EQ(runtime_->Protocol().UnsavedRows(), 0);
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY(!Host().IsTakenOver());
+
+    // Saved protocol, no new rows: the next Exit asks nothing (a box would be cancelled).
+    ASSERT_TRUE(Reopen());
+    asked.clear();
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
+    window->findChild<QPushButton*>("Command1")->click();
+    QTRY_VERIFY(window.isNull());
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(TestRunClose, AtSpeedWithUnsavedRowsIsOneQuestion)
+{
+    ASSERT_TRUE(Open());
+    LogRows(1);
+    window->findChild<QLineEdit*>("RpmSetText")->setText(QStringLiteral("100000"));
+    window->Cycle().Inputs().rpmSet = QStringLiteral("100000");
+    window->findChild<QPushButton*>("Command14")->click();
+    ASSERT_TRUE(RunUntil([&] { return !window->Cycle().SpeedRequestPending(); }));
+    ASSERT_TRUE(window->Cycle().EngineAtSpeed());
+
+    QStringList asked, atSpeedAsked;
+    Answer(window, QStringLiteral("LeaveAtSpeedBox"), QMessageBox::No, &atSpeedAsked);
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
+    window->close();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("engine was set above idle")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("1 protocol row has not been saved")) << asked[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
+
+    ecu_.ClearReceived();
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Discard, &asked);
+    window->close();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(atSpeedAsked.isEmpty()); // never a second question
+    // Discarded rows, yet the engine is still brought to idle behind the window.
+    ASSERT_TRUE(RunUntil([&] { return !ecu_.ReceivedLines().filter(",WRP,").isEmpty(); }));
+    EXPECT_LT(ecu_.ReceivedLines().filter(",WRP,").first().section(u',', 2).toDouble(), 100000);
+}
+
+TEST_F(TestRunClose, MainWindowExitAsksTheSameAndASignalDoesNot)
+{
+    // EXIT with unsaved rows: Cancel keeps the program and the window; Discard ends it.
+    ASSERT_TRUE(Open());
+    LogRows(1);
+    QStringList asked;
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
+    Main().findChild<QAction*>("EXIT")->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(Main().isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(Host().Ending());
+    const QString rows = Rows();
+
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Discard, &asked);
+    Main().close();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(rows.isEmpty());
+
+    // A stop signal ends without a question (one would be cancelled and keep the program).
+    ui_.reset();
+    runtime_.reset();
+    Build();
+    ended = 0;
+    ASSERT_TRUE(Open());
+    LogRows(1);
+    asked.clear();
+    Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
+    Main().CloseWithoutAsking();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(asked.isEmpty());
+}
 
 TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
 {

@@ -14,6 +14,7 @@
 #include "widgets/Led.h"
 #include "widgets/NumLed.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WindowQuestions.h"
 #include "session/AppContext.h"
 #include "session/LeaveQueue.h"
 #include "session/TestProtocol.h"
@@ -23,6 +24,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -36,7 +40,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -54,7 +57,7 @@ const QString kRS232 = QStringLiteral("RS232");
 QString ConsoleStyle()
 {
     return QStringLiteral(
-        "QWidget#TestRunPanel { background-color: #17191c; }"
+        "QWidget#TestRunPanel, QWidget#TestRunHeader, QWidget#TestRunActions { background-color: #17191c; }"
         "QGroupBox { border: 1px solid #3a4048; border-radius: 6px; margin-top: 16px; padding-top: 6px;"
         " background-color: #202429; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color: #9aa3ad; font-weight: bold; }"
@@ -111,7 +114,12 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         box.setObjectName(QStringLiteral("EcuDisconnectedBox"));
         return box.exec() != QMessageBox::Cancel;
     };
+    askProtocolPath = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save Test Protocoll"), proposed,
+                                            QStringLiteral("Log-files (*.log)"));
+    };
     Build();
+    UseDarkDialogs(this);
     forceTimer_ = new QTimer(this);
     forceTimer_->setObjectName(QStringLiteral("ForceTimer"));
     forceTimer_->setInterval(200);
@@ -179,14 +187,17 @@ NumLed* TestRun::Display(const QString& name, int digits, const QColor& colour)
     led->setObjectName(name);
     led->SetDigitCount(digits);
     led->SetDigitColour(colour);
-    led->setFixedHeight(38);
-    led->setMinimumWidth(150);
+    led->setFixedHeight(34);
+    led->setMinimumWidth(110);
     displays_.insert(name, led);
     return led;
 }
 
 void TestRun::Build()
 {
+    // The engine buttons, Print and Exit sit in bars above and below the panes, so that they
+    // are on the screen whatever the screen's size; only the panes between them scroll when the
+    // screen is too small for them.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -195,53 +206,87 @@ void TestRun::Build()
     QAction* forceSetup = setup->addAction(QStringLiteral("Setup ComPort ForceMeter"), this, &TestRun::ForcePortSetup);
     forceSetup->setObjectName(QStringLiteral("ComPortSetupForce"));
     outer->setMenuBar(menu);
+    setStyleSheet(ConsoleStyle());
+
+    outer->addWidget(BuildHeader());
 
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("TestRunScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget(scroll);
     panel->setObjectName(QStringLiteral("TestRunPanel"));
     scroll->setWidget(panel);
-    outer->addWidget(scroll);
-    setStyleSheet(ConsoleStyle());
+    outer->addWidget(scroll, 1);
 
+    // Four columns: what the engine and the instruments show on top, what the operator sets
+    // below; the sequencer, the operator's main tool, takes the whole height on the right. The
+    // protocol rows take the bottom line and share it with a chart when there is one.
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 6, 10, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
+    grid->setContentsMargins(8, 0, 8, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(BuildEngine(), 0, 0);
+    grid->addWidget(BuildInstruments(), 0, 1);
+    grid->addWidget(BuildPeaks(), 0, 2);
+    grid->addWidget(BuildSequencer(), 0, 3, 2, 1);
+    grid->addWidget(BuildCorrection(), 1, 0);
+    grid->addWidget(BuildMeasurement(), 1, 1);
+    grid->addWidget(BuildColumns(), 1, 2);
+    grid->addWidget(BuildProtocol(), 2, 0, 1, 4);
+    grid->setRowStretch(2, 1);
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, 1);
 
-    // Header line: ECU, engine type, state, date.
-    auto* header = new QHBoxLayout;
-    ecuInfo_ = new QLabel(panel);
+    outer->addWidget(BuildActions());
+}
+
+QWidget* TestRun::BuildHeader()
+{
+    // ECU, engine type, state and the engine buttons, date.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("TestRunHeader"));
+    auto* header = new QHBoxLayout(bar);
+    header->setContentsMargins(10, 4, 10, 2);
+    ecuInfo_ = new QLabel(bar);
     ecuInfo_->setObjectName(QStringLiteral("ECUInfo"));
-    engineType_ = new QLabel(panel);
+    engineType_ = new QLabel(bar);
     engineType_->setObjectName(QStringLiteral("EngineType_Label"));
     engineType_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
-    turbineState_ = new QLabel(panel);
+    turbineState_ = new QLabel(bar);
     turbineState_->setObjectName(QStringLiteral("TurbineStateLabel"));
-    date_ = new QLabel(panel);
+    date_ = new QLabel(bar);
     date_->setObjectName(QStringLiteral("DateLabel"));
     header->addWidget(engineType_);
     header->addSpacing(12);
     header->addWidget(ecuInfo_);
     header->addStretch();
     header->addWidget(turbineState_);
+    header->addSpacing(12);
+    header->addWidget(Button(QStringLiteral("Command15"), QStringLiteral("Start Engine"), [this] { cycle_->StartEngine(); }));
+    header->addWidget(Button(QStringLiteral("Command13"), QStringLiteral("Stop Engine"), [this] { cycle_->StopEngine(); }));
     header->addStretch();
     header->addWidget(date_);
-    grid->addLayout(header, 0, 0, 1, 3);
+    return bar;
+}
 
-    grid->addWidget(BuildEngine(), 1, 0);
-    grid->addWidget(BuildInstruments(), 1, 1);
-    grid->addWidget(BuildPeaks(), 1, 2);
-    grid->addWidget(BuildCorrection(), 2, 0);
-    grid->addWidget(BuildMeasurement(), 2, 1);
-    grid->addWidget(BuildSequencer(), 2, 2);
-    grid->addWidget(BuildColumns(), 3, 0, 1, 3);
-    grid->addWidget(BuildProtocol(), 4, 0, 1, 3);
-    grid->setRowStretch(4, 1);
-    grid->setVerticalSpacing(2);
-    for (int c = 0; c < 3; ++c)
-        grid->setColumnStretch(c, 1);
+QWidget* TestRun::BuildActions()
+{
+    // The protocol's and the window's buttons; room beside the printing buttons for a choice of
+    // label printer.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("TestRunActions"));
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(10, 2, 10, 6);
+    buttons->addWidget(Button(QStringLiteral("Command18"), QStringLiteral("Show Protocoll"), [this] {
+        if (showProtocol)
+            showProtocol();
+    }));
+    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReport(); }));
+    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] { PrintLabel(); }));
+    buttons->addStretch();
+    buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
+    return bar;
 }
 
 QWidget* TestRun::BuildEngine()
@@ -503,10 +548,6 @@ QWidget* TestRun::BuildSequencer()
     steps->addWidget(Button(QStringLiteral("Command17"), QStringLiteral("100%"), [this] { cycle_->Percent100(); }));
     steps->addWidget(Button(QStringLiteral("Command16"), QStringLiteral("0%"), [this] { cycle_->Percent0(); }));
     g->addLayout(steps, 6, 0, 1, 4);
-    auto* engine = new QHBoxLayout;
-    engine->addWidget(Button(QStringLiteral("Command15"), QStringLiteral("Start Engine"), [this] { cycle_->StartEngine(); }));
-    engine->addWidget(Button(QStringLiteral("Command13"), QStringLiteral("Stop Engine"), [this] { cycle_->StopEngine(); }));
-    g->addLayout(engine, 7, 0, 1, 4);
     collect2_ = Button(QStringLiteral("Collect2PointData_Command"), QStringLiteral("Collect Idle/Max Data"),
                        [this] { cycle_->CollectIdleMax(); });
     collectIncr_ = Button(QStringLiteral("CollDataIncr_Command"), QStringLiteral("Collect data and Incr"),
@@ -515,8 +556,8 @@ QWidget* TestRun::BuildSequencer()
     auto* procedures = new QHBoxLayout;
     procedures->addWidget(collect2_);
     procedures->addWidget(collectIncr_);
-    procedures->addWidget(sweep_);
-    g->addLayout(procedures, 8, 0, 1, 4);
+    g->addLayout(procedures, 7, 0, 1, 4);
+    g->addWidget(sweep_, 8, 0, 1, 4);
     for (const char* name : {"Command8", "Command14", "Command12", "Command10", "Command11", "Command17", "Command16",
                              "Command15", "Command13"})
         engineButtons_ << findChild<QPushButton*>(QLatin1String(name));
@@ -525,13 +566,14 @@ QWidget* TestRun::BuildSequencer()
     sequencerStatus_->setWordWrap(true);
     sequencerStatus_->setProperty("role", QStringLiteral("caption"));
     g->addWidget(sequencerStatus_, 9, 0, 1, 4);
+    g->setRowStretch(10, 1);
     return box;
 }
 
 QWidget* TestRun::BuildColumns()
 {
     auto* box = new QGroupBox(QStringLiteral("Protocol columns"), this);
-    auto* row = new QHBoxLayout(box);
+    auto* grid = new QGridLayout(box);
     struct Col {
         const char* name;
         const char* caption;
@@ -543,23 +585,25 @@ QWidget* TestRun::BuildColumns()
                 {"Rpm2Check", "Rpm2", &ColumnSelection::rpm2},               {"TP2Check", "T-P2(W)", &ColumnSelection::tp2},
                 {"FP2Check", "F-P2(W)", &ColumnSelection::fp2},              {"FlowCheck", "Flow", &ColumnSelection::flow},
                 {"PressureCheck", "Pressure", &ColumnSelection::pressure}};
-    row->addWidget(Caption(QStringLiteral("S_Rpm1 +"), box));
+    grid->addWidget(Caption(QStringLiteral("S_Rpm1 +"), box), 0, 0);
+    int n = 1;
     for (const Col& c : cols) {
         auto* check = new QCheckBox(QLatin1String(c.caption), box);
         check->setObjectName(QLatin1String(c.name));
         auto member = c.member;
         columns_.push_back({check, member});
         connect(check, &QCheckBox::clicked, this, [this, member](bool on) { cycle_->Inputs().columns.*member = on; });
-        row->addWidget(check);
+        grid->addWidget(check, n / 3, n % 3);
+        ++n;
     }
-    row->addStretch();
+    grid->setRowStretch(n / 3 + 1, 1);
     return box;
 }
 
 QWidget* TestRun::BuildProtocol()
 {
     auto* box = new QGroupBox(QStringLiteral("Protocol rows"), this);
-    auto* v = new QVBoxLayout(box);
+    auto* row = new QHBoxLayout(box);
     rows_ = new QPlainTextEdit(box);
     rows_->setObjectName(QStringLiteral("ProtocolRows_Text"));
     rows_->setReadOnly(true);
@@ -568,18 +612,8 @@ QWidget* TestRun::BuildProtocol()
     mono.setStyleHint(QFont::TypeWriter);
     rows_->setFont(mono);
     rows_->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(QStringLiteral("00000000")));
-    rows_->setMinimumHeight(110);
-    v->addWidget(rows_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button(QStringLiteral("Command18"), QStringLiteral("Show Protocoll"), [this] {
-        if (showProtocol)
-            showProtocol();
-    }));
-    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReport(); }));
-    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] { PrintLabel(); }));
-    buttons->addStretch();
-    buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
-    v->addLayout(buttons);
+    rows_->setMinimumHeight(70);
+    row->addWidget(rows_, 1); // a chart of the run goes beside the rows
     return box;
 }
 
@@ -711,11 +745,13 @@ void TestRun::Load()
     if (loaded_)
         return;
     loaded_ = true;
-    // A console for the stand, never larger than the screen.
-    if (QScreen* screen = this->screen()) {
-        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-        resize(QSize(1300, 1010).boundedTo(room));
-    }
+    // A console for the stand as large as its panes want, never larger than the screen (with
+    // room for the frame).
+    const QRect area = AvailableAreaFor(this);
+    QSize size = sizeHint().expandedTo(QSize(1300, 760));
+    if (area.isValid())
+        size = size.boundedTo(area.size() - QSize(16, 48));
+    resize(size);
     KeepOnScreen(this);
     const InstrumentPorts ports = context_.instrumentPorts ? *context_.instrumentPorts : InstrumentPorts{};
     forceCom_->setText(NumText(ports.ForceComPort));
@@ -759,23 +795,57 @@ void TestRun::Unload()
     Q_EMIT Unloaded();
 }
 
+bool TestRun::MayLeave()
+{
+    // A stop signal ends the program without a question: nobody may be there to answer.
+    if (context_.host && context_.host->EndingQuietly())
+        return true;
+    const QString atSpeed = QStringLiteral("A test run or procedure is active, or the engine was set above idle.");
+    const int unsaved = protocol_.UnsavedRows();
+    const bool leaveAtSpeed = loaded_ && cycle_->EngineAtSpeed();
+    if (unsaved == 0) {
+        if (!leaveAtSpeed)
+            return true;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Test Run"),
+                        atSpeed + QStringLiteral("\nLeave the test stand and bring the engine to idle?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName(QStringLiteral("LeaveAtSpeedBox"));
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    // One question for both: the rows not saved and, where it applies, the engine at speed.
+    QString text = unsaved == 1 ? QStringLiteral("1 protocol row has not been saved.")
+                                : QStringLiteral("%1 protocol rows have not been saved.").arg(unsaved);
+    if (leaveAtSpeed)
+        text = atSpeed + QStringLiteral("\nLeaving the test stand brings the engine to idle.\n\n") + text;
+    text += QStringLiteral("\n\nSave the protocol before leaving the test stand?");
+    for (;;) {
+        switch (AskSaveOnClose(this, QStringLiteral("LeaveUnsavedBox"), text)) {
+        case CloseAnswer::Cancel: return false;
+        case CloseAnswer::Discard: return true;
+        case CloseAnswer::Save: break;
+        }
+        const QString proposed = QDir(TestProtocol::SaveFolder())
+                                     .filePath(TestProtocol::ProposedFileName(QDateTime::currentDateTime()) + QStringLiteral(".log"));
+        const QString path = askProtocolPath ? askProtocolPath(proposed) : QString();
+        if (path.isEmpty())
+            continue; // no file chosen: asked again, nothing lost
+        if (protocol_.Save(path))
+            return true;
+        context_.notifier.Message(QStringLiteral("The protocol could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                                  QStringLiteral("Test Run"));
+    }
+}
+
 void TestRun::closeEvent(QCloseEvent* event)
 {
     if (unloaded_) {
         event->accept();
         return;
     }
-    if (loaded_ && cycle_->EngineAtSpeed()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Test Run"),
-                        QStringLiteral("A test run or procedure is active, or the engine was set above idle.\n"
-                                       "Leave the test stand and bring the engine to idle?"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setObjectName(QStringLiteral("LeaveAtSpeedBox"));
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
+    if (!MayLeave()) {
+        event->ignore();
+        return;
     }
     const QStringList lines = loaded_ ? cycle_->LeaveCommands() : QStringList();
     const bool inTick = cycle_->InTick();

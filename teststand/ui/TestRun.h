@@ -40,6 +40,9 @@ public:
     std::function<void()> showProtocol;
     // Shows the force meter port window (RS232ForceSetup) and returns it.
     std::function<QWidget*()> showForceSetup;
+    // Asks where the protocol is saved when the window closes with unsaved rows; an empty path
+    // is a cancel. Tests replace it.
+    std::function<QString(const QString& proposed)> askProtocolPath;
 
     // Window load: instruments on, the cycle loaded and its timers running.
     void Load();
@@ -74,6 +77,8 @@ private:
     };
 
     void Build();
+    QWidget* BuildHeader();
+    QWidget* BuildActions();
     QWidget* BuildEngine();
     QWidget* BuildInstruments();
     QWidget* BuildPeaks();
@@ -91,6 +96,7 @@ private:
     void ShowDisplay();
     void InstrumentClicked(int which, bool checked);
     void Unload();
+    bool MayLeave();
     void PrintReport();
     void PrintLabel();
 

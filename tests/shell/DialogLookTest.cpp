@@ -1,0 +1,200 @@
+// The message boxes and dialogs the working windows raise: their texts are readable against their
+// background (contrast ratio at least 4.5, measured on the grabbed picture), also over the dark
+// test stand and live windows, and each box belongs to the window that raised it.
+#include "support/Answer.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+
+#include "flightlog/ui/FlightData.h"
+#include "live/LiveCycle.h"
+#include "live/ui/IstWerte.h"
+#include "shell/ui/WidgetNotifier.h"
+#include "teststand/ui/TestRun.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QWindow>
+#include <cmath>
+
+namespace corvane::test {
+
+namespace {
+
+double Luminance(QColor c)
+{
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a box looked like when it was open.
+struct Seen {
+    QString what;
+    double weakest = 0;      // lowest text contrast of its labels and buttons
+    QString weakestText;     // the text with that contrast
+    bool ownedByRaiser = false;
+};
+
+// The lowest contrast of any text on the dialog: for each label and push button, its background
+// is the commonest colour under it and its text the colour farthest from that; a check box or
+// radio button's text is drawn in its palette's text colour. Disabled controls are left out.
+Seen Look(QWidget* dialog, QWidget* raiser, const QString& what)
+{
+    Seen seen;
+    seen.what = what;
+    seen.weakest = 99;
+    const QImage picture = dialog->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        if (text.trimmed().isEmpty() || !widget->isVisibleTo(dialog) || !widget->isEnabled() || widget->window() != dialog)
+            continue;
+        const QRect area(widget->mapTo(dialog, QPoint(0, 0)) * ratio, widget->size() * ratio);
+        QHash<QRgb, int> counts;
+        for (int y = std::max(0, area.top()); y <= std::min(picture.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(picture.width() - 1, area.right()); ++x)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+        if (counts.isEmpty())
+            continue;
+        QRgb background = counts.begin().key();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        double contrast = 0;
+        if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            contrast = Contrast(widget->palette().color(QPalette::WindowText), QColor(background));
+        } else {
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                contrast = std::max(contrast, Contrast(QColor(it.key()), QColor(background)));
+        }
+        if (contrast < seen.weakest) {
+            seen.weakest = contrast;
+            seen.weakestText = text;
+        }
+    }
+    const QWindow* handle = dialog->windowHandle();
+    seen.ownedByRaiser = handle && raiser->windowHandle() && handle->transientParent() == raiser->windowHandle();
+    return seen;
+}
+
+class DialogLook : public ShellFixture {
+protected:
+    void BuildWithBoxes()
+    {
+        Preset(QStringLiteral("Live"), QStringLiteral("RecordFolder"), dir_.filePath(QStringLiteral("recordings")));
+        Preset("Settings", "SerNo", ecu_.Serial());
+        Preset("Modes", "MasterMode", " 3");
+        for (const char* key : {"ForceComPort", "PressureComPort", "TorqueComPort"})
+            Preset("RS232", key, " 9");
+        Preset("RS232", "Device9", "/nonexistent/meter");
+        runtime_ = std::make_unique<ShellRuntime>(boxes_, SettingsPath(), VirtualEcuTimings(), nullptr, makePort_);
+        ui_ = std::make_unique<ShellUi>(*runtime_);
+        boxes_.SetParent(&Main());
+        Start();
+    }
+
+    // Looks at the next modal dialog `raiser` raises, then `answer`s it.
+    void LookAtNext(QWidget* raiser, const QString& what, std::function<void(QWidget*)> answer)
+    {
+        WhenTrue(raiser, [raiser] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal != raiser && modal->isVisible();
+        }, [this, raiser, what, answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            seen_.push_back(Look(modal, raiser, what));
+            answer(modal);
+        }, 5000);
+    }
+
+    static void Click(QWidget* box, QMessageBox::StandardButton button)
+    {
+        if (auto* b = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->button(button) : nullptr)
+            b->click();
+    }
+
+    WidgetNotifier boxes_;
+    std::vector<Seen> seen_;
+};
+
+} // namespace
+
+TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
+{
+    BuildWithBoxes();
+
+    // The test stand: a message through the program's notifier, its print dialog, the question
+    // as it closes with unsaved rows.
+    auto* stand = qobject_cast<TestRun*>(Main().OpenWorkingWindow("Command5"));
+    ASSERT_NE(stand, nullptr);
+    stand->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == stand; }, 2000));
+    auto* serial = stand->findChild<QLineEdit*>("SerialNumberText");
+    serial->clear();
+    stand->Cycle().Inputs().serialNumber.clear();
+    LookAtNext(stand, "stand: message", [](QWidget* box) { Click(box, QMessageBox::Ok); });
+    stand->findChild<QPushButton*>("Command19")->click(); // "Enter serial number!"
+    LookAtNext(stand, "stand: print dialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    stand->findChild<QPushButton*>("Command20")->click();
+    stand->Cycle().Inputs().serialNumber = QStringLiteral("E-1");
+    stand->findChild<QPushButton*>("Command19")->click(); // one row, not saved
+    LookAtNext(stand, "stand: leave question", [](QWidget* box) { Click(box, QMessageBox::Discard); });
+    stand->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
+
+    // The flight log: its question on closing.
+    auto* log = qobject_cast<FlightData*>(Main().OpenWorkingWindow("Command1"));
+    ASSERT_NE(log, nullptr);
+    LookAtNext(log, "flight log: save question", [](QWidget* box) { Click(box, QMessageBox::Discard); });
+    log->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
+
+    // The live window: the question as it closes with the engine under PC control.
+    ecu_.SetFuelRest(800);
+    auto live = [this] { return Main().findChild<IstWerte*>(QStringLiteral("IstWerte")); };
+    WhenTrue(&Main(), [&] { return live() && live()->Cycle().FastTicks() >= 1; }, [&] {
+        live()->Cycle().SetAlternateControl(true);
+        live()->Cycle().SetRemoteControl(true);
+        WhenTrue(&Main(), [&] { return ecu_.PcControl(); }, [&] {
+            live()->Cycle().ClickStart();
+            WhenTrue(&Main(), [&] { return live()->Cycle().EngineUnderPcControl(); }, [&] {
+                LookAtNext(live(), "live: close question", [](QWidget* box) { Click(box, QMessageBox::Yes); });
+                live()->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+            });
+        });
+    });
+    QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns once the live window has closed
+
+    const char* expected[] = {"stand: message", "stand: print dialog", "stand: leave question",
+                              "flight log: save question", "live: close question"};
+    ASSERT_EQ(seen_.size(), std::size(expected));
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        const Seen& s = seen_[i];
+        EXPECT_EQ(s.what, expected[i]);
+        EXPECT_GE(s.weakest, 4.5) << s.what.toStdString() << ": \"" << s.weakestText.toStdString() << "\"";
+        EXPECT_TRUE(s.ownedByRaiser) << s.what.toStdString();
+    }
+}
+
+} // namespace corvane::test

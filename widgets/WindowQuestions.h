@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes and dialogs of the dark working windows, and the question a window with unsaved
+// data asks as it closes.
+//
+// A dark window's style sheet reaches every widget it owns, dialogs included: their labels get
+// the window's light text. UseDarkDialogs gives each dialog the window raises (any QDialog owned
+// by it, message boxes and file and print dialogs alike) the dark palette, so that its
+// background is dark as well and every text on it stays readable.
+#include <QPalette>
+#include <QString>
+
+class QWidget;
+
+namespace corvane {
+
+// The palette of the dark panels: light text on a dark background, dark fields.
+QPalette DarkPanelPalette();
+
+// From now on every dialog `window` owns is shown with the dark palette.
+void UseDarkDialogs(QWidget* window);
+
+enum class CloseAnswer { Save, Discard, Cancel };
+
+// Asks Save / Discard / Cancel as `window` closes with unsaved data (Escape or the box's close
+// is Cancel). The box is modal, owned by `window` and named `objectName`.
+CloseAnswer AskSaveOnClose(QWidget* window, const QString& objectName, const QString& text);
+
+} // namespace corvane
