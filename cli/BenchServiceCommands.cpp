@@ -65,6 +65,15 @@ int RunServiceFlowCal(AppContext& context, const QStringList& args)
         return failed;
     if (const int failed = Exchange(context, QStringLiteral("1,SER,38,0,6083"), 7))
         return failed;
+    // A field that is no number was not read: nothing is printed in its place.
+    for (int field = 3; field <= 6; ++field) {
+        if (!WholeNumberText(context.channel.RecField[field])) {
+            Err(QStringLiteral("1,SER,38,0,6083: the ECU's answer is not understood, field %1 (\"%2\") is no number")
+                    .arg(field)
+                    .arg(context.channel.RecField[field]));
+            return kNoGoodAnswer;
+        }
+    }
     const auto& v = context.channel.RecValue;
     auto whole = [](double value) { return QString::number(qlonglong(WholePart(value))); };
     Out(QStringLiteral("Imp/L (1) %1").arg(whole(v[3])));

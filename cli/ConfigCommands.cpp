@@ -3,6 +3,7 @@
 #include "cli/EcuSession.h"
 #include "cli/ExchangeWatch.h"
 #include "common/Modes.h"
+#include "common/WholeFile.h"
 #include "config/ConfigListing.h"
 #include "config/ConfigRestore.h"
 #include "config/EcuFile.h"
@@ -29,22 +30,25 @@ int Save(AppContext& context, const QStringList& arguments)
         Err(QStringLiteral("usage: config save FILE [--read-only] [--system]"));
         return kUsage;
     }
+    if (const QString refused = NotReplaceable(args.first()); !refused.isEmpty()) {
+        Err(QStringLiteral("config save: ") + refused + u'.');
+        return kUsage;
+    }
     if (const int failed = RequireEcu(context))
         return failed;
     ReadEcuVersionAndPilot(context.channel, context.identity);
     InstallMenuNames(context.menus);
     const ListingRead read = ReadEcuListing(context.channel, context.menus, context.modes, context.identity, options,
                                             CliProgress());
-    const bool complete = read.identified && read.failedReads == 0;
-    EndProgress(complete);
-    if (!complete) {
-        // A listing with values that were never read must not take the place of a good file.
-        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer%3%4. Nothing was saved; %5 is unchanged.")
-                .arg(read.failedReads)
-                .arg(read.parameters)
-                .arg(read.identified ? QString() : QStringLiteral(" and the identity read failed"))
-                .arg(read.stopReason.isEmpty() ? QString() : QStringLiteral(" (") + read.stopReason + u')')
-                .arg(args.first()));
+    EndProgress(read.Complete());
+    if (!read.Complete()) {
+        // A listing with anything the ECU did not give must not take the place of a good file.
+        QStringList what;
+        if (!read.failures.isEmpty())
+            what << read.failures;
+        if (!read.identified)
+            what << QStringLiteral("the identity read failed");
+        Err(QStringLiteral("Incomplete: %1. Nothing was saved; %2 is unchanged.").arg(what.join(QStringLiteral("; ")), args.first()));
         return kNoGoodAnswer;
     }
     QString error;
@@ -100,8 +104,12 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         else if (writing)
             Err(QStringLiteral("No backup: the environment reading was suppressed."));
     };
-    job.lineDone = [](const std::optional<RestoreLine>& line, const RestoreCounts&) {
-        if (line)
+    // Comparing: read-only values that differ are listed apart, after the writable ones.
+    QStringList readOnlyDiffers;
+    job.lineDone = [&readOnlyDiffers, writing](const std::optional<RestoreLine>& line, const RestoreCounts&) {
+        if (line && !writing && line->result == LineResult::ReadOnlyDiffers)
+            readOnlyDiffers << line->report;
+        else if (line)
             Out(line->report);
     };
     const RestoreOutcome outcome = RunRestoreJob(context.channel, context.menus, context.modes, context.identity,
@@ -120,6 +128,11 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         if (!outcome.stored)
             Err(QStringLiteral("The ECU did not confirm storing the values (1,WEE,103)."));
     } else {
+        if (!readOnlyDiffers.isEmpty()) {
+            Out(QStringLiteral("----- READ-ONLY VALUES THAT DIFFER (a load does not write them) -----"));
+            for (const QString& report : readOnlyDiffers)
+                Out(report);
+        }
         Out(QStringLiteral("%1 parameter lines: %2 would change, %3 unchanged, %4 read-only values differ, %5 errors.")
                 .arg(counts.parameterLines).arg(counts.changed).arg(counts.unchanged).arg(counts.readOnly)
                 .arg(counts.errors));
@@ -132,7 +145,8 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     }
     if (counts.errors > 0)
         return kEcuError;
-    return !writing && counts.changed > 0 ? kDiffers : kOk;
+    // Read-only values that differ count too: the ECU does not hold every listed value.
+    return !writing && (counts.changed > 0 || counts.readOnly > 0) ? kDiffers : kOk;
 }
 
 int Config(AppContext& context, const QStringList& args)
@@ -153,7 +167,8 @@ Registrar configCommand{
     {QStringLiteral("config"),
      QStringLiteral("config save FILE [--read-only] [--system] | load FILE [--no-env-read] | diff FILE [--no-env-read]"),
      QStringLiteral("Save the ECU's configuration as a listing (*.ecu), write a listing to the ECU with a report "
-                    "(a backup is saved first), or compare one with the ECU without writing (exit 1: values differ)."),
+                    "(a backup is saved first), or compare one with the ECU without writing (exit 1: values differ, read-only "
+                    "ones included, which are listed apart after the others)."),
      Config}};
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "flightlog/GraphData.h"
 #include "flightlog/LogFile.h"
 #include "flightlog/ui/FlightGraph.h"
+#include "common/WholeFile.h"
 #include "link/CommandChannel.h"
 #include "session/AppContext.h"
 
@@ -51,6 +52,18 @@ int ReadInput(const QString& path, FlightLogData* log)
     }
     *log = ParseLogFile(bytes);
     return kOk;
+}
+
+// Lines of a log that are no samples were left out: said with their count, exit 3.
+int ReportSkipped(const QString& path, int skipped, qsizetype lines)
+{
+    if (skipped == 0)
+        return kOk;
+    Err(QStringLiteral("log: %1 of the %2 lines after the header of %3 are no sample lines and were skipped")
+            .arg(skipped)
+            .arg(lines)
+            .arg(path));
+    return kNoGoodAnswer;
 }
 
 // Lines received during the download, on stderr: redrawn on a terminal, once at the end otherwise.
@@ -99,6 +112,10 @@ int Download(AppContext& context, const QStringList& args)
         return Usage(QStringLiteral("download needs the file to write"));
     {
         // Refused before anything goes out when the file cannot be written at all.
+        if (const QString refused = NotReplaceable(out); !refused.isEmpty()) {
+            Err(QStringLiteral("log: ") + refused + u'.');
+            return kUsage;
+        }
         QSaveFile probe(out);
         if (!probe.open(QIODevice::WriteOnly)) {
             Err(QStringLiteral("log: cannot write %1: %2").arg(out, probe.errorString()));
@@ -115,12 +132,12 @@ int Download(AppContext& context, const QStringList& args)
     if (result.outcome == DownloadResult::Refused)
         return kEcuError; // the notifier has said why
     progress.Finish();
-    if (result.outcome == DownloadResult::NoAnswer || result.outcome == DownloadResult::Cut
-        || result.outcome == DownloadResult::StateUnknown) {
+    if (!result.Complete()) {
         // Part of a log must not take the place of a whole one: the file is left as it was.
+        const bool someRead = result.outcome == DownloadResult::Cut || result.outcome == DownloadResult::LongLine;
         Err(QStringLiteral("log: ") + result.Problem()
-            + (result.outcome == DownloadResult::Cut ? QStringLiteral(" Nothing was saved; %1 is unchanged.").arg(out) : QString()));
-        return kTimeout;
+            + (someRead ? QStringLiteral(" Nothing was saved; %1 is unchanged.").arg(out) : QString()));
+        return kNoGoodAnswer;
     }
     const QString error = WriteLogFile(out, log.Data());
     if (!error.isEmpty()) {
@@ -128,10 +145,6 @@ int Download(AppContext& context, const QStringList& args)
         return kUsage;
     }
     Err(QStringLiteral("%1: %2 samples").arg(out).arg(result.samples));
-    if (!result.Complete()) {
-        Err(QStringLiteral("log: ") + result.Problem() + QStringLiteral(" What arrived is in the file."));
-        return kTimeout;
-    }
     return kOk;
 }
 
@@ -142,8 +155,9 @@ int Csv(const QStringList& args)
     FlightLogData log;
     if (const int failed = ReadInput(args[0], &log))
         return failed;
-    QTextStream(stdout) << LogCsv(log);
-    return kOk;
+    int skipped = 0;
+    QTextStream(stdout) << LogCsv(log, &skipped);
+    return ReportSkipped(args[0], skipped, log.samples.size());
 }
 
 int Plot(const QStringList& args)
@@ -186,21 +200,24 @@ int Plot(const QStringList& args)
     FlightLogData log;
     if (const int failed = ReadInput(files[0], &log))
         return failed;
-    auto graph = OverviewGraph(log.samples);
+    int skipped = 0;
+    const QStringList samples = SampleLines(log.samples, &skipped);
+    auto graph = OverviewGraph(samples);
     if (!graph) {
-        Err(QStringLiteral("log: %1 has %2 samples; a graph needs at least 3").arg(files[0]).arg(log.samples.size()));
+        Err(QStringLiteral("log: %1 has %2 samples; a graph needs at least 3").arg(files[0]).arg(samples.size()));
+        ReportSkipped(files[0], skipped, log.samples.size());
         return kUsage;
     }
     if (track1)
-        ShowPair(*graph, log.samples, *track1, 0);
+        ShowPair(*graph, samples, *track1, 0);
     if (track2)
-        ShowPair(*graph, log.samples, *track2, 1);
+        ShowPair(*graph, samples, *track2, 1);
     const QString error = SaveGraphPicture(*graph, files[1], size.value_or(pdf ? QSize(842, 595) : QSize(1600, 900)), pdf);
     if (!error.isEmpty()) {
         Err(QStringLiteral("log: ") + error);
         return kUsage;
     }
-    return kOk;
+    return ReportSkipped(files[0], skipped, log.samples.size());
 }
 
 int RunLog(AppContext& context, const QStringList& args)
@@ -222,7 +239,8 @@ const Registrar reg{{QStringLiteral("log"),
                                     "print a log's samples as CSV (first line \"# \" and the log's header line, then "
                                     "the column names, \".\" decimals); draw a log's graph (default the overview; PAIR: "
                                     "rpm, airspeed, egt, voltage, rc). Refused while the turbine runs (exit 4); exit 3 "
-                                    "when lines were dropped or the line was lost."),
+                                    "when the log arrived incomplete or the line was lost; exit 3 from csv and plot when "
+                                    "lines that are no samples were skipped (with their count)."),
                      RunLog, [](const QStringList& args) { return args.value(0) == QLatin1String("plot"); }}};
 
 } // namespace

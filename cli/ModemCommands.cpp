@@ -17,6 +17,12 @@ int Get(AppContext& context, WirelessAddressing& modem)
         return failed;
     if (modem.Read() != WirelessAddressing::Outcome::Done)
         return kTimeout; // "Skyrelay not found !" is on stderr
+    // Only addresses the modem can hold are shown; anything else was not read.
+    if (!WirelessAddressing::ValidNetwork(modem.WirelessAdrText) || !WirelessAddressing::ValidModule(modem.ModuleAdressText)) {
+        Err(QStringLiteral("Skyrelay answer not understood (ATHP: \"%1\", ATDT: \"%2\")")
+                .arg(modem.WirelessAdrText, modem.ModuleAdressText));
+        return kNoGoodAnswer;
+    }
     Out(QStringLiteral("network %1").arg(modem.WirelessAdrText));
     Out(QStringLiteral("module %1").arg(modem.ModuleAdressText));
     return kOk;

@@ -1,6 +1,8 @@
 // corvane-cli: stats, the ECU Data summary, and its printout as a PDF.
 #include "cli/CliCommand.h"
 #include "cli/EcuSession.h"
+#include "cli/ExchangeWatch.h"
+#include "common/WholeFile.h"
 #include "config/Statistics.h"
 #include "config/ui/Printout.h"
 #include "link/CommandChannel.h"
@@ -26,6 +28,10 @@ int Stats(AppContext& context, const QStringList& arguments)
         Err(QStringLiteral("usage: stats [--pdf OUT.pdf]"));
         return kUsage;
     }
+    if (const QString refused = NotReplaceable(pdf); !pdf.isEmpty() && !refused.isEmpty()) {
+        Err(QStringLiteral("stats: ") + refused + u'.');
+        return kUsage;
+    }
     if (!pdf.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         Err(QStringLiteral("stats --pdf needs the graphical libraries, which are not available."));
         return kUsage;
@@ -34,9 +40,19 @@ int Stats(AppContext& context, const QStringList& arguments)
         return failed;
     if (const int failed = LoadMenusForEcu(context))
         return failed;
+    ExchangeWatch watch(context.channel);
     const SummaryRead read = UpdateSummary(context.channel, context.menus);
     for (const QString& line : read.lines)
         Out(line);
+    if (!watch.Complete()) {
+        // Refused reads are reported as failed reads: the summary is incomplete either way.
+        Err(QStringLiteral("Incomplete: %1%2; those lines hold the values read before.")
+                .arg(watch.FailureText(QStringLiteral("value reads")),
+                     watch.FirstFailure().isEmpty() ? QString() : QStringLiteral("; the first: ") + watch.FirstFailure()));
+        if (!pdf.isEmpty())
+            Err(QStringLiteral("The PDF %1 was not written; it is unchanged.").arg(pdf));
+        return kNoGoodAnswer;
+    }
     if (!pdf.isEmpty()) {
         QString error;
         if (!PrintToPdf(pdf, read.lines, context.identity.EcuType, QDateTime::currentDateTime(), &error)) {
@@ -44,11 +60,6 @@ int Stats(AppContext& context, const QStringList& arguments)
             return kUsage;
         }
         Err(QStringLiteral("Printout written to %1").arg(pdf));
-    }
-    if (read.failedReads > 0) {
-        Err(QStringLiteral("Incomplete: %1 of %2 value reads got no good answer; those lines hold the values read before.")
-                .arg(read.failedReads).arg(read.values));
-        return kTimeout;
     }
     return kOk;
 }

@@ -1,5 +1,7 @@
 #include "common/NumberText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -46,6 +48,13 @@ QString GeneralNumber(double value)
 {
     const QString digits = PlainDigits(std::fabs(value));
     return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+bool WholeNumberText(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t]*$"));
+    return number.match(text).hasMatch();
 }
 
 double LeadingNumber(const QString& text)

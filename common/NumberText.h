@@ -21,6 +21,10 @@ QString GeneralNumber(double value);
 // does not start with a number reads as 0.
 double LeadingNumber(const QString& text);
 
+// Whether the whole text (blanks around it aside) is one number by the leading-number grammar:
+// "12", "-5.5", ".5", "1e3" are; "", "abc", "12abc", "1,5" are not.
+bool WholeNumberText(const QString& text);
+
 // Parameter parse: as LeadingNumber, but blanks, tabs and line feeds anywhere are ignored.
 double ParamNumber(const QString& text);
 

@@ -7,7 +7,12 @@
 
 namespace corvane {
 
-// Writes `bytes` to `path` whole. False, with *error set to the reason (when given), when any
+// Why the file at `path` must not be replaced, naming what stands there ("/x/y is a FIFO, not
+// a regular file"): a device, FIFO, socket or folder. Empty when a regular file (or a link to
+// one) or nothing is there.
+QString NotReplaceable(const QString& path);
+
+// Writes `bytes` to `path` whole. Only a regular file is replaced (NotReplaceable). False, with *error set to the reason (when given), when any
 // part failed; the old file, if any, is unchanged and no temporary file is left.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 

@@ -153,6 +153,11 @@ ListingRead ReadEcuListing(CommandChannel& channel, MenuTable& table, Modes& mod
     }
     result.parameters = done;
     result.stopReason = watch.StopReason();
+    result.failedExchanges = watch.Failed();
+    if (!watch.Complete())
+        result.failures = watch.FailureText() + (watch.FirstFailure().isEmpty()
+                                                     ? QString()
+                                                     : QStringLiteral("; the first: ") + watch.FirstFailure());
     result.text = BuildListing(table, HeaderOf(identity, when), options);
     if (progress.finished)
         progress.finished();

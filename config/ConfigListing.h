@@ -56,8 +56,12 @@ struct ListingRead {
     QString text;
     int parameters = 0;  // parameter lines listed
     int failedReads = 0; // value reads that got no good answer (the listing shows the older value)
+    int failedExchanges = 0; // every read of the readout (menus, descriptions, items, values) that failed or was refused
     bool identified = false;
     QString stopReason; // why the read ended early (a dead line), else empty
+    QString failures;     // the failed reads in words (counts, first failure, stop reason)
+    // Every read got a good answer: the listing holds only what the ECU said.
+    bool Complete() const { return identified && failedExchanges == 0 && stopReason.isEmpty(); }
 };
 
 // ReadECU2File without the window: sets AccessCode from the options, reads all menus (progress

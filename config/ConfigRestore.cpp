@@ -123,7 +123,7 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
         return line;
     }
 
-    const ParameterRef ref = FindParameterByName(table_, entry->name);
+    const ParameterRef ref = FindParameterByName(table_, entry->name, looseNames);
     if (!ref.found) {
         line.result = LineResult::NotFound;
         line.report += QStringLiteral(" --> ERROR: parameter name not found");
@@ -244,12 +244,14 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     RestoreOutcome outcome;
     modes.AccessCode = modes.access.extendedCode;
     QString readProblem;
+    bool tableComplete = true;
     if (!job.noEnvRead) {
         ExchangeWatch watch(channel);
         watch.ReopenLineAtEnd(true);
         if (job.readEnvironment)
             job.readEnvironment();
         outcome.environmentRead = true;
+        tableComplete = watch.Complete();
         // Refused reads are the ECU's answer; reads without one leave values unknown.
         if (watch.NoAnswer() > 0 || watch.Stopped())
             readProblem = QStringLiteral("the ECU's configuration could not be read: %1").arg(watch.FailureText());
@@ -284,6 +286,7 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     watch.ReopenLineAtEnd(true);
     watch.GiveUpAfterFailuresInARow(3);
     ConfigRestore restore(channel, table, job.mode);
+    restore.looseNames = tableComplete;
     restore.readEnvironment = [&] {
         if (job.readEnvironment)
             job.readEnvironment();

@@ -78,6 +78,8 @@ public:
 
     // Runs on "READ-ENVIRONMENT" (the window shows its progress window around the read).
     std::function<void()> readEnvironment;
+    // Names are matched loosely (by fragment) only while the table is complete.
+    bool looseNames = true;
 
     // Examines one line; nullopt for a line that is no parameter line (no report).
     std::optional<RestoreLine> Examine(int index, const QString& line);

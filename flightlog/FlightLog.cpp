@@ -34,7 +34,6 @@ bool IsBlockEnd(const QString& line)
 
 QString DownloadResult::Problem() const
 {
-    QString text;
     switch (outcome) {
     case Done:
         break;
@@ -45,20 +44,21 @@ QString DownloadResult::Problem() const
                               "requested, as the turbine may be running.");
     case NoAnswer:
         return QStringLiteral("The ECU did not answer the log request: nothing was read.");
+    case Garbled:
+        return QStringLiteral("The ECU's echo of the log request came back garbled (line 1 of its answer, twice): "
+                              "nothing was read.");
     case Cut:
-        text = QStringLiteral("The ECU stopped sending before the end of the log: %1 sample lines arrived, the log is "
+        return QStringLiteral("The ECU stopped sending before the end of the log: %1 sample lines arrived, the log is "
                               "incomplete.")
-                   .arg(samples);
-        break;
+            .arg(samples);
+    case LongLine:
+        return QStringLiteral("Line %1 of the ECU's answer is longer than %2 characters, which no log line is: the "
+                              "log is incomplete, %3 sample lines arrived before it.")
+            .arg(line)
+            .arg(CommandChannel::kMaxLineChars)
+            .arg(samples);
     }
-    if (dropped > 0) {
-        if (!text.isEmpty())
-            text += u' ';
-        text += QStringLiteral("%1 line(s) beyond the %2 lines the line store holds were dropped.")
-                    .arg(dropped)
-                    .arg(CommandChannel::kBlockLines);
-    }
-    return text;
+    return QString();
 }
 
 FlightLog::FlightLog(CommandChannel& channel, Notifier& notifier, QObject* parent)
@@ -94,24 +94,32 @@ DownloadResult FlightLog::Download(const QString& command)
         return result;
     }
     BlockCount = channel_.SendBlockCommand(command);
-    result.dropped = channel_.BlockDropped;
     if (BlockCount < 0) {
-        result.outcome = DownloadResult::NoAnswer;
+        result.outcome = channel_.BlockEchoGarbled ? DownloadResult::Garbled : DownloadResult::NoAnswer;
         result.samples = int(data_.samples.size());
         return result;
     }
-    // Complete: data lines 0 .. BlockCount - 2, the acknowledgement at BlockCount - 1. Cut off:
-    // lines 0 .. BlockCount - 1 arrived whole and the line at BlockCount is the one the
-    // time-out interrupted (unless the store was full, when it was not stored at all).
+    // Complete: data lines 0 .. BlockCount - 2, the acknowledgement at BlockCount - 1. Cut off by
+    // the time-out: lines 0 .. BlockCount - 1 arrived whole and the line at BlockCount is the one
+    // the time-out interrupted. Ended by an over-long line or with the store full: lines 0 ..
+    // BlockCount are whole. Lines past the store come after them, in order.
     const bool complete = BlockCount >= 1 && IsBlockEnd(channel_.BlockLine[BlockCount - 1]);
-    const int lastSample = complete ? BlockCount - 2 : (result.dropped > 0 ? BlockCount : BlockCount - 1);
+    const bool lastWhole = channel_.BlockLongLine > 0 || channel_.BlockDropped > 0;
+    const int stored = std::min(complete ? BlockCount - 1 : (lastWhole ? BlockCount + 1 : BlockCount),
+                                CommandChannel::kBlockLines);
+    QStringList lines;
+    lines.reserve(stored + channel_.BlockBeyond.size());
+    for (int i = 0; i < stored; ++i)
+        lines << channel_.BlockLine[i];
+    lines << channel_.BlockBeyond;
     FlightLogData data;
-    data.header = BlockCount > 2 ? channel_.BlockLine[2] : QString();
-    for (int i = 3; i <= lastSample && i < CommandChannel::kBlockLines; ++i)
-        data.samples << channel_.BlockLine[i];
+    data.header = lines.value(2);
+    data.samples = lines.mid(3);
     data_ = data;
     LogUnsaved = 1;
-    result.outcome = complete ? DownloadResult::Done : DownloadResult::Cut;
+    result.outcome = complete ? DownloadResult::Done
+                              : (channel_.BlockLongLine > 0 ? DownloadResult::LongLine : DownloadResult::Cut);
+    result.line = channel_.BlockLongLine;
     result.samples = int(data_.samples.size());
     Q_EMIT Changed();
     return result;

@@ -3,9 +3,9 @@
 // it holds, saving and loading *.log files. Holds BlockCount, the count of lines in the
 // channel's line store (BlockLine) after the last download or load.
 //
-// The log held (header and samples) is kept apart from the shared line store, so a loaded file
-// is held whole however many samples it has, and a later block command of another window does
-// not change what this window shows.
+// The log held (header and samples) is kept apart from the shared line store, so a download or
+// a loaded file is held whole however many samples it has (the store keeps what fits), and a
+// later block command of another window does not change what this window shows.
 #include "flightlog/LogFile.h"
 
 #include <QDateTime>
@@ -24,13 +24,15 @@ struct DownloadResult {
         StateUnknown, // the state read failed: the turbine may run, so nothing was requested
         NoAnswer, // the ECU did not echo the block command: nothing was read, the log held stays
         Cut,      // the block stopped before its end (time-out): the lines that arrived are held
+        LongLine, // a line longer than any line of the protocol ended the block: the lines before it are held
+        Garbled,  // the echo of the block command came back garbled: nothing was read, the log held stays
     };
     Outcome outcome = Done;
-    int samples = 0;  // sample lines now held
-    int dropped = 0;  // data lines read but beyond the line store
-    // What went wrong, in words (empty when the download was complete and whole).
+    int samples = 0; // sample lines now held
+    int line = 0;    // LongLine: its number in the ECU's answer (1 = the first line after the echo)
+    // What went wrong, in words (empty when the download was complete).
     QString Problem() const;
-    bool Complete() const { return outcome == Done && dropped == 0; }
+    bool Complete() const { return outcome == Done; }
 };
 
 class FlightLog : public QObject {

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QRegularExpression>
 
 namespace corvane {
 
@@ -46,21 +46,26 @@ QByteArray LogFileBytes(const FlightLogData& log)
 
 FlightLogData ParseLogFile(const QByteArray& bytes)
 {
-    // The encoding is decided by the whole file, then each line is decoded with it.
-    const bool utf8 = IsUtf8Text(bytes);
-    LogLineReader reader(bytes);
+    // The encoding is decided by the whole file; then the text is split at every line end.
+    const QString text = DecodeFileText(bytes);
     FlightLogData log;
     bool haveHeader = false;
-    while (!reader.AtEnd()) {
-        const QByteArray line = reader.ReadOneLineFromFile();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QString line = text.mid(start, end - start);
+        start = end + 1;
+        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++start;
         if (line.isEmpty())
             continue;
-        const QString text = utf8 ? QString::fromUtf8(line) : DecodeWindows1252(line);
         if (!haveHeader) {
-            log.header = text;
+            log.header = line;
             haveHeader = true;
         } else {
-            log.samples << text;
+            log.samples << line;
         }
     }
     return log;
@@ -68,12 +73,11 @@ FlightLogData ParseLogFile(const QByteArray& bytes)
 
 bool IsTestProtocol(const QByteArray& bytes)
 {
-    LogLineReader reader(bytes.left(4096));
-    while (!reader.AtEnd()) {
-        const QByteArray line = reader.ReadOneLineFromFile().trimmed();
-        if (line.isEmpty())
-            continue;
-        return line.startsWith("Aquilon Engine Testprotocol");
+    const QString text = DecodeFileText(bytes.left(4096));
+    for (const QStringView line : QStringView(text).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed.startsWith(QLatin1String("Aquilon Engine Testprotocol"));
     }
     return false;
 }
@@ -117,15 +121,39 @@ double SampleValue(const QString& sample, int column)
     return LeadingNumber(sample.mid(start, end - start));
 }
 
-QString LogCsv(const FlightLogData& log)
+bool IsSampleLine(const QString& line)
+{
+    if (line.size() > kLongestSampleLine)
+        return false;
+    const QStringList fields = SampleFields(line);
+    if (fields.size() < kSampleColumns)
+        return false;
+    for (int c = 0; c < kSampleColumns; ++c)
+        if (!WholeNumberText(fields[c]))
+            return false;
+    return true;
+}
+
+QStringList SampleLines(const QStringList& lines, int* skipped)
+{
+    QStringList samples;
+    for (const QString& line : lines)
+        if (IsSampleLine(line))
+            samples << line;
+    if (skipped)
+        *skipped = int(lines.size() - samples.size());
+    return samples;
+}
+
+QString LogCsv(const FlightLogData& log, int* skipped)
 {
     static const int columns[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
     QString csv = QStringLiteral("# ") + log.header + kLineEnd;
     csv += QStringLiteral("Sample,Rpm,SetRpm,EGT,Pump Voltage,Throttle Pos,Aux Position,Battery Voltage,"
                           "TrueAirSpeed,SetAirSpeed")
         + kLineEnd;
-    for (const QString& sample : log.samples) {
-        QString row = QString::number(RoundEven16(SampleValue(sample, 0)));
+    for (const QString& sample : SampleLines(log.samples, skipped)) {
+        QString row = GeneralNumber(SampleValue(sample, 0));
         for (const int column : columns)
             row += QLatin1Char(',') + GeneralNumber(SampleValue(sample, column));
         csv += row + kLineEnd;

@@ -6,8 +6,8 @@
 //   2. every sample line exactly as the ECU sent it (fields separated by TAB);
 //   3. one empty line.
 // Reading accepts CR LF, CR alone and LF alone as line ends and drops empty lines, so logs
-// saved or edited on other systems load too. A file that is valid UTF-8 with non-ASCII bytes
-// is read as UTF-8, anything else as Windows-1252.
+// saved or edited on other systems load too. The text is decoded by the rule every file reader
+// of the program uses (common/TextFile).
 #include "common/TextFile.h"
 
 #include <QByteArray>
@@ -59,11 +59,21 @@ QStringList SampleFields(const QString& sample);
 // One column of a sample as a number (leading-number rule; missing or not a number: 0).
 double SampleValue(const QString& sample, int column);
 
+// The columns the graphs and the CSV read are 0 to 10. A line is a sample when it has at least
+// those columns and each of them is wholly a number (WholeNumberText); a longer line than any
+// the ECU sends is none.
+constexpr int kSampleColumns = 11;
+constexpr int kLongestSampleLine = 4096;
+bool IsSampleLine(const QString& line);
+// The sample lines among `lines`, in order; the count of the others in *skipped (when given).
+QStringList SampleLines(const QStringList& lines, int* skipped = nullptr);
+
 // Samples as CSV: a first comment line "# " + the log's header line, then a row of column
-// names, then one row per sample; "," between fields, "." as decimal point, CR LF line ends.
+// names, then one row per sample line (lines that are no samples are left out and counted in
+// *skipped); "," between fields, "." as decimal point, CR LF line ends.
 // Columns: Sample (column 0), Rpm, SetRpm, EGT, Pump Voltage, Throttle Pos, Aux Position,
 // Battery Voltage, TrueAirSpeed, SetAirSpeed.
-QString LogCsv(const FlightLogData& log);
+QString LogCsv(const FlightLogData& log, int* skipped = nullptr);
 
 // The save name proposed for a log: day, month, two-digit year, "_", hours, minutes, seconds
 // (ddmmyy_hhmmss), with the extension ".log".

@@ -212,6 +212,7 @@ bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
 QString CommandChannel::ReadLine(int timeoutMs)
 {
     RxTimeout = false;
+    LineTooLong = false;
     QElapsedTimer clock;
     clock.start();
     QString line;
@@ -226,6 +227,7 @@ QString CommandChannel::ReadLine(int timeoutMs)
                 // No line of the protocol is this long: what comes is not a line of ours. It
                 // ends like a time-out, and the rest is discarded.
                 RxTimeout = true;
+                LineTooLong = true;
                 port_.DiscardInput();
                 break;
             }
@@ -379,6 +381,9 @@ void CommandChannel::ParseReply(const QString& reply)
 int CommandChannel::SendBlockCommand(const QString& sent)
 {
     BlockDropped = 0;
+    BlockBeyond.clear();
+    BlockEchoGarbled = false;
+    BlockLongLine = 0;
     if (HoldsControlCharacter(sent)) {
         Q_EMIT LineRefused(sent);
         return -1;
@@ -398,20 +403,39 @@ int CommandChannel::SendBlockCommand(const QString& sent)
             command = NumText(MultiModeAdr) + command.mid(comma);
         blockEnd = QString::number(MultiModeAdr) + QStringLiteral(",HS,OK");
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    bool echoed = false;
+    bool garbled = false;
+    for (int attempt = 0; attempt < 2 && !echoed; ++attempt) {
         OpenPort(ComPort, Baudrate);
         SendLine(command);
-        if (ReadLine(timings_.blockEchoTimeoutMs) == command)
-            break;
-        OpenPort(ComPort, Baudrate);
-        FlushInput();
+        const QString echo = ReadLine(timings_.blockEchoTimeoutMs);
+        echoed = !RxTimeout && echo == command;
+        garbled = garbled || (!RxTimeout && !echoed);
+        if (!echoed) {
+            OpenPort(ComPort, Baudrate);
+            FlushInput();
+        }
     }
-    // Data lines beyond what the store holds are read and dropped, keeping room for the two
-    // end markers so that readers never index past the store.
+    if (!echoed) {
+        // No echo of ours: what follows is no answer to this command, and is not read as one.
+        BlockEchoGarbled = garbled;
+        if (!RxTimeout && !garbled)
+            RxTimeout = true;
+        EndExchange();
+        return -1;
+    }
+    // Data lines beyond what the store holds are kept aside, keeping room in the store for the
+    // two end markers so that readers never index past it.
     constexpr int lastDataIndex = kBlockLines - 4;
     int counter = 0;
+    int received = 0;
     while (!RxTimeout) {
         const QString line = ReadLine(timings_.blockLineTimeoutMs);
+        ++received;
+        if (LineTooLong) {
+            BlockLongLine = received;
+            break;
+        }
         if (line == blockEnd) {
             BlockLine[counter] = line;
             counter += 2;
@@ -422,6 +446,7 @@ int CommandChannel::SendBlockCommand(const QString& sent)
             BlockLine[counter] = line;
             ++counter;
         } else if (!RxTimeout) {
+            BlockBeyond << line;
             ++BlockDropped;
         }
     }

@@ -102,10 +102,18 @@ public:
     // BlockLine from index 0 and returns the count described in the block convention (K data
     // lines give K + 1; no echo at all gives -1). In multi-address mode the command goes to
     // MultiModeAdr as SendCommand's do, and that unit's acknowledgement ends the block. Data
-    // lines beyond what the store holds are read and counted in BlockDropped. A command holding
-    // a control character is refused like SendCommand's: nothing sent, -1.
+    // lines beyond what the store holds are read, kept in BlockBeyond and counted in
+    // BlockDropped. An echo that came back garbled twice gives -1 with BlockEchoGarbled; a line
+    // longer than kMaxLineChars ends the block, its number (1 = the first line after the echo)
+    // in BlockLongLine. A command holding a control character is refused like SendCommand's:
+    // nothing sent, -1.
     int SendBlockCommand(const QString& command);
     int BlockDropped = 0;
+    QStringList BlockBeyond;
+    bool BlockEchoGarbled = false;
+    int BlockLongLine = 0;
+    // The last ReadLine ended because its line grew past kMaxLineChars.
+    bool LineTooLong = false;
 
     // True while an exchange is in flight (a further one would be refused).
     bool Busy() const { return busy_ > 0; }

@@ -32,6 +32,7 @@ ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : QObject
         Stop(QStringLiteral("gave up: the operation ran past its bound of %1 s").arg(boundMs_ / 1000.0, 0, 'f', 1));
     });
     connect(&channel_, &CommandChannel::LastReceivedLine, this, [this](const QString& line) { lastLine_ = line; });
+    connect(&channel_, &CommandChannel::LastSentLine, this, [this](const QString& line) { lastSent_ = line; });
     connect(&channel_, &CommandChannel::ExchangeEnded, this, &ExchangeWatch::ExchangeEnded);
     connect(&channel_, &CommandChannel::DeviceLost, this, [this](const QString& reason) {
         lineLost_ = true;
@@ -81,13 +82,19 @@ void ExchangeWatch::ExchangeEnded()
     ++exchanges_;
     if (channel_.ComFailed) {
         ++noAnswer_;
+        if (firstFailure_.isEmpty())
+            firstFailure_ = QStringLiteral("%1 got no good answer").arg(lastSent_);
         if (giveUpInARow_ > 0 && ++inARow_ >= giveUpInARow_)
             Stop(QStringLiteral("gave up: %1 exchanges in a row got no good answer").arg(inARow_));
         return;
     }
     inARow_ = 0;
-    if (SplitReply(lastLine_).error != 0)
+    const ParsedReply reply = SplitReply(lastLine_);
+    if (reply.error != 0) {
         ++refused_;
+        if (firstFailure_.isEmpty())
+            firstFailure_ = QStringLiteral("%1 was refused (status %2)").arg(lastSent_, reply.field[2]);
+    }
 }
 
 QString ExchangeWatch::FailureText(const QString& what) const

@@ -50,6 +50,9 @@ public:
     QString StopReason() const { return stopReason_; }
     // "3 of 120 reads failed (2 without a good answer, 1 refused)" plus the stop reason.
     QString FailureText(const QString& what = QStringLiteral("reads")) const;
+    // The first exchange that failed, in words: "1,RMI, 2 was refused (status NA)" or
+    // "1,RPL, 0, 3 got no good answer"; empty while none failed.
+    QString FirstFailure() const { return firstFailure_; }
 
 Q_SIGNALS:
     void Stopping();
@@ -61,6 +64,8 @@ private:
     QTimer bound_;
     qint64 boundMs_ = 0;
     QString lastLine_;
+    QString lastSent_;
+    QString firstFailure_;
     int exchanges_ = 0;
     int noAnswer_ = 0;
     int refused_ = 0;

@@ -3,6 +3,7 @@
 #include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 namespace corvane {
@@ -29,7 +30,11 @@ bool QtSerialPort::Open(int portNumber, qint32 baud)
         lastErrorText_ = QStringLiteral("COM%1: no serial device for this port").arg(portNumber);
         return false;
     }
-    port_->setPortName(device_);
+    // A symbolic link (a udev name, a fixed test path) is resolved afresh at every open, so the
+    // port's lock is taken under the device itself, where every other program looks for it,
+    // and a reopen after a lost device follows the link to whatever it names now.
+    const QString target = QFileInfo(device_).canonicalFilePath();
+    port_->setPortName(target.isEmpty() ? device_ : target);
     if (!port_->open(QIODevice::ReadWrite)) {
         switch (port_->error()) {
         case QSerialPort::DeviceNotFoundError: lastError_ = PortError::NotFound; break;
@@ -96,7 +101,9 @@ void QtSerialPort::OnError(int error)
 {
     // A vanished device keeps QSerialPort "open" and floods read errors: close at the first one.
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        const QString reason = QStringLiteral("%1: %2").arg(device_, port_->errorString());
+        // The system's text here is whatever call failed last (often an ioctl of the vanished
+        // device): it would mislead, so the reason says what happened.
+        const QString reason = QStringLiteral("%1: the device was lost").arg(device_);
         port_->clearError();
         if (port_->isOpen()) {
             port_->close();

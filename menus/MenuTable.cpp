@@ -34,7 +34,7 @@ ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, con
     return {};
 }
 
-ParameterRef FindParameterByName(const MenuTable& table, const QString& name)
+ParameterRef FindParameterByName(const MenuTable& table, const QString& name, bool loose)
 {
     if (name.isEmpty())
         return {};
@@ -44,7 +44,7 @@ ParameterRef FindParameterByName(const MenuTable& table, const QString& name)
             if (menu.Par[p].NAM.compare(name, Qt::CaseInsensitive) == 0)
                 return {m, p, true};
     }
-    return FindParameter(table, name);
+    return loose ? FindParameter(table, name) : ParameterRef{};
 }
 
 double ParameterNumber(const QVariant& value, bool* ok)

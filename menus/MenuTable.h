@@ -79,7 +79,9 @@ ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, con
 
 // The parameter a listed name stands for: the first whose whole name equals it (letter case
 // ignored); only when none does, the first whose name contains it. An empty name finds nothing.
-ParameterRef FindParameterByName(const MenuTable& table, const QString& name);
+// `loose` false: the exact name only (a table with gaps would otherwise give a neighbour whose
+// name merely contains the one wanted).
+ParameterRef FindParameterByName(const MenuTable& table, const QString& name, bool loose = true);
 
 // The number a parameter value stands for: a number as it is; typed text read in the user's
 // locale (a decimal comma works in a comma locale), then with "." as separator. ok is false

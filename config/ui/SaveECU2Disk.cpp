@@ -293,11 +293,10 @@ void SaveECU2Disk::ReadECU2File()
                                             options, EnvironmentProgress());
     info_->setPlainText(read.text);
     progress_->setValue(100);
-    if (read.failedReads > 0 || !read.identified)
-        SetStatus(QStringLiteral("%1 of %2 values got no good answer%3: those lines show the values read before.%4")
-                      .arg(read.failedReads).arg(read.parameters)
-                      .arg(read.identified ? QString() : QStringLiteral(", nor did the identity read"))
-                      .arg(read.stopReason.isEmpty() ? QString() : QStringLiteral(" The read ") + read.stopReason + u'.'),
+    if (!read.Complete())
+        SetStatus(QStringLiteral("Incomplete: %1%2. Lines of failed reads show the values read before.")
+                      .arg(read.failures)
+                      .arg(read.identified ? QString() : QStringLiteral("; the identity read failed")),
                   true);
     else
         SetStatus(QStringLiteral("%1 parameters read.").arg(read.parameters));

@@ -3,6 +3,7 @@
 #include "support/Printers.h"
 
 #include "cli/CliCommand.h"
+#include "common/Timings.h"
 #include "sim/VirtualEcu.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,8 @@
 #include <thread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -99,6 +103,27 @@ protected:
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
         ecu.HangUpAfterLines(-1);
         ecu.ClearReceived();
+    }
+    // Once a line starting with `prefix` has reached the ECU, its next `count` replies are refusals.
+    std::function<void(QProcess&)> RefuseFrom(const QString& prefix, int count)
+    {
+        return [this, prefix, count, armed = false](QProcess&) mutable {
+            if (!armed && Count(prefix) > 0) {
+                ecu.ForceStatus(QStringLiteral("NA"), count);
+                armed = true;
+            }
+        };
+    }
+    QString FileHolding(const char* name, const QByteArray& bytes) const
+    {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    }
+    QByteArray Bytes(const QString& file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
     }
     int Count(const QString& prefix) const
     {
@@ -324,9 +349,11 @@ TEST_F(Cli, BaudRateMustBeOneTheProgramOffers)
 
 TEST_F(Cli, SigtermAndSigintEndThroughTheNormalCloseWithoutALockFile)
 {
-    // QSerialPort names its lock after the path below /dev, or the whole path elsewhere, with
-    // "/" as "_" (LCK..pts_N), in the first lock directory it can use.
-    QString lockName = path.startsWith(QStringLiteral("/dev/")) ? path.mid(QStringLiteral("/dev/").size()) : path;
+    // The lock is taken under the device the line's link names. QSerialPort names it after the
+    // path below /dev, or the whole path elsewhere, with "/" as "_" (LCK..pts_N), in the first
+    // lock directory it can use.
+    const QString device = QFileInfo(path).canonicalFilePath();
+    QString lockName = device.startsWith(QStringLiteral("/dev/")) ? device.mid(QStringLiteral("/dev/").size()) : device;
     lockName = QStringLiteral("LCK..") + lockName.replace(u'/', u'_');
     const auto lockExists = [&] {
         for (const char* directory : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
@@ -377,4 +404,88 @@ TEST_F(Cli, SigtermAndSigintEndThroughTheNormalCloseWithoutALockFile)
     ASSERT_TRUE(run.finished) << run.Says();
     EXPECT_EQ(run.code, 0) << run.Says();
     EXPECT_FALSE(lockExists());
+}
+
+TEST_F(Cli, ModemAnswersOutsideTheAddressRangesAreNotShown)
+{
+    const struct {
+        int network;
+        int module;
+        int code;
+        const char* says;
+    } cases[] = {
+        {3, 4242, 0, "network 3\nmodule 4242\n"},
+        {0, 65535, 0, "network 0\nmodule 65535\n"},
+        {9, 4242, 3, nullptr},
+        {3, 99999999, 3, nullptr},
+    };
+    ecu.SetModemGuardMs(Timings::Short().modemGuardMs / 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.network << "/" << c.module);
+        ecu.SetModemAddresses(c.network, c.module);
+        const CliRun run = Exec({"modem", "get"});
+        EXPECT_EQ(run.code, c.code) << run.Says();
+        if (c.says) {
+            EXPECT_EQ(run.out, c.says);
+        } else {
+            EXPECT_EQ(run.out, "") << "no value that was not read";
+            EXPECT_TRUE(run.err.contains("Skyrelay answer not understood")) << run.Says();
+        }
+    }
+}
+
+TEST_F(Cli, ASaveReplacesOnlyARegularFile)
+{
+    const QString fifo = dir.filePath("fifo");
+    const QString device = dir.filePath("null-device");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Target {
+        QString path;
+        const char* kind;
+        mode_t type;
+    };
+    QList<Target> targets{{fifo, "a FIFO", S_IFIFO}};
+    if (haveDevice)
+        targets << Target{device, "a character device", S_IFCHR};
+    for (const Target& target : targets) {
+        for (const QStringList& command : {QStringList{"config", "save", target.path}, QStringList{"log", "download", target.path},
+                                           QStringList{"stats", "--pdf", target.path}}) {
+            SCOPED_TRACE(command.join(' ').toStdString());
+            ecu.ClearReceived();
+            const CliRun run = Exec(command);
+            EXPECT_EQ(run.code, 2) << run.Says();
+            EXPECT_TRUE(run.err.contains(target.path + " is " + target.kind + ", not a regular file")) << run.Says();
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(target.path).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & S_IFMT, target.type) << "the node is still there";
+            EXPECT_TRUE(ecu.ReceivedLines().isEmpty()) << "refused before anything was sent";
+        }
+    }
+}
+
+TEST_F(Cli, ARefusedDescriptionReadLeavesTheFileAndNamesTheRefusal)
+{
+    const QString listing = FileHolding("kept.ecu", "the good listing\r\n");
+    // Once the menu reads have begun, every reply is a refusal.
+    const CliRun run = Exec({"config", "save", listing}, RefuseFrom("1,RMI,", 100000));
+    EXPECT_EQ(run.code, 3) << run.Says();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("the first: 1,R(MI|PL|PS|PA),[ 0-9,]+ was refused \\(status NA\\)")))
+        << run.Says();
+    EXPECT_TRUE(run.err.contains("Nothing was saved; " + listing + " is unchanged.")) << run.Says();
+    EXPECT_FALSE(run.err.contains("0 of 0")) << run.Says();
+    EXPECT_FALSE(run.out.contains("Saved")) << run.Says();
+    EXPECT_EQ(Bytes(listing), "the good listing\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("kept").size(), 1) << "no file beside it";
+}
+
+TEST_F(Cli, StatsWithARefusedReadNamesItAndLeavesThePdf)
+{
+    const QString pdf = FileHolding("stats.pdf", "%PDF old");
+    const CliRun run = Exec({"stats", "--pdf", pdf}, RefuseFrom("1,RPA,", 3));
+    EXPECT_EQ(run.code, 3) << run.Says();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("refused\\)?; the first: 1,RPA,[ 0-9,]+ was refused \\(status NA\\)")))
+        << run.Says();
+    EXPECT_TRUE(run.err.contains("The PDF " + pdf + " was not written; it is unchanged.")) << run.Says();
+    EXPECT_EQ(Bytes(pdf), "%PDF old");
 }

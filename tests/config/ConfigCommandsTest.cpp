@@ -63,6 +63,7 @@ TEST_F(ConfigCommands, ExitCodesTellDifferencesFromErrors)
     } cases[] = {
         {"differs.ecu", head + "'MaxTemp(C)'          : 700\n--- DATA END ---", {"diff"}, 1, false},
         {"same.ecu", head + "'MaxTemp(C)'          : 750\n--- DATA END ---", {"diff"}, 0, false},
+        {"readonly.ecu", "Date: x\n\nMenu : 0\n'FailSafe-Count'      : 5\n--- DATA END ---", {"diff"}, 1, false},
         {"range.ecu", head + "'MaxTemp(C)'          : 9999\n--- DATA END ---", {"diff"}, 4, false},
         {"range.ecu", head + "'MaxTemp(C)'          : 9999\n--- DATA END ---", {"load"}, 4, false},
         {"good.ecu", head + "'MaxTemp(C)'          : 700\n--- DATA END ---", {"load", "--no-env-read"}, 0, true},
@@ -75,6 +76,27 @@ TEST_F(ConfigCommands, ExitCodesTellDifferencesFromErrors)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.out.toStdString() << run.err.toStdString();
         EXPECT_EQ(run.trace.contains("1,WPA,"), c.writes) << c.name;
     }
+}
+
+TEST_F(ConfigCommands, DiffListsReadOnlyDifferencesApart)
+{
+    Write(Path("both.ecu"), "Date: x\n\nMenu : 0\n'FailSafe-Count'      : 5\nMenu : 3\n'MaxTemp(C)'          : 700\n"
+                            "--- DATA END ---");
+    const corvane::test::CliRun run = Cli({"config", "diff", Path("both.ecu")});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n');
+    const qsizetype heading = lines.indexOf("----- READ-ONLY VALUES THAT DIFFER (a load does not write them) -----");
+    ASSERT_GE(heading, 0) << run.out.toStdString();
+    const auto at = [&](const char* name) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(QLatin1String(name)))
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_GE(at("'MaxTemp(C)'"), 0);
+    EXPECT_LT(at("'MaxTemp(C)'"), heading) << "a writable difference comes first";
+    EXPECT_GT(at("'FailSafe-Count'"), heading) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("1 would change, 0 unchanged, 1 read-only values differ")) << run.out.toStdString();
 }
 
 TEST_F(ConfigCommands, UsageErrorsSendNothing)

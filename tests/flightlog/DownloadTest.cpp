@@ -142,25 +142,22 @@ TEST_F(Download, TheRecordedFlightWhole)
     EXPECT_TRUE(log.FlightDataTop().startsWith(QStringLiteral("Nr\tRpm\tSetRpm\tEGT")));
 }
 
-TEST_F(Download, TheVirtualEcusLongLogKnob)
+TEST_F(Download, ALogLongerThanTheStoreIsHeldWhole)
 {
-    ecu.SetLongFlightLog(1500); // 1503 lines: 305 more than the store keeps
+    const QStringList block = EcuLogBlock(1297); // 1300 lines: 102 more than the store keeps
+    ecu.SetFlightLogLines(block);
     const DownloadResult result = log.ReadLogFromECU();
-    EXPECT_EQ(result.dropped, 305);
-    EXPECT_EQ(result.samples, 1195);
+    EXPECT_TRUE(result.Complete()) << result.Problem().toStdString();
+    EXPECT_EQ(result.Problem(), "");
+    EXPECT_EQ(log.Data(), (FlightLogData{block[2], block.mid(3)}));
+    // The store keeps what fits, in the block convention.
     EXPECT_EQ(log.BlockCount, 1199);
-}
+    EXPECT_EQ(channel.BlockLine[1197], block[1197]);
+    EXPECT_EQ(channel.BlockLine[1198], "1,HS,OK");
 
-TEST_F(Download, OverlongLogSaysHowManyLinesWereDropped)
-{
-    ecu.SetFlightLogLines(EcuLogBlock(1297)); // 1300 lines: 102 more than the store keeps
-    const DownloadResult result = log.ReadLogFromECU();
-    EXPECT_EQ(result.outcome, DownloadResult::Done);
-    EXPECT_EQ(result.dropped, 102);
-    EXPECT_FALSE(result.Complete());
-    EXPECT_EQ(result.samples, 1195);
-    EXPECT_EQ(log.Data().samples.last(), "1195\t31195\t32195\t1795");
-    EXPECT_TRUE(result.Problem().contains(QStringLiteral("102 line(s)"))) << result.Problem().toStdString();
+    ecu.SetLongFlightLog(1500);
+    EXPECT_TRUE(log.ReadLogFromECU().Complete());
+    EXPECT_EQ(log.Data().samples.size(), 1500);
 }
 
 TEST_F(Download, MultiAddressAsksTheSelectedEcu)
@@ -253,6 +250,26 @@ TEST(DownloadCut, TheLinesThatArrivedAreHeldAndTheCutIsSaid)
     EXPECT_EQ(log.LogUnsaved, 1);
 }
 
+TEST(DownloadCut, AnOverlongLineAndAGarbledEchoAreNamed)
+{
+    ScriptedLink link;
+    link.peer.On("1,RAC,1", "1,RAC,1\r1,HS,OK,0,0,0,0\r");
+    link.peer.On("1,XLO,1", "1,XLO,1\rFLIGHTLOG\rSamples=9\rNr\tRpm\r1\t100\r" + QByteArray(5000, '7') + "\r2\t200\r1,HS,OK\r");
+    FlightLog log{link.channel, link.notifier};
+    const DownloadResult longLine = log.ReadLogFromECU();
+    EXPECT_EQ(longLine.outcome, DownloadResult::LongLine);
+    EXPECT_EQ(log.Data().samples, QStringList{"1\t100"});
+    EXPECT_EQ(longLine.Problem(), "Line 5 of the ECU's answer is longer than 4096 characters, which no log line is: "
+                                  "the log is incomplete, 1 sample lines arrived before it.");
+
+    link.peer.On("1,XLO,1", "1,XL0,1\rFLIGHTLOG\rSamples=1\rNr\tRpm\r1\t100\r1,HS,OK\r");
+    const DownloadResult garbled = log.ReadLogFromECU();
+    EXPECT_EQ(garbled.outcome, DownloadResult::Garbled);
+    EXPECT_EQ(garbled.Problem(), "The ECU's echo of the log request came back garbled (line 1 of its answer, twice): "
+                                 "nothing was read.");
+    EXPECT_EQ(log.Data().samples, QStringList{"1\t100"}) << "the log held stays";
+}
+
 TEST_F(Download, ARunUnderPcControlBecomesTheNextLog)
 {
     const QStringList recorded = (log.ReadLogFromECU(), log.Data().samples);
@@ -289,6 +306,9 @@ TEST(BlockCommand, AddressedAsSendCommandAndDroppedLinesCounted)
     const int count = channel.SendBlockCommand(QStringLiteral("1,XLO,1"));
     EXPECT_EQ(count, 1199);
     EXPECT_EQ(channel.BlockDropped, 1250 - 1198);
+    EXPECT_EQ(channel.BlockBeyond.size(), 1250 - 1198);
+    EXPECT_EQ(channel.BlockBeyond.first(), "1198\t0");
+    EXPECT_EQ(channel.BlockBeyond.last(), "1249\t0");
     EXPECT_EQ(channel.BlockLine[1197], "1197\t0");
     EXPECT_EQ(channel.BlockLine[1198], "3,HS,OK");
     EXPECT_EQ(channel.BlockLine[1200], "3,HS,OK");

@@ -264,7 +264,7 @@ TEST_F(FlightWindow, CommandLineOrDropOpensTheRightWindow)
     EXPECT_EQ(LogFilesIn(dropped), QStringList{flight});
 }
 
-TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
+TEST_F(FlightWindow, ALogLongerThanTheStoreIsShownWhole)
 {
     QStringList block{QStringLiteral("FLIGHTLOG"), QStringLiteral("Samples=1297"), QStringLiteral("Nr\tRpm")};
     for (int i = 1; i <= 1297; ++i)
@@ -272,10 +272,10 @@ TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
     ecu.SetFlightLogLines(block);
     channel.Baudrate = 115200;
     Button("Command2")->click();
-    ASSERT_EQ(notifier.messages.size(), 1);
-    EXPECT_TRUE(notifier.messages[0].contains(QStringLiteral("102 line(s)"))) << notifier.messages[0].toStdString();
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("FlightDataInfo"))->text(), notifier.messages[0]);
-    EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1195);
+    EXPECT_TRUE(notifier.messages.isEmpty()) << notifier.messages.join(u'|').toStdString();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("FlightDataInfo"))->text(), "1297 samples read from the ECU");
+    EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1297);
+    EXPECT_TRUE(Text("FlightDataText").endsWith(QStringLiteral("1297\t2297\r\n")));
     nextSavePath.clear();
     window->close();
 }

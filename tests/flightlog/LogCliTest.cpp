@@ -77,19 +77,46 @@ TEST_F(LogCli, RefusedWhileTheTurbineRunsAndNoFile)
     EXPECT_FALSE(run.trace.contains("XLO")) << run.trace.toStdString();
 }
 
-TEST_F(LogCli, DroppedLinesAreCountedAndExitThree)
+TEST_F(LogCli, ALogLongerThanTheStoreIsSavedWhole)
 {
-    ecu.SetFlightLogLines(Block(1297));
+    const QStringList block = Block(1297);
+    ecu.SetFlightLogLines(block);
     const CliRun run = Cli({"log", "download", dir.filePath("long.log")});
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_TRUE(run.err.contains("102 line(s)")) << run.err.toStdString();
-    EXPECT_EQ(ParseLogFile(Read("long.log")).samples.size(), 1195);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("1297 samples")) << run.err.toStdString();
+    EXPECT_EQ(Read("long.log"), LogFileBytes({block[2], block.mid(3)}));
+}
+
+TEST_F(LogCli, CsvAndPlotSkipAndCountLinesThatAreNoSamples)
+{
+    ecu.Stop(); // no ECU needed
+    const QString s1 = "1\t100\t110\t600\t0.5\t0\t10\t20\t7.4\t0\t0";
+    const QString s2 = "40000\t200\t210\t650\t0.6\t0\t11\t21\t7.3\t1\t2";
+    const QString s3 = "40001\t300\t310\t700\t0.7\t0\t12\t22\t7.2\t3\t4";
+    ASSERT_EQ(WriteLogFile(dir.filePath("mixed.log"),
+                           {"Nr\tRpm", {s1, "garbage \x01", s2, QString(5000, u'9'), "1\t2\t3", s3}}),
+              "");
+    const CliRun csv = Cli({"log", "csv", dir.filePath("mixed.log")});
+    EXPECT_EQ(csv.exitCode, 3);
+    EXPECT_EQ(csv.out, "# Nr\tRpm\r\n"
+                       "Sample,Rpm,SetRpm,EGT,Pump Voltage,Throttle Pos,Aux Position,Battery Voltage,TrueAirSpeed,SetAirSpeed\r\n"
+                       "1,100,110,600,0.5,10,20,7.4,0,0\r\n"
+                       "40000,200,210,650,0.6,11,21,7.3,1,2\r\n"
+                       "40001,300,310,700,0.7,12,22,7.2,3,4\r\n");
+    EXPECT_TRUE(csv.err.contains("3 of the 6 lines after the header")) << csv.err.toStdString();
+
+    const CliRun plot = Cli({"log", "plot", dir.filePath("mixed.log"), dir.filePath("m.png")});
+    EXPECT_EQ(plot.exitCode, 3);
+    EXPECT_TRUE(plot.err.contains("3 of the 6 lines after the header")) << plot.err.toStdString();
+    EXPECT_TRUE(QImage(dir.filePath("m.png")).width() > 0);
 }
 
 TEST_F(LogCli, CsvAndPlotWithoutADisplay)
 {
     ecu.Stop(); // no ECU needed
-    ASSERT_EQ(WriteLogFile(dir.filePath("in.log"), {"Nr\tRpm\tSetRpm\tEGT", {"1\t100\t110\t600", "2\t200.5\t210\t650", "3\t300\t310\t700"}}), "");
+    ASSERT_EQ(WriteLogFile(dir.filePath("in.log"), {"Nr\tRpm\tSetRpm\tEGT", {"1\t100\t110\t600\t0\t0\t0\t0\t0\t0\t0",
+                                                                            "2\t200.5\t210\t650\t0\t0\t0\t0\t0\t0\t0",
+                                                                            "3\t300\t310\t700\t0\t0\t0\t0\t0\t0\t0"}}), "");
     const CliRun csv = Cli({"log", "csv", dir.filePath("in.log")});
     ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     const QStringList rows = csv.out.split(QStringLiteral("\r\n"));

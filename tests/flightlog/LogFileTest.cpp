@@ -123,15 +123,44 @@ TEST(LogFile, FileErrorsSaySo)
 TEST(LogFile, CsvColumnsAndValues)
 {
     FlightLogData log = SmallLog();
-    log.samples << QStringLiteral("4\tabc\t\t-5.5"); // not numbers and missing columns read as 0
+    log.samples << QStringLiteral("40000\t1\t2\t-5.5\t0\t0\t0\t0\t0\t0\t1e3"); // sample numbers are not clamped
+    int skipped = -1;
     const QString expected = QStringLiteral(
         "# Nr\tRpm\tSetRpm\tEGT\tPump\tState\tThrottle\tAux\tUbatt\tTAS\tSetTAS\r\n"
         "Sample,Rpm,SetRpm,EGT,Pump Voltage,Throttle Pos,Aux Position,Battery Voltage,TrueAirSpeed,SetAirSpeed\r\n"
         "1,35000,36000,650,0.85,10,0,7.4,0,0\r\n"
         "2,80000.5,82000,702.25,1.5,55,100,7.3,41.5,40\r\n"
         "3,120000,120000,721,2.75,100,50,7.25,62.5,60\r\n"
-        "4,0,0,-5.5,0,0,0,0,0,0\r\n");
-    EXPECT_EQ(LogCsv(log), expected);
+        "40000,1,2,-5.5,0,0,0,0,0,1000\r\n");
+    EXPECT_EQ(LogCsv(log, &skipped), expected);
+    EXPECT_EQ(skipped, 0);
+}
+
+TEST(LogFile, LinesThatAreNoSamplesAreLeftOutAndCounted)
+{
+    const QString good = QStringLiteral("7\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10");
+    const struct {
+        const char* name;
+        QString line;
+        bool sample;
+    } cases[] = {
+        {"eleven numbers", good, true},
+        {"more columns, blanks around numbers", QStringLiteral(" 7 \t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\tx"), true},
+        {"too few columns", QStringLiteral("7\t1\t2\t3"), false},
+        {"text in a column", QString(good).replace(QStringLiteral("\t5\t"), QStringLiteral("\tabc\t")), false},
+        {"number then text", QString(good).replace(QStringLiteral("\t5\t"), QStringLiteral("\t5x\t")), false},
+        {"empty column", QString(good).replace(QStringLiteral("\t5\t"), QStringLiteral("\t\t")), false},
+        {"garbage", QStringLiteral("\x01\x02 garbage"), false},
+        {"over-long", good + QStringLiteral("\t") + QString(5000, u'9'), false},
+    };
+    QStringList lines;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSampleLine(c.line), c.sample) << c.name;
+        lines << c.line;
+    }
+    int skipped = 0;
+    EXPECT_EQ(SampleLines(lines, &skipped), (QStringList{cases[0].line, cases[1].line}));
+    EXPECT_EQ(skipped, 6);
 }
 
 TEST(LogFile, ProposedNameFromDateAndTime)

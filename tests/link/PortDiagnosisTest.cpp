@@ -192,6 +192,32 @@ TEST(RealPort, CliNamesTheProgramHoldingThePort)
     EXPECT_FALSE(run.err.contains("dialout")) << "a busy port is not a permission problem";
 }
 
+TEST(RealPort, ABusyPortReachedThroughALinkIsInUse)
+{
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/../corvane-cli"))
+        GTEST_SKIP() << "corvane-cli is not built";
+    sim::VirtualEcu ecu;
+    QString error;
+    ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ecu-link"));
+    ASSERT_TRUE(QFile::link(ecu.DevicePath(), link));
+    PortMap map;
+    map.SetOverride(1, ecu.DevicePath());
+    QtSerialPort holder(map);
+    ASSERT_TRUE(holder.Open(1, 9600));
+    const test::CliRun run = test::RunCli(dir, {"probe"}, link);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(link + QStringLiteral(" is in use by"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("ECU not found")) << run.err.toStdString();
+
+    // Held through the link, the port is busy for a program that opens the device itself.
+    holder.Close();
+    map.SetOverride(1, link);
+    ASSERT_TRUE(holder.Open(1, 9600));
+    EXPECT_EQ(test::RunCli(dir, {"probe"}, ecu.DevicePath()).exitCode, 2);
+}
+
 TEST(PortList, DevicesAreDescribedWithWhatTheSystemKnows)
 {
     PortDeviceInfo ftdi{"FT232R USB UART", "FTDI", "A50285BI", 0x0403, 0x6001, true};
