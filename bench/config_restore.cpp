@@ -1,6 +1,6 @@
-// Configuration readout and restore of the virtual ECU at 9600 baud, both check boxes ticked,
-// each against the wire time of the bytes of its own exchanges; and the time to build the
-// listing of a full 12 x 101 table.
+// Configuration readout and restore (each written value read back) of the virtual ECU at 9600
+// baud, both check boxes ticked, each against the wire time of the bytes of its own exchanges;
+// and the time to build the listing of a full 12 x 101 table.
 #include "common/Modes.h"
 #include "common/Notifier.h"
 #include "common/SettingsStore.h"
@@ -88,8 +88,9 @@ int main(int argc, char** argv)
             ReadAllMenus(channel, table, modes);
             ReadEcuIdentity(channel, identity);
         };
+        job.readMenus = [&] { ReadAllMenus(channel, table, modes); };
         outcome = RunRestoreJob(channel, table, modes, identity, read.text, job);
-        measure.Report("restore (WriteFile2ECU with environment read and backup)");
+        measure.Report("restore (WriteFile2ECU with environment read, backup and read-back of every written value)");
     }
     std::printf("  %d lines written, %d read-only not written, %d errors\n", outcome.counts.written,
                 outcome.counts.readOnly, outcome.counts.errors);

@@ -76,6 +76,10 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         Err(QStringLiteral("Could not read %1: %2").arg(args.first(), error));
         return kUsage;
     }
+    if (writing && !HasParameterLine(listing)) {
+        Err(QStringLiteral("%1 holds no parameter line: nothing was sent to the ECU.").arg(args.first()));
+        return kUsage;
+    }
     if (const int failed = RequireEcu(context))
         return failed;
     ReadEcuVersionAndPilot(context.channel, context.identity);
@@ -93,7 +97,12 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         ExchangeWatch watch(context.channel);
         ReadAllMenus(context.channel, context.menus, context.modes, CliProgress());
         const bool identified = ReadEcuIdentity(context.channel, context.identity);
-        EndProgress(identified && watch.NoAnswer() == 0 && !watch.Stopped());
+        EndProgress(identified && watch.Complete());
+    };
+    job.readMenus = [&context] {
+        ExchangeWatch watch(context.channel);
+        ReadAllMenus(context.channel, context.menus, context.modes, CliProgress());
+        EndProgress(watch.Complete());
     };
     job.started = [writing](const QString& backup, const QString& backupError) {
         if (!backupError.isEmpty())
@@ -125,8 +134,14 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
         Out(QStringLiteral("%1 lines examined, %2 parameter lines: %3 written, %4 read-only not written, %5 errors.")
                 .arg(counts.linesExamined).arg(counts.parameterLines).arg(counts.written).arg(counts.readOnly)
                 .arg(counts.errors));
-        if (!outcome.stored)
+        if (outcome.stored)
+            Out(QStringLiteral("The values are stored (1,WEE,103)."));
+        else if (outcome.StoreRefused())
+            Err(QStringLiteral("The ECU refused storing the values (1,WEE,103): %1.").arg(outcome.storeStatus));
+        else if (outcome.storeSent)
             Err(QStringLiteral("The ECU did not confirm storing the values (1,WEE,103)."));
+        else
+            Err(QStringLiteral("The values were not stored: %1.").arg(outcome.notStoredReason));
     } else {
         if (!readOnlyDiffers.isEmpty()) {
             Out(QStringLiteral("----- READ-ONLY VALUES THAT DIFFER (a load does not write them) -----"));
@@ -139,11 +154,13 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     }
     if (!outcome.stopReason.isEmpty())
         Err(QStringLiteral("The restore ended early: %1.").arg(outcome.stopReason));
-    if (counts.noAnswer > 0 || (writing && !outcome.stored)) {
-        Err(QStringLiteral("%1 lines got no answer from the ECU.").arg(counts.noAnswer));
+    const bool storeUnanswered = writing && outcome.storeSent && !outcome.stored && !outcome.StoreRefused();
+    if (counts.noAnswer > 0 || storeUnanswered || (writing && !outcome.stopReason.isEmpty())) {
+        if (counts.noAnswer > 0)
+            Err(QStringLiteral("%1 lines got no answer from the ECU.").arg(counts.noAnswer));
         return kTimeout;
     }
-    if (counts.errors > 0)
+    if (counts.errors > 0 || (writing && outcome.StoreRefused()))
         return kEcuError;
     // Read-only values that differ count too: the ECU does not hold every listed value.
     return !writing && (counts.changed > 0 || counts.readOnly > 0) ? kDiffers : kOk;

@@ -112,6 +112,7 @@ int Get(AppContext& context, const QStringList& args)
     ExchangeWatch watch(context.channel);
     const MenuParameter& cached = context.menus.Par(ref.menu, ref.parameter);
     watch.Expect(1 + (cached.ITSEL ? cached.LastItem() + 1 : 0) + 1);
+    const QString name = cached.NAM; // a failed description read takes the name from the table
     const bool read = ReadParameter(context.channel, context.menus, ref.menu, ref.parameter);
     if (read && watch.Failed() == 0 && !watch.Stopped()) {
         Out(ParameterLine(context.menus, ref.menu, ref.parameter));
@@ -119,11 +120,11 @@ int Get(AppContext& context, const QStringList& args)
     }
     // Nothing is printed as if read: the cached value could be mistaken for the ECU's.
     const int code = watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
-    Err(watch.Stopped() ? QStringLiteral("The read of %1 did not finish: %2.").arg(cached.NAM, watch.StopReason())
+    Err(watch.Stopped() ? QStringLiteral("The read of %1 did not finish: %2.").arg(name, watch.StopReason())
         : !read && !context.channel.ComFailed
-            ? QStringLiteral("The ECU refused the read of %1 (status %2).").arg(cached.NAM, context.channel.RecField[2])
+            ? QStringLiteral("The ECU refused the read of %1 (status %2).").arg(name, context.channel.RecField[2])
             : QStringLiteral("The read of %1 failed: %2 of %3 exchanges got no good answer or were refused.")
-                  .arg(cached.NAM)
+                  .arg(name)
                   .arg(watch.Failed())
                   .arg(watch.Exchanges()));
     return code;

@@ -98,14 +98,51 @@ double LeadingNumber(const QString& text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-double ParamNumber(const QString& text)
+namespace {
+
+// The text without the blanks, tabs and line feeds the parameter parse ignores.
+QString WithoutBlanks(const QString& text)
 {
     QString compact;
     compact.reserve(text.size());
     for (QChar c : text)
         if (c != u' ' && c != u'\t' && c != u'\n')
             compact += c;
-    return LeadingNumber(compact);
+    return compact;
+}
+
+} // namespace
+
+double ParamNumber(const QString& text) { return LeadingNumber(WithoutBlanks(text)); }
+
+std::optional<double> ListedNumber(const QString& text)
+{
+    const QString compact = WithoutBlanks(text);
+    qsizetype i = 0;
+    if (i < compact.size() && (compact[i] == u'+' || compact[i] == u'-'))
+        ++i;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < compact.size() && compact[i] >= u'0' && compact[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    // The leading-blank form writes a fraction without its 0 (" .5", "-.05").
+    const bool whole = digits();
+    if (i < compact.size() && compact[i] == u'.') {
+        ++i;
+        if (!digits())
+            return std::nullopt;
+    } else if (!whole) {
+        return std::nullopt;
+    }
+    if (i != compact.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = compact.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString FormatPattern(double value, const QString& pattern)

@@ -2,6 +2,7 @@
 // Every conversion between numbers and text the program needs. Nothing else formats or parses
 // numbers by hand: commands, replies, settings and files all go through these.
 #include <QString>
+#include <optional>
 
 namespace corvane {
 
@@ -27,6 +28,11 @@ bool WholeNumberText(const QString& text);
 
 // Parameter parse: as LeadingNumber, but blanks, tabs and line feeds anywhere are ignored.
 double ParamNumber(const QString& text);
+// A value of a configuration listing: after the blanks ParamNumber ignores, an optional sign,
+// digits, and at most one "." followed by digits (the digits before it may be left out, as the
+// leading-blank form writes " .5"). Anything else (an exponent, a comma, a hex
+// prefix, letters, nothing at all) is no number: nullopt, never a partly read value.
+std::optional<double> ListedNumber(const QString& text);
 
 // Display pattern of '#' (digit, no leading zeros), '0' (digit always shown) and '.'.
 // "##0.0": 3.14159 -> "3.1"; "##": 0 -> ""; "###.#": 0.5 -> ".5"; "####": 12.6 -> "13".

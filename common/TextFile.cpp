@@ -74,9 +74,48 @@ bool IsUtf8Text(const QByteArray& bytes)
     return !decoded.isNull() && !utf8.hasError();
 }
 
+bool IsUtf16Text(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 QString DecodeFileText(const QByteArray& bytes)
 {
+    if (IsUtf16Text(bytes)) {
+        // The decoder takes the byte order from the mark and drops it.
+        QStringDecoder utf16(QStringDecoder::Utf16);
+        return utf16.decode(bytes);
+    }
     return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
+namespace {
+
+bool RefuseNul(const QByteArray& bytes, QString* error)
+{
+    if (IsUtf16Text(bytes) || !bytes.contains('\0'))
+        return false;
+    if (error)
+        *error = QStringLiteral("it is no text file (it holds a NUL byte at offset %1)").arg(bytes.indexOf('\0'));
+    return true;
+}
+
+} // namespace
+
+bool DecodeTextFile(const QByteArray& bytes, QString* text, QString* error)
+{
+    if (RefuseNul(bytes, error))
+        return false;
+    *text = DecodeFileText(bytes);
+    return true;
+}
+
+bool EightBitTextFile(const QByteArray& bytes, QByteArray* eightBit, QString* error)
+{
+    if (RefuseNul(bytes, error))
+        return false;
+    *eightBit = IsUtf16Text(bytes) ? EncodeWindows1252(DecodeFileText(bytes)) : bytes;
+    return true;
 }
 
 } // namespace corvane

@@ -54,6 +54,14 @@ std::optional<ListingEntry> ParseParameterLine(const QString& line)
     return entry;
 }
 
+bool HasParameterLine(const QString& listing)
+{
+    for (const QString& line : ListingLines(listing))
+        if (ParseParameterLine(line))
+            return true;
+    return false;
+}
+
 bool IsCountedError(LineResult result)
 {
     switch (result) {
@@ -62,6 +70,9 @@ bool IsCountedError(LineResult result)
     case LineResult::Range:
     case LineResult::Refused:
     case LineResult::NoAnswer:
+    case LineResult::NotANumber:
+    case LineResult::AlreadyWritten:
+    case LineResult::ReadBackDiffers:
         return true;
     default:
         return false;
@@ -118,6 +129,7 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
     if (entry->name == QLatin1String("READ-ENVIRONMENT")) {
         if (readEnvironment)
             readEnvironment();
+        written_.clear();
         line.result = LineResult::ReadEnvironment;
         report_ << line.report;
         return line;
@@ -127,6 +139,12 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
     if (!ref.found) {
         line.result = LineResult::NotFound;
         line.report += QStringLiteral(" --> ERROR: parameter name not found");
+    } else if (mode_ == Mode::Write && written_.contains({ref.menu, ref.parameter})) {
+        line.menu = ref.menu;
+        line.parameter = ref.parameter;
+        line.parameterName = table_.Par(ref.menu, ref.parameter).NAM;
+        line.result = LineResult::AlreadyWritten;
+        line.report += QStringLiteral(" --> ERROR: already written above");
     } else {
         line.menu = ref.menu;
         line.parameter = ref.parameter;
@@ -141,8 +159,11 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
                 line.result = LineResult::ValueNotDefined;
                 line.report += QStringLiteral(" --> ERROR: value not defined (") + items + u')';
             }
+        } else if (const std::optional<double> listed = ListedNumber(entry->value); !listed) {
+            line.result = LineResult::NotANumber;
+            line.report += QStringLiteral(" --> ERROR: not a number");
         } else {
-            const double number = ParamNumber(entry->value);
+            const double number = *listed;
             if (number < par.MIN || number > par.MAX) {
                 line.result = LineResult::Range;
                 line.report += QStringLiteral(" --> ERROR: Range (") + NumText(par.MIN) + QStringLiteral("... ")
@@ -164,13 +185,27 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
     return line;
 }
 
+void ConfigRestore::NoGoodAnswer(RestoreLine& line, const QString& what)
+{
+    const bool silent = channel_.ComFailed || channel_.RecError == 0;
+    line.status = silent ? QString() : channel_.RecField[2];
+    line.result = silent ? LineResult::NoAnswer : LineResult::Refused;
+    if (silent)
+        line.report += QStringLiteral(" --> ERROR: no answer") + (what.isEmpty() ? QString() : QStringLiteral(" to ") + what);
+    else
+        line.report += QStringLiteral(" --> ERROR: ECU refused") + (what.isEmpty() ? QString() : u' ' + what)
+            + QStringLiteral(" (") + line.status + u')';
+    ++(silent ? counts_.noAnswer : counts_.refused);
+}
+
 void ConfigRestore::Write(RestoreLine& line, double value)
 {
     MenuParameter& par = table_.Par(line.menu, line.parameter);
     const QVariant before = par.VAL;
     par.VAL = value;
     QString reply;
-    WriteParameterValue(channel_, table_, line.menu, line.parameter, &reply);
+    written_.insert({line.menu, line.parameter});
+    line.writeSent = WriteParameterValue(channel_, table_, line.menu, line.parameter, &reply);
     if (reply.isEmpty() || channel_.ComFailed) {
         par.VAL = before;
         line.result = LineResult::NoAnswer;
@@ -194,6 +229,29 @@ void ConfigRestore::Write(RestoreLine& line, double value)
         return;
     }
     par.ValueText = ParameterValueText(table_, line.menu, line.parameter);
+    ReadBack(line, value);
+}
+
+// An answer of OK is not yet the value held: the ECU may keep its old value or take another.
+void ConfigRestore::ReadBack(RestoreLine& line, double value)
+{
+    if (!ReadParameterValue(channel_, table_, line.menu, line.parameter)) {
+        NoGoodAnswer(line, QStringLiteral("the read-back"));
+        line.readBackFailed = true;
+        ++counts_.readBackFailed;
+        return;
+    }
+    const MenuParameter& par = table_.Par(line.menu, line.parameter);
+    const double held = ParameterNumber(par.VAL);
+    line.ecuValue = par.ValueText.trimmed();
+    const bool same = par.ITSEL ? RoundEven(held) == RoundEven(value) : SameNumber(held, value);
+    if (!same) {
+        line.result = LineResult::ReadBackDiffers;
+        line.report += QStringLiteral(" --> ERROR: the ECU holds ") + line.ecuValue;
+        line.readBackFailed = true;
+        ++counts_.readBackFailed;
+        return;
+    }
     line.result = LineResult::Ok;
     line.report += QStringLiteral(" --> OK");
     ++counts_.written;
@@ -202,12 +260,7 @@ void ConfigRestore::Write(RestoreLine& line, double value)
 void ConfigRestore::Compare(RestoreLine& line, double value)
 {
     if (!ReadParameterValue(channel_, table_, line.menu, line.parameter)) {
-        const bool silent = channel_.ComFailed || channel_.RecError == 0;
-        line.status = channel_.RecField[2];
-        line.result = silent ? LineResult::NoAnswer : LineResult::Refused;
-        line.report += silent ? QStringLiteral(" --> ERROR: no answer")
-                              : QStringLiteral(" --> ERROR: ECU refused (") + line.status + u')';
-        ++(silent ? counts_.noAnswer : counts_.refused);
+        NoGoodAnswer(line, QString());
         return;
     }
     const MenuParameter& par = table_.Par(line.menu, line.parameter);
@@ -242,6 +295,11 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
                              const QString& listing, const RestoreJob& job)
 {
     RestoreOutcome outcome;
+    if (!HasParameterLine(listing)) {
+        // Nothing to write: no environment read, no write, no store.
+        outcome.noParameterLine = true;
+        return outcome;
+    }
     modes.AccessCode = modes.access.extendedCode;
     QString readProblem;
     bool tableComplete = true;
@@ -252,8 +310,9 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
             job.readEnvironment();
         outcome.environmentRead = true;
         tableComplete = watch.Complete();
-        // Refused reads are the ECU's answer; reads without one leave values unknown.
-        if (watch.NoAnswer() > 0 || watch.Stopped())
+        // A refused read leaves a description unknown as surely as a read without answer: the
+        // backup would be incomplete and names could meet the wrong parameter.
+        if (watch.Failed() > 0 || watch.Stopped())
             readProblem = QStringLiteral("the ECU's configuration could not be read: %1").arg(watch.FailureText());
     }
     const bool writing = job.mode == ConfigRestore::Mode::Write;
@@ -288,17 +347,29 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
     ConfigRestore restore(channel, table, job.mode);
     restore.looseNames = tableComplete;
     restore.readEnvironment = [&] {
-        if (job.readEnvironment)
-            job.readEnvironment();
+        if (job.readMenus)
+            job.readMenus();
     };
     restore.Run(ListingLines(listing), job.lineDone);
     outcome.counts = restore.Counts();
     outcome.report = restore.Report();
-    if (writing && !watch.Stopped()) {
-        const QString reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
-        outcome.stored = !reply.isEmpty() && SplitReply(reply).error == 0;
-    }
     outcome.stopReason = watch.StopReason();
+    if (writing && !outcome.stopReason.isEmpty()) {
+        outcome.notStoredReason = QStringLiteral("the restore ended early");
+    } else if (writing && outcome.counts.readBackFailed > 0) {
+        outcome.notStoredReason = QStringLiteral("%1 written values did not read back as written")
+                                      .arg(outcome.counts.readBackFailed);
+    } else if (writing) {
+        const QString reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
+        outcome.storeSent = true;
+        if (!reply.isEmpty() && !channel.ComFailed) {
+            const ParsedReply parsed = SplitReply(reply);
+            outcome.stored = parsed.error == 0;
+            if (!outcome.stored)
+                outcome.storeStatus = parsed.field[2];
+        }
+        outcome.stopReason = watch.StopReason();
+    }
     return outcome;
 }
 

@@ -3,6 +3,8 @@
 // the menu table by name, checked against the parameter's range or item list and written to
 // the ECU (or, comparing, set beside the ECU's value), with one report line per parameter line.
 #include <QDateTime>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +25,8 @@ struct ListingEntry {
     QString value;
 };
 std::optional<ListingEntry> ParseParameterLine(const QString& line);
+// Whether a listing holds at least one parameter line (a restore of one without is refused).
+bool HasParameterLine(const QString& listing);
 
 enum class LineResult {
     Ok,              // written, the ECU answered OK
@@ -32,6 +36,9 @@ enum class LineResult {
     Range,
     Refused,
     NoAnswer,
+    NotANumber,      // the listed value is no number by the listing's rule
+    AlreadyWritten,  // a second line for a parameter written above
+    ReadBackDiffers, // written, but the ECU reads back another value
     ReadEnvironment, // "READ-ENVIRONMENT": the menus were read again
     Unchanged,       // comparing: the ECU holds the listed value
     Changed,         // comparing: a write would change the value
@@ -51,18 +58,21 @@ struct RestoreLine {
     QString fileValue; // the value as listed
     QString ecuValue;  // comparing: the ECU's value (item name for a choice)
     QString status;    // the ECU's status of a refused write or read
+    bool writeSent = false;      // a WPA went out for this line
+    bool readBackFailed = false; // written, but the read-back differed or got no good answer
 };
 
 struct RestoreCounts {
     int linesExamined = 0;
     int parameterLines = 0;
     int errors = 0;   // the error counter of the report
-    int written = 0;
+    int written = 0;  // written and read back as written
     int readOnly = 0; // refused read-only writes, or read-only values that differ
     int changed = 0;
     int unchanged = 0;
     int noAnswer = 0;
     int refused = 0;  // writes the ECU refused (counted errors)
+    int readBackFailed = 0; // written values whose read-back differed or got no good answer
 };
 
 // The listing line padded with blanks to 42 characters (a longer line is kept as it is).
@@ -76,7 +86,8 @@ public:
 
     ConfigRestore(CommandChannel& channel, MenuTable& table, Mode mode);
 
-    // Runs on "READ-ENVIRONMENT" (the window shows its progress window around the read).
+    // Runs on "READ-ENVIRONMENT": the menus only (the window shows its progress window around
+    // the read).
     std::function<void()> readEnvironment;
     // Names are matched loosely (by fragment) only while the table is complete.
     bool looseNames = true;
@@ -94,13 +105,18 @@ public:
 private:
     std::optional<int> ChoiceIndex(int menu, int parameter, const QString& value, QString* items) const;
     void Write(RestoreLine& line, double value);
+    void ReadBack(RestoreLine& line, double value);
     void Compare(RestoreLine& line, double value);
+    // Reports an exchange about `what` ("": the value read) that got no good answer.
+    void NoGoodAnswer(RestoreLine& line, const QString& what);
 
     CommandChannel& channel_;
     MenuTable& table_;
     Mode mode_;
     RestoreCounts counts_;
     QStringList report_;
+    // Parameters written since the start or the last "READ-ENVIRONMENT" line.
+    QSet<QPair<int, int>> written_;
 };
 
 // The whole "Write to ECU" / "Compare with ECU" run, as the window and the CLI do it.
@@ -111,6 +127,8 @@ struct RestoreJob {
     QDateTime when = QDateTime::currentDateTime();
     // The environment read (all menus, with progress) and the identity read after it.
     std::function<void()> readEnvironment;
+    // The menus alone, for a "READ-ENVIRONMENT" line.
+    std::function<void()> readMenus;
     // Runs after the environment read and the backup, before the first line is examined.
     std::function<void(const QString& backupPath, const QString& backupError)> started;
     std::function<void(const std::optional<RestoreLine>&, const RestoreCounts&)> lineDone;
@@ -122,16 +140,24 @@ struct RestoreOutcome {
     QString backupPath;   // the backup written before the first write
     QString backupError;  // why no backup could be written; nothing was then written
     bool environmentRead = false;
-    bool environmentIncomplete = false; // reads of the environment got no answer: nothing was written
-    bool stored = false;  // "1,WEE,103" answered
+    bool environmentIncomplete = false; // reads of the environment failed or were refused: nothing was written
+    bool noParameterLine = false; // the listing holds no parameter line: nothing was sent
+    bool storeSent = false; // "1,WEE,103" went out
+    bool stored = false;  // "1,WEE,103" answered OK
+    QString storeStatus;  // the ECU's status of a refused store; empty when it did not answer
+    QString notStoredReason; // why the store was not sent (a dead line, a failed read-back)
     QString stopReason;   // why the restore ended early (a dead line), else empty
-    bool Aborted() const { return !backupError.isEmpty(); }
+    bool Aborted() const { return !backupError.isEmpty() || noParameterLine; }
+    // The store went out and was refused (an error status), not merely unanswered.
+    bool StoreRefused() const { return storeSent && !stored && !storeStatus.isEmpty(); }
 };
 
-// Sets AccessCode to the extended sets; unless noEnvRead reads the environment (all menus and
-// the identity); writing, saves a full listing of what was read as a backup (no backup: nothing
-// is written and the outcome says why; so too when reads of the environment got no answer); examines
-// every line; writing, stores with "1,WEE,103".
+// Refuses a listing without a parameter line before anything is sent. Sets AccessCode to the
+// extended sets; unless noEnvRead reads the environment (all menus and the identity); writing,
+// saves a full listing of what was read as a backup (no backup: nothing is written and the
+// outcome says why; so too when any read of the environment failed or was refused); examines
+// every line; writing, stores with "1,WEE,103" unless the run ended early on a dead line or a
+// written value failed its read-back.
 RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& modes, EcuIdentity& identity,
                              const QString& listing, const RestoreJob& job);
 

@@ -31,7 +31,10 @@ bool LoadEcuFile(const QString& path, QString* text, QString* error)
             *error = file.errorString();
         return false;
     }
-    QStringList lines = ListingLines(DecodeFileText(file.readAll()));
+    QString decoded;
+    if (!DecodeTextFile(file.readAll(), &decoded, error))
+        return false;
+    QStringList lines = ListingLines(decoded);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the line end after the last line
     *text = lines.join(u'\n');

@@ -87,9 +87,13 @@ QString ReadLogFile(const QString& path, FlightLogData* log)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read the log file %1: %2").arg(QFileInfo(path).fileName(), file.errorString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray raw = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("Cannot read the log file %1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!EightBitTextFile(raw, &bytes, &reason))
+        return QStringLiteral("Cannot read the log file %1: %2").arg(QFileInfo(path).fileName(), reason);
     *log = ParseLogFile(bytes);
     return QString();
 }

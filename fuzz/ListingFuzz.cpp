@@ -1,12 +1,16 @@
 // A configuration file (*.ecu) as the verified restore reads it: the bytes decoded as the file
 // loader does, each line split into parameter name and value, looked up in the menus read from
-// the virtual ECU, range- and item-checked, then compared with and written to that ECU.
+// the virtual ECU, range- and item-checked, then compared with and written to that ECU. Every
+// value that goes out in a WPA is the value of its own listing line, as a number (a choice: an
+// item that holds the listed text), within the parameter's range, once per parameter between
+// environment reads.
 //
 // Input: the bytes of a *.ecu file.
 #include "FuzzSupport.h"
 
 #include "common/Modes.h"
 #include "common/Notifier.h"
+#include "common/NumberText.h"
 #include "common/TextFile.h"
 #include "config/ConfigRestore.h"
 #include "config/EcuFile.h"
@@ -14,6 +18,11 @@
 #include "link/EcuIdentity.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
+
+#include <QPair>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 
@@ -48,6 +57,29 @@ const MenuTable& ReadMenus()
     return table;
 }
 
+// One WPA line against the listing line it was written for.
+void CheckWrite(const QString& wpa, const RestoreLine& line, const MenuTable& table, QSet<QPair<int, int>>* written)
+{
+    const QStringList fields = wpa.split(u',');
+    FUZZ_CHECK(fields.size() == 5);
+    FUZZ_CHECK(fields[2].trimmed().toInt() == line.menu && fields[3].trimmed().toInt() == line.parameter);
+    FUZZ_CHECK(!written->contains({line.menu, line.parameter}));
+    written->insert({line.menu, line.parameter});
+    bool ok = false;
+    const double sent = fields[4].toDouble(&ok);
+    FUZZ_CHECK(ok && std::isfinite(sent));
+    const MenuParameter& par = table.Par(line.menu, line.parameter);
+    FUZZ_CHECK(sent >= par.MIN && sent <= par.MAX);
+    if (par.ITSEL) {
+        FUZZ_CHECK(sent == std::round(sent) && sent <= par.LastItem());
+        FUZZ_CHECK(par.ITNAM[int(sent)].contains(line.fileValue));
+    } else {
+        const std::optional<double> listed = ListedNumber(line.fileValue);
+        FUZZ_CHECK(listed.has_value());
+        FUZZ_CHECK(std::fabs(sent - *listed) <= 1e-9 * std::max({1.0, std::fabs(sent), std::fabs(*listed)}));
+    }
+}
+
 void Restore(const QString& listing, ConfigRestore::Mode mode)
 {
     test::ScriptedPort port;
@@ -64,10 +96,23 @@ void Restore(const QString& listing, ConfigRestore::Mode mode)
     RestoreJob job;
     job.mode = mode;
     job.noEnvRead = true;
-    job.readEnvironment = [&] { table = ReadMenus(); };
+    job.readMenus = [&] { table = ReadMenus(); };
     int counted = 0;
     int reported = 0;
+    qsizetype seen = 0;
+    QSet<QPair<int, int>> written;
     job.lineDone = [&](const std::optional<RestoreLine>& line, const RestoreCounts& counts) {
+        QStringList writes;
+        for (; seen < port.received.size(); ++seen)
+            if (port.received[seen].startsWith(QLatin1String("1,WPA,")))
+                writes << port.received[seen];
+        if (line && line->result == LineResult::ReadEnvironment)
+            written.clear();
+        const bool wrote = line && line->writeSent;
+        // (A write the channel refused to start, on a line given up as dead, never went out.)
+        FUZZ_CHECK(writes.size() <= (wrote ? 1 : 0));
+        if (!writes.isEmpty())
+            CheckWrite(writes.first(), *line, table, &written);
         if (!line)
             return;
         ++reported;
@@ -81,7 +126,7 @@ void Restore(const QString& listing, ConfigRestore::Mode mode)
         }
     };
     const RestoreOutcome outcome = RunRestoreJob(channel, table, modes, identity, listing, job);
-    FUZZ_CHECK(!outcome.Aborted());
+    FUZZ_CHECK(!outcome.Aborted() || !HasParameterLine(listing));
     FUZZ_CHECK(outcome.counts.parameterLines == reported);
     FUZZ_CHECK(outcome.report.size() == reported);
     FUZZ_CHECK(outcome.counts.errors == counted);

@@ -43,9 +43,13 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
     if (!MenuTable::ValidParameter(menu, parameter))
         return false;
     const auto reply = ExchangeFields(channel, QStringLiteral("1,RPL,") + Indices(menu, parameter));
-    if (!reply)
-        return false;
     MenuParameter& par = table.Par(menu, parameter);
+    if (!reply) {
+        // Whatever name the slot held (a start-up placeholder, another ECU's parameter) is not
+        // this parameter's: with no name it is never matched, so never written by name.
+        par.NAM.clear();
+        return false;
+    }
     par.ValueText = reply->field[3];
     par.VAL = ParamNumber(reply->field[3]);
     par.MIN = ParamNumber(reply->field[4]);
@@ -53,15 +57,20 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
     par.NAM = reply->field[6];
     par.CHEN = ParamNumber(reply->field[7]) != 0;
     par.ITSEL = ParamNumber(reply->field[8]) != 0;
+    bool complete = true;
     if (par.ITSEL) {
         for (int i = 0; i <= par.LastItem(); ++i) {
             const auto item = ExchangeFields(channel, QStringLiteral("1,RPS,") + Indices(menu, parameter)
                                                     + QLatin1Char(',') + NumText(i));
             if (item)
                 par.ITNAM[i] = item->field[3];
+            else
+                complete = false;
         }
     }
-    return true;
+    if (!complete)
+        par.NAM.clear(); // its item list is not known whole: as a failed description read
+    return complete;
 }
 
 bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)

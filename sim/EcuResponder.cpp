@@ -375,6 +375,8 @@ QStringList EcuResponder::WriteParameter(Command& c)
     const double tolerance = 1e-9 * std::max(1.0, std::fabs(par->maximum));
     if (value < par->minimum - tolerance || value > par->maximum + tolerance)
         return Refuse(status::kOutOfRange);
+    if (keepValuesOnWrite_)
+        return Reply();
     par->value = value;
     ApplyMenusToEngine();
     return Reply();

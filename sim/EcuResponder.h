@@ -74,6 +74,8 @@ public:
     double BenchFlowMl() const { return bench_.flowMl; }
     double BenchFlowImpulses() const { return bench_.flowImpulses; }
     int EepromWrites() const { return eepromWrites_; }
+    // A faulty unit: parameter writes are answered OK but the old values stay.
+    void SetKeepValuesOnWrite(bool keep) { keepValuesOnWrite_ = keep; }
     int LastServiceNumber() const { return lastService_; }
     bool KeysUnlocked() const { return keyPair_.unlocked; }
     bool BossKeyLocked() const { return bench_.bossLock; }
@@ -181,6 +183,7 @@ private:
     double sampleClock_ = 0;
     double operatingBase_ = 0; // engine seconds at the last operation counter reset
     int eepromWrites_ = 0;
+    bool keepValuesOnWrite_ = false;
     int lastService_ = -1;
     KeyPairLock keyPair_;
 };

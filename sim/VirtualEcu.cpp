@@ -6,6 +6,7 @@
 #include "sim/VirtualModem.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
@@ -59,6 +60,7 @@ struct DeviceState {
     QString forcedStatus;
     int forcedCount = 0;
     int broadcastAnswers = 0;
+    QHash<QString, QString> failedCommands; // mnemonic -> status; "": echo, but no reply
     std::deque<QByteArray> replacements;
     int truncateCount = 0;
     int truncateKeepBytes = 0;
@@ -74,10 +76,20 @@ struct DeviceState {
             received.remove(0, received.size() - kMaxReceivedLines);
         if (silent)
             return {};
+        const qint64 delayNs = replyDelayMs * kMsNs;
+        const QStringList fields = line.split(QLatin1Char(','));
+        if (fields.size() >= 2 && fields[0].trimmed() == QString::number(responder.Identity().address)) {
+            const auto failed = failedCommands.constFind(fields[1].trimmed());
+            if (failed != failedCommands.cend()) {
+                QList<OutputPiece> pieces{{delayNs, raw + '\r', 0}};
+                if (!failed->isEmpty())
+                    pieces.append({delayNs, Lines({fields[0].trimmed() + QLatin1String(",HS,") + *failed}), 0});
+                return pieces;
+            }
+        }
         const EcuResponder::Answer answer = responder.Handle(line);
         if (!answer.addressed && !answer.probe)
             return {};
-        const qint64 delayNs = replyDelayMs * kMsNs;
         QList<OutputPiece> pieces;
         if (answer.addressed) {
             QByteArray echo = raw;
@@ -534,6 +546,11 @@ double VirtualEcu::BenchFlowImpulses() const
 }
 
 void VirtualEcu::SetModemAttached(bool attached) { Locked([&](DeviceState& s) { s.modem.SetPresent(attached); }); }
+void VirtualEcu::FailCommand(const QString& mnemonic, const QString& status)
+{
+    Locked([&](DeviceState& s) { s.failedCommands.insert(mnemonic, status); });
+}
+void VirtualEcu::SetKeepValuesOnWrite(bool keep) { Locked([&](DeviceState& s) { s.responder.SetKeepValuesOnWrite(keep); }); }
 void VirtualEcu::SetModemWriteFails(bool fails) { Locked([&](DeviceState& s) { s.modem.SetWriteFails(fails); }); }
 void VirtualEcu::SetModemGuardMs(int ms) { Locked([&](DeviceState& s) { s.modem.SetGuardMs(std::max(0, ms)); }); }
 void VirtualEcu::SetModemCommandTimeoutMs(int ms) { Locked([&](DeviceState& s) { s.modem.SetCommandTimeoutMs(std::max(1, ms)); }); }

@@ -76,6 +76,11 @@ public:
     void SendGarbage(const QByteArray& bytes);  // writes these bytes to the line now
     void ForceStatus(const QString& status, int count = 1); // next `count` replies are "A,HS,<status>"
     void SetBroadcastAnswers(int count);    // broadcasts (address 0) get `count` answer lines
+    // Every addressed command with this mnemonic (e.g. "WEE") is echoed but not executed, and
+    // answered "A,HS,<status>"; an empty status: not answered at all.
+    void FailCommand(const QString& mnemonic, const QString& status);
+    // Parameter writes ("WPA") are answered OK, but every parameter keeps its old value.
+    void SetKeepValuesOnWrite(bool keep);
     // The next reply is exactly these bytes (nothing added, no carriage return unless given);
     // the echo before it is normal. Each call replaces one more reply, in order.
     void ReplaceNextReply(const QByteArray& bytes);

@@ -272,12 +272,17 @@ ReadProgress SaveECU2Disk::EnvironmentProgress()
     return progress;
 }
 
-void SaveECU2Disk::ReadEnvironment()
+void SaveECU2Disk::ReadMenus()
 {
     const ReadProgress progress = EnvironmentProgress();
     progress.started();
     ReadAllMenus(context_.channel, context_.menus, context_.modes, progress);
     progress.finished();
+}
+
+void SaveECU2Disk::ReadEnvironment()
+{
+    ReadMenus();
     ReadEcuIdentity(context_.channel, context_.identity);
 }
 
@@ -346,6 +351,10 @@ void SaveECU2Disk::WriteFile2ECU()
 {
     if (running_)
         return;
+    if (!HasParameterLine(info_->toPlainText())) {
+        SetStatus(QStringLiteral("Nothing was sent: the listing holds no parameter line."), true);
+        return;
+    }
     SetRunning(true);
     if (!results_) {
         results_ = new WriteECUResults(this);
@@ -357,6 +366,7 @@ void SaveECU2Disk::WriteFile2ECU()
     job.noEnvRead = noEnvRead_->isChecked();
     job.backupFolder = backupFolder;
     job.readEnvironment = [this] { ReadEnvironment(); };
+    job.readMenus = [this] { ReadMenus(); };
     job.started = [this, &job](const QString& backup, const QString& error) {
         results_->Start(backup, error, !job.noEnvRead);
         results_->show();
@@ -396,6 +406,7 @@ void SaveECU2Disk::CompareWithEcu()
     job.mode = ConfigRestore::Mode::Compare;
     job.noEnvRead = noEnvRead_->isChecked();
     job.readEnvironment = [this] { ReadEnvironment(); };
+    job.readMenus = [this] { ReadMenus(); };
     QPointer<CompareView> view = compare_;
     job.started = [view](const QString&, const QString&) {
         if (!view)

@@ -74,6 +74,7 @@ protected:
 private:
     ReadProgress EnvironmentProgress();
     void ReadEnvironment();
+    void ReadMenus();
     void SetRunning(bool running);
     void RunService(const QString& what, const QStringList& lines);
     void SetStatus(const QString& text, bool problem = false);

@@ -77,8 +77,14 @@ void WriteECUResults::Done(const RestoreOutcome& outcome)
         if (!outcome.stopReason.isEmpty())
             info_->appendPlainText(QStringLiteral("The restore ended early: %1; the lines after it were not written.")
                                        .arg(outcome.stopReason));
-        if (!outcome.stored)
+        if (outcome.stored)
+            info_->appendPlainText(QStringLiteral("The values are stored (1,WEE,103)."));
+        else if (outcome.StoreRefused())
+            info_->appendPlainText(QStringLiteral("The ECU refused storing the values (1,WEE,103): %1.").arg(outcome.storeStatus));
+        else if (outcome.storeSent)
             info_->appendPlainText(QStringLiteral("The ECU did not confirm storing the values (1,WEE,103)."));
+        else
+            info_->appendPlainText(QStringLiteral("The values were not stored: %1.").arg(outcome.notStoredReason));
         QApplication::beep();
         errorLabel_->setText(ErrorSummary(outcome.counts.errors) + QStringLiteral("    DONE !"));
     } else {

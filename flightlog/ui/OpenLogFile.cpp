@@ -18,7 +18,12 @@ bool OpenLogFile(const QString& path, const LogFileTargets& targets, Notifier& n
         notifier.Message(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString reason;
+    if (!EightBitTextFile(file.readAll(), &bytes, &reason)) {
+        notifier.Message(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), reason));
+        return false;
+    }
     if (IsTestProtocol(bytes)) {
         // The protocol window's text without the line end its save adds.
         QString text = DecodeFileText(bytes);

@@ -65,3 +65,19 @@ TEST(NumberText, RoundingAndWholeParts)
     EXPECT_EQ(RoundEven16(1e9), 32767);
     EXPECT_EQ(RoundEven16(-1e9), -32768);
 }
+
+TEST(NumberText, ListedValuesAreWholeNumbersOrNothing)
+{
+    const struct { const char* text; std::optional<double> value; } cases[] = {
+        {"700", 700}, {" 100", 100}, {"-2.25", -2.25}, {"+7", 7}, {" .5", 0.5}, {"-.05", -0.05},
+        {"12 000", 12000}, {"0007", 7},
+        {"1e309", std::nullopt}, {"1e3", std::nullopt}, {"abc", std::nullopt}, {"nan", std::nullopt},
+        {"inf", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"0x10", std::nullopt},
+        {"12,5", std::nullopt}, {"12.", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt},
+        {"1.2.3", std::nullopt}, {"5 V", std::nullopt}, {"--5", std::nullopt}, {"\xd9\xa3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListedNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+    // Digits past what a double holds are no number, not infinity.
+    EXPECT_EQ(ListedNumber(QString(400, u'9')), std::nullopt);
+}

@@ -59,6 +59,7 @@ protected:
             ReadAllMenus(channel, menus, modes);
             ReadEcuIdentity(channel, identity);
         };
+        job.readMenus = [this] { ReadAllMenus(channel, menus, modes); };
         return RunRestoreJob(channel, menus, modes, identity, listing, job);
     }
 
@@ -236,10 +237,49 @@ TEST_F(ConfigOnEcu, ReadEnvironmentLineReadsTheMenusInTheMiddle)
     ReadAllMenus(channel, menus, modes);
     ecu.ClearReceived();
     const QString line = QStringLiteral("'READ-ENVIRONMENT'    : 0");
-    const RestoreOutcome outcome = Restore(Listing({line}), ConfigRestore::Mode::Write, true);
-    EXPECT_EQ(outcome.report, QStringList{ReportPrefix(line)});
+    const QString first = QStringLiteral("'MaxTemp(C)'          : 700");
+    const QString again = QStringLiteral("'MaxTemp(C)'          : 710");
+    const RestoreOutcome outcome = Restore(Listing({first, line, again}), ConfigRestore::Mode::Write, true);
+    EXPECT_EQ(outcome.report, (QStringList{ReportPrefix(first) + QStringLiteral(" --> OK"), ReportPrefix(line),
+                                           ReportPrefix(again) + QStringLiteral(" --> OK")}));
     EXPECT_EQ(outcome.counts.errors, 0);
-    EXPECT_EQ(Count(ecu.ReceivedLines(), QStringLiteral("1,RMI,")), menus.LastMenu() + 1);
+    const QStringList sent = ecu.ReceivedLines();
+    EXPECT_EQ(Count(sent, QStringLiteral("1,RMI,")), menus.LastMenu() + 1);
+    // The menus only: the ECU is not identified again in the middle of a restore.
+    EXPECT_EQ(Count(sent, QStringLiteral("1,RTY,")), 0);
+    EXPECT_EQ(Count(sent, QStringLiteral("1,RSN,")), 0);
+    // Written once before the read and once after it.
+    EXPECT_EQ(Count(sent, QStringLiteral("1,WPA,")), 2);
+}
+
+TEST_F(ConfigOnEcu, UnknownDescriptionsAreNeverWritten)
+{
+    channel.SetTimings(Timings::Short());
+    const QString listed = QStringLiteral("'MaxTemp(C)'          : 700");
+    // A refused read of the environment: nothing is saved, written or stored.
+    {
+        sim::VirtualEcu refusing;
+        ASSERT_TRUE(refusing.Start());
+        refusing.FailCommand(QStringLiteral("RPS"), QStringLiteral("NA"));
+        portMap.SetOverride(1, refusing.DevicePath());
+        channel.ClosePort();
+        const RestoreOutcome outcome = Restore(Listing({listed}), ConfigRestore::Mode::Write, false, dir.path());
+        EXPECT_TRUE(outcome.environmentIncomplete);
+        EXPECT_TRUE(outcome.backupPath.isEmpty());
+        EXPECT_EQ(Count(refusing.ReceivedLines(), QStringLiteral("1,WPA,")), 0);
+        EXPECT_EQ(Count(refusing.ReceivedLines(), QStringLiteral("1,WEE,")), 0);
+        channel.ClosePort();
+        portMap.SetOverride(1, ecu.DevicePath());
+    }
+    // A parameter whose description read was refused keeps no name: the start-up placeholder
+    // "PumpStart" must not meet menu 1, parameter 0 of this ECU.
+    ecu.FailCommand(QStringLiteral("RPL"), QStringLiteral("NA"));
+    ReadAllMenus(channel, menus, modes);
+    ecu.ClearReceived();
+    const QString placeholder = QStringLiteral("'PumpStart'           : 0.5");
+    const RestoreOutcome outcome = Restore(Listing({placeholder}), ConfigRestore::Mode::Write, true);
+    EXPECT_EQ(outcome.report, QStringList{ReportPrefix(placeholder) + QStringLiteral(" --> ERROR: parameter name not found")});
+    EXPECT_EQ(Count(ecu.ReceivedLines(), QStringLiteral("1,WPA,")), 0);
 }
 
 TEST_F(ConfigOnEcu, ValuesOutsideTheirRangeAreListedAsTheNearerLimit)

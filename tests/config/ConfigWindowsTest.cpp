@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 using namespace corvane;
 
@@ -123,6 +124,48 @@ TEST_F(Windows, ResultsWithOneErrorAndTheComparison)
     const auto [m, p] = Where(QStringLiteral("LowTemp-Off"));
     EXPECT_EQ(ecu.ParameterValue(m, p), 120);
     Picture(results, "write-results.png");
+}
+
+TEST_F(Windows, WriteResultsSayWhatTheEcuHoldsAndWhetherItStored)
+{
+    auto window = SystemControl();
+    Tick(window.get(), "NoEnvRead");
+    ReadAllMenus(channel, menus, modes);
+    const QString listing = QStringLiteral("Menu : 3\n'MaxTemp(C)'          : 700\n--- DATA END ---");
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        QString told;
+        bool storeSent;
+    } cases[] = {
+        {"the ECU keeps its old value", [this] { ecu.SetKeepValuesOnWrite(true); },
+         QStringLiteral(" --> ERROR: the ECU holds 750\n----- DONE ------\nThe values were not stored: 1 written values "
+                        "did not read back as written."),
+         false},
+        {"the store is refused", [this] {
+             ecu.SetKeepValuesOnWrite(false);
+             ecu.FailCommand(QStringLiteral("WEE"), QStringLiteral("NA"));
+         },
+         QStringLiteral(" --> OK\n----- DONE ------\nThe ECU refused storing the values (1,WEE,103): NA."), true},
+    };
+    for (const auto& c : cases) {
+        c.fault();
+        window->SetListingText(listing);
+        ecu.ClearReceived();
+        window->WriteFile2ECU();
+        ASSERT_NE(window->Results(), nullptr) << c.name;
+        const QString report = window->Results()->ReportText();
+        EXPECT_TRUE(report.endsWith(c.told)) << c.name << "\n" << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("did not confirm"))) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("1,WEE,103")), c.storeSent ? 1 : 0) << c.name;
+    }
+
+    // A listing without a parameter line: nothing is sent, and the window says so.
+    window->SetListingText(QStringLiteral("Date: x\n--- DATA END ---"));
+    ecu.ClearReceived();
+    window->WriteFile2ECU();
+    EXPECT_EQ(ecu.ReceivedLines(), QStringList());
+    EXPECT_TRUE(window->StatusText().contains(QStringLiteral("no parameter line"))) << window->StatusText().toStdString();
 }
 
 TEST_F(Windows, DefaultsOnlyAfterConfirmationAndInOrder)

@@ -3,9 +3,11 @@
 // as UTF-8.
 #include "common/TextFile.h"
 #include "config/EcuFile.h"
+#include "flightlog/LogFile.h"
 #include "session/TestProtocol.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,6 +70,63 @@ TEST(FileEncoding, ReadersTakeWindows1252AndUtf8Files)
     QString text, error;
     ASSERT_TRUE(LoadEcuFile(path, &text, &error)) << error.toStdString();
     EXPECT_EQ(text, kText);
+}
+
+
+QByteArray Utf16(QStringEncoder::Encoding encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+// Every reader takes a file an editor saved as UTF-16 with a byte-order mark, and refuses any
+// other file that holds a NUL byte instead of reading it as text.
+TEST(FileEncoding, ReadersDecodeUtf16AndRefuseOtherNulFiles)
+{
+    const QString listing = kText + QStringLiteral("\r\n'Idle' : 35");
+    const QString log = QStringLiteral("1\t2\r\n3\t4");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    } files[] = {
+        {"UTF-16 LE", Utf16(QStringEncoder::Utf16LE, listing), true},
+        {"UTF-16 BE", Utf16(QStringEncoder::Utf16BE, listing), true},
+        {"a NUL byte", QByteArray("Date: x\r\n'Idle' : 3\0" "5\r\n", 21), false},
+        {"UTF-16 without its mark", QByteArray("'\0I\0", 4), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& file : files) {
+        const QString path = dir.filePath(QStringLiteral("f.ecu"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file.bytes);
+        out.close();
+        QString text, error;
+        EXPECT_EQ(LoadEcuFile(path, &text, &error), file.read) << file.name;
+        if (file.read)
+            EXPECT_EQ(text, listing.split(QStringLiteral("\r\n")).join(u'\n')) << file.name;
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("NUL"))) << file.name << error.toStdString();
+    }
+
+    // The flight log reader works on 8-bit lines: the same file in UTF-16 gives the same samples.
+    const QString eightBit = dir.filePath(QStringLiteral("a.log"));
+    const QString wide = dir.filePath(QStringLiteral("b.log"));
+    const QString nul = dir.filePath(QStringLiteral("c.log"));
+    for (const auto& [path, bytes] : {std::pair{eightBit, EncodeWindows1252(log)},
+                                      std::pair{wide, Utf16(QStringEncoder::Utf16LE, log)},
+                                      std::pair{nul, QByteArray("1\t2\0\r\n", 6)}}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    FlightLogData expected, decoded, refused;
+    EXPECT_EQ(ReadLogFile(eightBit, &expected), QString());
+    EXPECT_EQ(ReadLogFile(wide, &decoded), QString());
+    EXPECT_FALSE(expected.header.isEmpty() && expected.samples.isEmpty());
+    EXPECT_EQ(decoded, expected);
+    EXPECT_TRUE(ReadLogFile(nul, &refused).contains(QStringLiteral("NUL")));
 }
 
 } // namespace

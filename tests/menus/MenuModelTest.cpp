@@ -62,6 +62,7 @@ TEST_F(MenuFixture, ReadAllMenusReadsParametersAndChoiceItems)
     EXPECT_EQ(mode.ITNAM[0], "Item0");
     EXPECT_EQ(mode.ITNAM[2], "kept");
     EXPECT_EQ(mode.ITNAM[3], "Item3");
+    EXPECT_EQ(mode.NAM, ""); // with an item unknown the parameter is never found by name
     EXPECT_EQ(table[1].AnzMenPar, 1);
     EXPECT_EQ(table.Par(1, 0).NAM, "Uacc1");
     EXPECT_EQ(port.CountReceived("1,RPL, 1"), 0);
