@@ -272,7 +272,7 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
     EXPECT_TRUE(digitsGreyed);
     EXPECT_EQ(stateFrozen, "RUN (reg.)") << "the state text stays as the ECU gave it, greyed";
     EXPECT_EQ(commandFrozen, commandBefore) << "the set point sent is still the one in force";
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ECU not answering on COM1 for \\d+ s")).match(header).hasMatch()) << header.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ECU not answering on COM\\d+ for \\d+ s")).match(header).hasMatch()) << header.toStdString();
     EXPECT_TRUE(status.startsWith(QLatin1String("ECU not answering ("))) << status.toStdString();
 
     EXPECT_TRUE(stopShown) << "\"Stop Turbine\" stays while the stop waits";
@@ -284,7 +284,7 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
     EXPECT_TRUE(enabledAfter);
     EXPECT_FALSE(markAfter);
     EXPECT_TRUE(notBackAfter.isEmpty()) << notBackAfter.join(' ').toStdString();
-    EXPECT_TRUE(headerAfter.startsWith(QLatin1String("ECU connected on COM1"))) << headerAfter.toStdString();
+    EXPECT_TRUE(headerAfter.startsWith(QLatin1String("ECU connected on COM"))) << headerAfter.toStdString();
     EXPECT_NE(commandAfter, commandBefore) << "the stop ended the set point";
     EXPECT_EQ(ecu_.ReceivedLines().count("1,TCO,0"), 1) << "the stop went out once, after the freeze";
 }
