@@ -3,6 +3,7 @@
 #include "cli/EcuSession.h"
 #include "cli/ExchangeWatch.h"
 #include "common/Modes.h"
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 #include "link/EcuIdentity.h"
 #include "link/CommandChannel.h"
@@ -174,7 +175,9 @@ int Set(AppContext& context, const QStringList& arguments)
             }
     }
     if (!ok) {
-        Err(QStringLiteral("\"%1\" is not a value for %2.").arg(args.at(1), par.NAM));
+        // Values on the command line are in the "." form, whatever the locale a script runs in.
+        Err(par.ITSEL ? QStringLiteral("\"%1\" is not a value for %2.").arg(args.at(1), par.NAM)
+                      : PointFormRefusal(args.at(1)) + QStringLiteral(" Nothing was sent to %1.").arg(par.NAM));
         return kUsage;
     }
     if (value < par.MIN || value > par.MAX) {

@@ -1,7 +1,10 @@
 #include "common/NumberText.h"
+#include "common/NumberInput.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,7 +31,145 @@ QString PlainDigits(double magnitude)
     return text;
 }
 
+// Digits the program keeps of a number: a double holds 15 significant decimal digits for certain.
+constexpr int kKeptDigits = 15;
+
+// Reads an optional sign and digits with at most one decimal separator (one of `separators`),
+// blanks around ignored; no value for anything else.
+std::optional<double> StrictNumber(const QString& text, const QStringList& separators, const QStringList& minusSigns,
+                                   const QStringList& plusSigns)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    auto startsAt = [&](const QStringList& marks) -> qsizetype {
+        for (const QString& mark : marks)
+            if (!mark.isEmpty() && QStringView(t).mid(i).startsWith(mark))
+                return mark.size();
+        return 0;
+    };
+    if (const qsizetype minus = startsAt(minusSigns)) {
+        negative = true;
+        i += minus;
+    } else if (const qsizetype plus = startsAt(plusSigns)) {
+        i += plus;
+    }
+    QString plain;
+    bool separator = false;
+    int digits = 0;
+    while (i < t.size()) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            plain += c;
+            ++digits;
+            ++i;
+        } else if (const qsizetype mark = separator ? 0 : startsAt(separators)) {
+            plain += u'.';
+            separator = true;
+            i += mark;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    // Significant digits: without the leading zeros and the zeros that end a fraction.
+    QString significant = plain;
+    if (separator)
+        while (significant.endsWith(u'0'))
+            significant.chop(1);
+    significant.remove(u'.');
+    qsizetype lead = 0;
+    while (lead < significant.size() && significant[lead] == u'0')
+        ++lead;
+    qsizetype end = significant.size();
+    if (!separator)
+        while (end > lead && significant[end - 1] == u'0')
+            --end;
+    if (end - lead > kKeptDigits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+const QStringList kMinus{QStringLiteral("-")};
+const QStringList kPlus{QStringLiteral("+")};
+
+// The decimal separators operator input takes in a locale.
+QStringList OperatorSeparators(const QLocale& locale)
+{
+    QStringList separators{locale.decimalPoint()};
+    if (locale.groupSeparator() != QLatin1String(".") && !separators.contains(QStringLiteral(".")))
+        separators << QStringLiteral(".");
+    return separators;
+}
+
+QString Refusal(const QString& text, const QStringList& separators, const QString& example)
+{
+    QStringList quoted;
+    for (const QString& separator : separators)
+        quoted << QStringLiteral("\"%1\"").arg(separator);
+    return QStringLiteral("\"%1\" is not a number. Type digits with an optional sign and %2 as the decimal separator, "
+                          "for example %3; no group separators, exponents or other characters.")
+        .arg(text.trimmed(), quoted.join(QStringLiteral(" or ")), example);
+}
+
 } // namespace
+
+std::optional<double> OperatorNumber(const QString& text) { return OperatorNumber(text, QLocale()); }
+
+std::optional<double> OperatorNumber(const QString& text, const QLocale& locale)
+{
+    return StrictNumber(text, OperatorSeparators(locale), kMinus + QStringList{locale.negativeSign()},
+                        kPlus + QStringList{locale.positiveSign()});
+}
+
+QString OperatorNumberRefusal(const QString& text) { return OperatorNumberRefusal(text, QLocale()); }
+
+QString OperatorNumberRefusal(const QString& text, const QLocale& locale)
+{
+    return Refusal(text, OperatorSeparators(locale), DisplayNumber(-1234.5, locale));
+}
+
+std::optional<double> PointFormNumber(const QString& text)
+{
+    return StrictNumber(text, {QStringLiteral(".")}, kMinus, kPlus);
+}
+
+QString PointFormRefusal(const QString& text)
+{
+    return Refusal(text, {QStringLiteral(".")}, QStringLiteral("-1234.5"));
+}
+
+QString DisplayNumber(double value) { return DisplayNumber(value, QLocale()); }
+
+QString DisplayNumber(double value, const QLocale& locale)
+{
+    if (!std::isfinite(value))
+        return QString();
+    QString digits = GeneralNumber(value);
+    if (digits.contains(u'E')) {
+        // Beyond the ordinary magnitudes: the same significant digits, written out in full
+        // with zeros instead of an exponent.
+        const QStringList parts = QString::number(std::fabs(value), 'e', kKeptDigits - 1).split(u'e');
+        QString mantissa = parts.value(0).remove(u'.');
+        while (mantissa.size() > 1 && mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+        const int point = 1 + parts.value(1).toInt(); // where the decimal point goes in the mantissa
+        if (point <= 0)
+            digits = QStringLiteral("0.") + QString(-point, u'0') + mantissa;
+        else if (point >= mantissa.size())
+            digits = mantissa + QString(point - mantissa.size(), u'0');
+        else
+            digits = mantissa.left(point) + u'.' + mantissa.mid(point);
+        if (value < 0)
+            digits.prepend(u'-');
+    }
+    return digits.replace(u'.', locale.decimalPoint());
+}
 
 QString NumDigits(double value)
 {

@@ -1,5 +1,6 @@
 #include "common/SettingsStore.h"
 
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 
 #include <QSettings>
@@ -45,11 +46,9 @@ double SettingsStore::ReadNumber(const QString& section, const QString& key, dou
     const QVariant value = settings_->value(Key(section, key));
     if (!value.isValid())
         return defaultValue;
-    const QString text = value.toString().trimmed();
-    // A stored text that is not a number is damage, not zero: fall back to the default.
-    if (text.isEmpty() || !(text[0].isDigit() || text[0] == u'-' || text[0] == u'+' || text[0] == u'.'))
-        return defaultValue;
-    return LeadingNumber(text);
+    // Numbers are stored in the "." form; a stored text that is anything else is damage, not a
+    // number to read part of: fall back to the default.
+    return PointFormNumber(value.toString()).value_or(defaultValue);
 }
 
 int SettingsStore::ReadInt(const QString& section, const QString& key, int defaultValue) const

@@ -1,12 +1,12 @@
 #include "hwtest/HardwareTest.h"
 
 #include "common/Notifier.h"
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
 #include "link/EcuProbe.h"
 
-#include <QLocale>
 
 namespace corvane {
 
@@ -313,14 +313,13 @@ void HardwareTest::FuelValve() { Raise(kFuel); }
 
 bool HardwareTest::NumberField(const QString& text, const QString& caption, double* value)
 {
-    bool ok = false;
-    *value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok) {
+    const std::optional<double> number = PointFormNumber(text);
+    *value = number.value_or(0.0);
+    if (!number) {
         notifier_.Beep();
-        notifier_.Message(QStringLiteral("%1 \"%2\" is not a number (use . as the decimal point).").arg(caption, text),
-                          QStringLiteral("Error"));
+        notifier_.Message(caption + QStringLiteral(": ") + PointFormRefusal(text), QStringLiteral("Error"));
     }
-    return ok;
+    return number.has_value();
 }
 
 void HardwareTest::Send2Sensor()

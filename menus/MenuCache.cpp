@@ -1,5 +1,6 @@
 #include "menus/MenuCache.h"
 
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
 #include "menus/MenuTable.h"
@@ -65,9 +66,11 @@ void LoadMenuCache(const SettingsStore& store, MenuTable& table)
             MenuParameter& par = menu.Par[p];
             par.NAM = store.ReadText(section, ParKey(p, "NAM"), QStringLiteral("--"));
             const QString value = store.ReadText(section, ParKey(p, "VAL"), QString());
-            par.VAL = LeadingNumber(value);
-            // The cache keeps the number only; its text stands in for the ECU's value field.
-            par.ValueText = GeneralNumber(LeadingNumber(value));
+            // The cache keeps the number only, in the "." form; its text stands in for the ECU's
+            // value field. Anything else stays text, which is never written to the ECU.
+            const std::optional<double> number = PointFormNumber(value);
+            par.VAL = number ? QVariant(*number) : QVariant(value);
+            par.ValueText = number ? GeneralNumber(*number) : value;
             par.MIN = store.ReadNumber(section, ParKey(p, "MIN"), 0);
             par.MAX = store.ReadNumber(section, ParKey(p, "MAX"), 0);
             par.CHEN = store.ReadBool(section, ParKey(p, "CHEN"), false);

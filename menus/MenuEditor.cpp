@@ -1,6 +1,7 @@
 #include "menus/MenuEditor.h"
 
 #include "common/Modes.h"
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
@@ -9,9 +10,9 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 
-#include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <optional>
 
 namespace corvane {
 
@@ -109,10 +110,9 @@ MenuEditor::ParameterView MenuEditor::View() const
     }
     bool number = false;
     const double value = ParameterNumber(par.VAL, &number);
-    view.value = par.VAL.typeId() == QMetaType::QString || !number ? par.VAL.toString() : QLocale().toString(value, 'g', 15);
+    view.value = number ? DisplayNumber(value) : par.VAL.toString();
     view.rangeVisible = par.CHEN;
-    view.range = QStringLiteral("Range: ") + QLocale().toString(par.MIN, 'g', 15) + QStringLiteral(".. ")
-        + QLocale().toString(par.MAX, 'g', 15);
+    view.range = QStringLiteral("Range: ") + DisplayNumber(par.MIN) + QStringLiteral(".. ") + DisplayNumber(par.MAX);
     return view;
 }
 
@@ -127,24 +127,36 @@ MenuEditor::Commit MenuEditor::CommitValue(const QString& text)
         commit.shown = View().value;
         return commit; // the value box leaves a choice alone
     }
-    bool number = false;
-    const double value = ParameterNumber(QVariant(text), &number);
-    if (!number) {
+    const std::optional<double> typed = OperatorNumber(text);
+    if (!typed) {
         commit.shown = View().value;
-        commit.message = QStringLiteral("\"%1\" is not a number: nothing was sent.").arg(text);
+        commit.message = OperatorNumberRefusal(text) + QStringLiteral(" Nothing was sent.");
         return commit;
     }
-    QString shown = text;
+    double value = *typed;
     if (value > par.MAX)
-        shown = QLocale().toString(par.MAX, 'g', 15);
+        value = par.MAX;
     else if (value < par.MIN)
-        shown = QLocale().toString(par.MIN, 'g', 15);
-    par.VAL = shown; // the text as shown, in the user's own decimal separator
-    commit.shown = shown;
+        value = par.MIN;
+    const QVariant before = par.VAL;
+    par.VAL = value;
+    commit.shown = DisplayNumber(value);
     if (!par.CHEN && !context_.modes.MayWriteLockedParameters())
         return commit;
     Commit written = Write();
-    written.shown = shown;
+    written.shown = commit.shown;
+    if (written.refused) {
+        // Whatever the ECU made of it, the box shows what the ECU holds, not what was typed.
+        par.VAL = before;
+        if (receiving)
+            receiving(true);
+        const bool read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, p);
+        if (receiving)
+            receiving(false);
+        written.shown = View().value;
+        written.message += read ? QStringLiteral(" The ECU holds %1.").arg(written.shown)
+                                : QStringLiteral(" Reading the value back failed too: the box shows the value read before.");
+    }
     return written;
 }
 

@@ -82,8 +82,10 @@ public:
         QString message;    // why nothing was sent, or what the ECU said; empty when all is well
         bool refused = false;
     };
-    // The value box's entry (focus loss, Enter): clamped to the range, written when the
-    // parameter may be changed. Text that is no number is refused and nothing is sent.
+    // The value box's entry (focus loss, Enter): read by the operator-input rule, clamped to the
+    // range, written when the parameter may be changed. Text that is no number by that rule is
+    // refused with the form it takes, and nothing is sent. After a refused or unanswered write
+    // the value is read back, and the box shows what the ECU holds.
     Commit CommitValue(const QString& text);
     // An item chosen in the item list.
     Commit CommitItem(int index);

@@ -1,8 +1,8 @@
 #include "menus/MenuTable.h"
 
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace corvane {
@@ -58,16 +58,11 @@ double ParameterNumber(const QVariant& value, bool* ok)
             *ok = converted;
         return converted ? number : 0.0;
     }
-    const QString text = value.toString().trimmed();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool converted = false;
-    double number = locale.toDouble(text, &converted);
-    if (!converted)
-        number = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &converted);
+    // Text in the table comes from files and settings: the "." form only, never the locale's.
+    const std::optional<double> number = PointFormNumber(value.toString());
     if (ok)
-        *ok = converted;
-    return converted ? number : 0.0;
+        *ok = number.has_value();
+    return number.value_or(0.0);
 }
 
 void InstallMenuNames(MenuTable& table)

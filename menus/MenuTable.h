@@ -83,9 +83,9 @@ ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, con
 // name merely contains the one wanted).
 ParameterRef FindParameterByName(const MenuTable& table, const QString& name, bool loose = true);
 
-// The number a parameter value stands for: a number as it is; typed text read in the user's
-// locale (a decimal comma works in a comma locale), then with "." as separator. ok is false
-// for text that is no number.
+// The number a parameter value stands for: a number as it is; text in the "." form only
+// (PointFormNumber), whatever the locale: never a locale form, never part of the text. ok is
+// false for text that is no number.
 double ParameterNumber(const QVariant& value, bool* ok = nullptr);
 
 // Start-up contents: menu names, placeholder parameters of menus 0 and 1 with the off-condition

@@ -4,7 +4,7 @@
 # scripts/package.sh needs to build and check the Debian package.
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev
-      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils
+      libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils locales
       clang-14 libclang-rt-14-dev libfuzzer-14-dev ccache)
 if [ "${1:-}" = "--package" ]; then
   PKGS+=(dpkg-dev fakeroot file help2man lintian desktop-file-utils shared-mime-info xdg-utils

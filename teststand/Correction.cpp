@@ -1,38 +1,20 @@
 #include "teststand/Correction.h"
 
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
 namespace corvane::stand {
 
-std::optional<double> LocaleNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = locale.toDouble(trimmed, &ok);
-    if (!ok) {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        value = c.toDouble(trimmed, &ok);
-    }
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> LocaleNumber(const QString& text) { return OperatorNumber(text); }
 
 QString LocaleText(double value)
 {
-    // No group separators: LocaleNumber refuses them, so "1,013.2" would read back as no value.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 6);
+    // Six significant digits, as the weather gives them; no group separators, so that
+    // LocaleNumber reads the text back.
+    return DisplayNumber(QString::number(value, 'g', 6).toDouble());
 }
 
 QString SingleText(double value)

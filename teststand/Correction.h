@@ -11,9 +11,10 @@ namespace corvane::stand {
 // The dash shown for a figure that has no value.
 inline const QString kNoFigure = QStringLiteral("\u2014");
 
-// Number typed in the user's locale (ambient values, test-stand factor); the point form is
-// taken too, so "1.072" and, in a comma locale, "1,072" both read 1.072. Group separators are
-// refused ("1,072" is never 1072). No value for text that is no number.
+// Number typed in the user's locale (ambient values, test-stand factor), by the operator-input
+// rule (OperatorNumber): the locale's decimal separator, or "." where "." is not the locale's
+// group separator ("1,072" is 1.072 in de_DE and refused in en_US; "1.072" is refused in de_DE).
+// No value for text that is no number by that rule.
 std::optional<double> LocaleNumber(const QString& text);
 // A number in the user's locale, as Get_Weather writes the ambient texts; without group
 // separators, so that LocaleNumber reads it back.

@@ -1,6 +1,8 @@
+#include "common/NumberInput.h"
 #include "common/NumberText.h"
 #include "support/Printers.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -80,4 +82,112 @@ TEST(NumberText, ListedValuesAreWholeNumbersOrNothing)
         EXPECT_EQ(ListedNumber(QString::fromUtf8(c.text)), c.value) << c.text;
     // Digits past what a double holds are no number, not infinity.
     EXPECT_EQ(ListedNumber(QString(400, u'9')), std::nullopt);
+}
+
+namespace {
+
+const QLocale kC = QLocale::c();
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+const QLocale kSwiss(QLocale::German, QLocale::Switzerland);
+
+} // namespace
+
+TEST(NumberText, OperatorInputTakesOnlyTheLocaleForm)
+{
+    constexpr double kNo = -999999; // stands for "refused"
+    const struct {
+        const QLocale* locale;
+        QString text;
+        double value;
+    } cases[] = {
+        {&kGerman, "2,5", 2.5},
+        {&kGerman, " -12,75\t", -12.75},
+        {&kGerman, "+3", 3},
+        {&kGerman, "130000", 130000},
+        {&kGerman, "130.000", kNo}, // a "." is the group separator here, never a decimal point
+        {&kGerman, "2.5", kNo},
+        {&kGerman, "1,2,3", kNo},
+        {&kEnglish, "2.5", 2.5},
+        {&kEnglish, "130,000", kNo},
+        {&kEnglish, "2,5", kNo},
+        {&kC, ".5", 0.5},
+        {&kC, "5.", 5},
+        {&kC, "1,000", kNo},
+        {&kFrench, "2,5", 2.5},
+        {&kFrench, "2.5", 2.5}, // "." is no group separator in French
+        {&kFrench, QStringLiteral("130") + kFrench.groupSeparator() + "000", kNo},
+        {&kSwiss, "2.5", 2.5},
+        {&kSwiss, QStringLiteral("130") + kSwiss.groupSeparator() + "000", kNo},
+        {&kSwiss, "130'000", kNo},
+        {&kGerman, QStringLiteral("130\u00A0000"), kNo},
+        {&kGerman, QStringLiteral("\u00A0 42 \u00A0"), 42}, // blanks around are no part of the number
+        {&kEnglish, "1e3", kNo},
+        {&kEnglish, "1E-3", kNo},
+        {&kEnglish, "nan", kNo},
+        {&kEnglish, "inf", kNo},
+        {&kEnglish, "-", kNo},
+        {&kEnglish, ".", kNo},
+        {&kEnglish, "", kNo},
+        {&kEnglish, "12abc", kNo},
+        {&kEnglish, "0x10", kNo},
+        {&kEnglish, "--5", kNo},
+        {&kEnglish, "1 000", kNo},
+        {&kEnglish, QStringLiteral("\uFF15"), kNo}, // a fullwidth digit
+        {&kEnglish, "123456789012345", 123456789012345.0},
+        {&kEnglish, "1234567890123456", kNo}, // a 16th digit could not be kept
+        {&kEnglish, "0.10000000000000000000", 0.1},
+        {&kEnglish, QStringLiteral("1") + QString(400, u'0'), kNo},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> read = OperatorNumber(c.text, *c.locale);
+        const std::string label = (c.locale->name() + " \"" + c.text + u'"').toStdString();
+        if (c.value == kNo) {
+            EXPECT_FALSE(read) << label;
+        } else {
+            ASSERT_TRUE(read) << label;
+            EXPECT_DOUBLE_EQ(*read, c.value) << label;
+        }
+    }
+}
+
+TEST(NumberText, RefusalsShowTheAcceptedForm)
+{
+    EXPECT_EQ(OperatorNumberRefusal(" 1.000 ", kGerman),
+              "\"1.000\" is not a number. Type digits with an optional sign and \",\" as the decimal separator, "
+              "for example -1234,5; no group separators, exponents or other characters.");
+    EXPECT_TRUE(OperatorNumberRefusal("x", kFrench).contains("\",\" or \".\" as the decimal separator"));
+    EXPECT_TRUE(PointFormRefusal("1,5").contains("\".\" as the decimal separator, for example -1234.5"));
+}
+
+TEST(NumberText, PointFormIsTheSameInEveryLocale)
+{
+    const struct { const char* text; std::optional<double> value; } cases[] = {
+        {"0.27", 0.27}, {" -2.99 ", -2.99}, {"+5", 5}, {"1,5", {}}, {"1.000.000", {}}, {"1e2", {}},
+        {"NaN", {}}, {"-inf", {}}, {"", {}}, {"0.92x", {}},
+    };
+    for (const QLocale& locale : {kC, kGerman, kFrench}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases)
+            EXPECT_EQ(PointFormNumber(QString::fromLatin1(c.text)), c.value) << c.text << " " << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(NumberText, DisplayKeepsEveryDigitAndReadsBack)
+{
+    const struct { double value; const char* german; } cases[] = {
+        {130000, "130000"}, {2.5, "2,5"}, {-0.05, "-0,05"}, {1234567.125, "1234567,125"}, {1e16, "10000000000000000"},
+        {1.5e-11, "0,000000000015"}, {0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayNumber(c.value, kGerman), QString::fromLatin1(c.german)) << c.value;
+        for (const QLocale& locale : {kC, kEnglish, kGerman, kFrench, kSwiss})
+            EXPECT_EQ(OperatorNumber(DisplayNumber(c.value, locale), locale), c.value)
+                << c.value << " " << locale.name().toStdString();
+    }
+    for (const double extreme : {1e300, -2.5e-300, 123456789012345e200})
+        EXPECT_EQ(OperatorNumber(DisplayNumber(extreme, kEnglish), kEnglish), extreme) << extreme;
+    EXPECT_EQ(DisplayNumber(std::nan(""), kGerman), "");
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -132,14 +133,18 @@ TEST_F(HardwareTestTest, LowAndHighFlowPumpVoltageInTheLeadingBlankForm)
 
 TEST_F(HardwareTestTest, PumpVoltageWeightOrVolumeThatIsNoNumberIsRefused)
 {
-    for (const char* volts : {"4,5", "", "abc", "4.5V"}) {
+    // The point is the only decimal separator, in a comma locale too.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const char* volts : {"4,5", "", "abc", "4.5V", "1e1", "nan", "inf", "1,000", "1.000.0", "4 5"}) {
         notifier.messages.clear();
         test.Flow[0].PumpV = QString::fromLatin1(volts);
         test.StartPumpPressed(1);
-        EXPECT_EQ(notifier.messages.size(), 1) << volts;
+        ASSERT_EQ(notifier.messages.size(), 1) << volts;
+        EXPECT_TRUE(notifier.messages[0].contains(QStringLiteral("\".\" as the decimal separator"))) << volts;
         EXPECT_FALSE(test.Measuring(1));
         EXPECT_TRUE(TickCommands().isEmpty()) << volts;
     }
+    QLocale::setDefault(QLocale::c());
 
     test.Flow[0].ICnt = QStringLiteral("1000");
     test.Flow[0].Weight = QStringLiteral("eighty");

@@ -39,6 +39,16 @@ TEST_F(MenuCommands, SetRefusesAValueOutsideTheRangeAndSendsNothing)
     EXPECT_FALSE(run.trace.contains("1,WPA,"));
 }
 
+TEST_F(MenuCommands, SetTakesOnlyThePointFormAndNeverPartOfAValue)
+{
+    for (const char* value : {"2,500", "2.500.0", "2e3", "nan", "2500abc"}) {
+        const CliRun run = Cli({"set", "tank-size", value});
+        EXPECT_EQ(run.exitCode, 2) << value;
+        EXPECT_TRUE(run.err.contains("\".\" as the decimal separator")) << run.err.toStdString();
+        EXPECT_FALSE(run.trace.contains("1,WPA,")) << value << " " << run.trace.toStdString();
+    }
+}
+
 TEST_F(MenuCommands, GetFindsByFragmentsOrSaysThereIsNoMatch)
 {
     const CliRun found = Cli({"get", "size", "tank"});

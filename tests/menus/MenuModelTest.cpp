@@ -108,27 +108,35 @@ TEST_F(MenuFixture, ValueReadAndWrite)
     EXPECT_FALSE(ReadParameterValue(channel, table, 1, 4));
     EXPECT_EQ(table.Par(1, 4).VAL.toDouble(), 7.25);
 
+    // Text in the table is in the "." form whatever the locale; a comma is never read as a
+    // decimal point nor as a group separator.
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const struct { QVariant value; const char* sent; } cases[] = {
-        {QVariant(QStringLiteral("12,5")), "1,WPA, 1, 4,12.5"},
-        {QVariant(12.5), "1,WPA, 1, 4,12.5"},
-        {QVariant(QStringLiteral("0,05")), "1,WPA, 1, 4,0.05"},
-        {QVariant(3), "1,WPA, 1, 4,3"},
-        {QVariant(-2.0), "1,WPA, 1, 4,-2"},
-    };
-    for (const auto& c : cases) {
-        table.Par(1, 4).VAL = c.value;
-        EXPECT_TRUE(WriteParameterValue(channel, table, 1, 4));
-        EXPECT_EQ(port.received.last(), QLatin1String(c.sent));
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        const struct { QVariant value; const char* sent; } cases[] = {
+            {QVariant(QStringLiteral("12.5")), "1,WPA, 1, 4,12.5"},
+            {QVariant(12.5), "1,WPA, 1, 4,12.5"},
+            {QVariant(QStringLiteral(" 0.05")), "1,WPA, 1, 4,0.05"},
+            {QVariant(3), "1,WPA, 1, 4,3"},
+            {QVariant(-2.0), "1,WPA, 1, 4,-2"},
+        };
+        for (const auto& c : cases) {
+            table.Par(1, 4).VAL = c.value;
+            EXPECT_TRUE(WriteParameterValue(channel, table, 1, 4));
+            EXPECT_EQ(port.received.last(), QLatin1String(c.sent));
+        }
+        for (const char* text : {"12,5", "1.000.000", "1e3", "12.5x"}) {
+            const qsizetype sentBefore = port.received.size();
+            table.Par(1, 4).VAL = QString::fromLatin1(text);
+            EXPECT_FALSE(WriteParameterValue(channel, table, 1, 4)) << text;
+            EXPECT_EQ(port.received.size(), sentBefore) << text;
+        }
     }
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    table.Par(1, 4).VAL = QStringLiteral("12,5"); // a comma is never taken as a group separator
+    QLocale::setDefault(saved);
+    table.Par(1, 4).VAL = 12.5;
     QString reply;
     WriteParameterValue(channel, table, 1, 4, &reply);
-    EXPECT_EQ(port.received.last(), "1,WPA, 1, 4,12.5");
     EXPECT_EQ(reply, "1,HS,OK");
-    QLocale::setDefault(saved);
 
     const int before = port.received.size();
     table.Par(1, 4).VAL = QStringLiteral("fast");

@@ -70,15 +70,20 @@ TEST(Correction, LocaleNumbers)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_DOUBLE_EQ(LocaleNumber("1,072").value(), 1.072);
-    EXPECT_DOUBLE_EQ(LocaleNumber("1.072").value(), 1.072); // the point form too, never 1072
+    EXPECT_FALSE(LocaleNumber("1.072")); // a group separator here: neither 1072 nor 1.072
+    EXPECT_FALSE(LocaleNumber("1e3"));
+    EXPECT_FALSE(LocaleNumber("nan"));
     EXPECT_EQ(LocaleText(997.2), "997,2");
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_DOUBLE_EQ(LocaleNumber("1,072").value(), 1.072);
+    EXPECT_DOUBLE_EQ(LocaleNumber("1.072").value(), 1.072); // "." is no group separator in French
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_DOUBLE_EQ(LocaleNumber("1.072").value(), 1.072);
     EXPECT_FALSE(LocaleNumber("1,072")); // a group separator is no decimal comma
     EXPECT_FALSE(LocaleNumber("abc"));
     EXPECT_FALSE(LocaleNumber(""));
     // The ambient texts the weather writes read back, a pressure above 1000 mbar too.
-    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
                                   QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
         QLocale::setDefault(locale);
         EXPECT_DOUBLE_EQ(LocaleNumber(LocaleText(1013.25)).value_or(0), 1013.25) << locale.name().toStdString();

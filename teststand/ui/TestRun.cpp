@@ -20,6 +20,7 @@
 #include "session/TestProtocol.h"
 #include "session/WorkingWindowHost.h"
 #include "teststand/Correction.h"
+#include "teststand/StandInputText.h"
 #include "teststand/ui/StandPrinter.h"
 
 #include <QCheckBox>
@@ -158,7 +159,33 @@ QLineEdit* TestRun::Text(const QString& name, QString StandInputs::*member, int 
     edit->setObjectName(name);
     edit->setFixedWidth(width);
     texts_.push_back({edit, member});
-    connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) { cycle_->Inputs().*member = text; });
+    // A number field passes only what its rule takes. A text it refuses when the operator is
+    // done is undone, with the reason: the field and the cycle go back to the value in use
+    // before this edit (the beginning of a refused text, "0" of "0,3", is not kept).
+    static const char* const kBefore = "valueBeforeEdit";
+    static const char* const kPassed = "valuePassed";
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, member](const QString& text) {
+        if (!edit->property(kBefore).isValid())
+            edit->setProperty(kBefore, cycle_->Inputs().*member);
+        if (stand::InputRefusal(member, text).isEmpty()) {
+            cycle_->Inputs().*member = text;
+            edit->setProperty(kPassed, text);
+        }
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member] {
+        const QVariant before = edit->property(kBefore);
+        const QVariant passed = edit->property(kPassed);
+        edit->setProperty(kBefore, QVariant());
+        edit->setProperty(kPassed, QVariant());
+        const QString refusal = stand::InputRefusal(member, edit->text());
+        if (refusal.isEmpty())
+            return;
+        QString& inUse = cycle_->Inputs().*member;
+        if (before.isValid() && passed.isValid() && inUse == passed.toString())
+            inUse = before.toString(); // unless the cycle has set the field since
+        edit->setText(inUse);
+        context_.notifier.Message(refusal);
+    });
     return edit;
 }
 
