@@ -222,6 +222,7 @@ TEST_F(FlightWindow, GraphWindowMenusAndExports)
     EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
 
     nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
     window->close();
     EXPECT_FALSE(graphics->isVisible());
 }
@@ -277,6 +278,7 @@ TEST_F(FlightWindow, DroppedLinesAreSaidInWords)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("FlightDataInfo"))->text(), notifier.messages[0]);
     EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1195);
     nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
     window->close();
 }
 

@@ -4,6 +4,7 @@
 #include "support/Answer.h"
 #include "support/ShellFixture.h"
 
+#include "session/TestProtocol.h"
 #include "teststand/ui/TestRun.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ protected:
     TestRun* Reopen()
     {
         Main().OpenWorkingWindow("Command5");
-        QTest::qWaitFor([this] { return Main().WorkingWindow("Command5") && Main().WorkingWindow("Command5")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([this] { return Main().WorkingWindow("Command5") && Main().WorkingWindow("Command5")->isVisible(); }, 5000);
         window = qobject_cast<TestRun*>(Main().WorkingWindow("Command5"));
         if (window)
             window->askProtocolPath = [this](const QString&) { return savePath; };
