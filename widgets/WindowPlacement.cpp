@@ -50,17 +50,10 @@ QWidget* Owner(const QWidget* window)
     return nullptr;
 }
 
-// A shown or created window whose frame the window system has not told yet: its position is
-// that of its inside.
-bool FrameUnknown(const QWidget* window)
-{
-    return window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() == window->geometry();
-}
-
-// The top left corner of a window's frame with `margins` as its frame.
+// The top left corner of a window's frame with `margins` as its frame: its inside less the frame.
 QPoint FramePosition(const QWidget* window, const QMargins& margins)
 {
-    return FrameUnknown(window) ? window->geometry().topLeft() - QPoint(margins.left(), margins.top()) : window->pos();
+    return window->geometry().topLeft() - QPoint(margins.left(), margins.top());
 }
 
 bool Resizable(const QWidget* window)
@@ -227,10 +220,11 @@ void WindowPlacement::FitWindow(QWidget* window, const QRect& frame, const QMarg
             window->setMinimumSize(window->minimumSize().boundedTo(inner));
         window->resize(inner);
     }
-    // A window the window system has not framed yet takes a position as that of its inside:
-    // it goes below and right of the frame assumed for it, so that its title bar is on the
-    // screen once the frame comes.
-    window->move(FrameUnknown(window) ? fitted.topLeft() + QPoint(margins.left(), margins.top()) : fitted.topLeft());
+    // The inside goes below and right of the frame assumed for it. A move places the frame the
+    // window system knows of; a window it has not framed yet has none, and its inside goes where
+    // the frame was asked to go, so the title bar would come above the screen.
+    const QPoint inside = fitted.topLeft() + QPoint(margins.left(), margins.top());
+    window->move(inside - (window->geometry().topLeft() - window->pos()));
 }
 
 std::optional<QSize> WindowPlacement::Remembered(const QWidget* window) const

@@ -222,6 +222,7 @@ TEST_F(FlightWindow, GraphWindowMenusAndExports)
     EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
 
     nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
     window->close();
     EXPECT_FALSE(graphics->isVisible());
 }
@@ -277,6 +278,7 @@ TEST_F(FlightWindow, ALogLongerThanTheStoreIsShownWhole)
     EXPECT_EQ(Text("FlightDataText").count(u'\n'), 1297);
     EXPECT_TRUE(Text("FlightDataText").endsWith(QStringLiteral("1297\t2297\r\n")));
     nextSavePath.clear();
+    Answer(window.get(), QStringLiteral("SaveLogBox"), QMessageBox::Discard);
     window->close();
 }
 

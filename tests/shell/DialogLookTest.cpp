@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -113,27 +114,33 @@ protected:
         Start();
     }
 
-    // Looks at the next modal dialog `raiser` raises, then `answer`s it.
-    void LookAtNext(QWidget* raiser, const QString& what, std::function<void(QWidget*)> answer)
+    // Every modal dialog that opens is looked at once, as raised by `raiser_`, then answered:
+    // Discard, Yes or OK where the box has it, else the dialog is cancelled.
+    void WatchDialogs()
     {
-        WhenTrue(raiser, [raiser] {
+        auto* timer = new QTimer(&Main());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, &Main(), [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            return modal && modal != raiser && modal->isVisible();
-        }, [this, raiser, what, answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
+            if (!modal || !modal->isVisible() || looked_.contains(modal) || !raiser_)
                 return;
-            seen_.push_back(Look(modal, raiser, what));
-            answer(modal);
-        }, 5000);
+            looked_.append(modal);
+            seen_.push_back(Look(modal, raiser_, modal->objectName()));
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                for (const auto button : {QMessageBox::Discard, QMessageBox::Yes, QMessageBox::Ok})
+                    if (box->button(button)) {
+                        box->button(button)->click();
+                        return;
+                    }
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        timer->start();
     }
 
-    static void Click(QWidget* box, QMessageBox::StandardButton button)
-    {
-        if (auto* b = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->button(button) : nullptr)
-            b->click();
-    }
-
+    QPointer<QWidget> raiser_;
+    QList<QPointer<QWidget>> looked_;
     WidgetNotifier boxes_;
     std::vector<Seen> seen_;
 };
@@ -143,31 +150,35 @@ protected:
 TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
 {
     BuildWithBoxes();
+    WatchDialogs();
+    auto lookedAt = [this](size_t n) { return QTest::qWaitFor([&] { return seen_.size() >= n; }, 5000); };
 
     // The test stand: a message through the program's notifier, its print dialog, the question
     // as it closes with unsaved rows.
     auto* stand = qobject_cast<TestRun*>(Main().OpenWorkingWindow("Command5"));
     ASSERT_NE(stand, nullptr);
+    raiser_ = stand;
     stand->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == stand; }, 2000));
-    auto* serial = stand->findChild<QLineEdit*>("SerialNumberText");
-    serial->clear();
+    stand->findChild<QLineEdit*>("SerialNumberText")->clear();
     stand->Cycle().Inputs().serialNumber.clear();
-    LookAtNext(stand, "stand: message", [](QWidget* box) { Click(box, QMessageBox::Ok); });
     stand->findChild<QPushButton*>("Command19")->click(); // "Enter serial number!"
-    LookAtNext(stand, "stand: print dialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    stand->findChild<QPushButton*>("Command20")->click();
+    ASSERT_TRUE(lookedAt(1));
+    stand->findChild<QPushButton*>("Command20")->click(); // the print dialog
+    ASSERT_TRUE(lookedAt(2));
     stand->Cycle().Inputs().serialNumber = QStringLiteral("E-1");
-    stand->findChild<QPushButton*>("Command19")->click(); // one row, not saved
-    LookAtNext(stand, "stand: leave question", [](QWidget* box) { Click(box, QMessageBox::Discard); });
-    stand->close();
+    stand->findChild<QPushButton*>("Command19")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime_->Protocol().UnsavedRows() > 0; }, 5000));
+    stand->close(); // asks about the row not saved
+    ASSERT_TRUE(lookedAt(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
 
     // The flight log: its question on closing.
     auto* log = qobject_cast<FlightData*>(Main().OpenWorkingWindow("Command1"));
     ASSERT_NE(log, nullptr);
-    LookAtNext(log, "flight log: save question", [](QWidget* box) { Click(box, QMessageBox::Discard); });
+    raiser_ = log;
     log->close();
+    ASSERT_TRUE(lookedAt(4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
 
     // The live window: the question as it closes with the engine under PC control.
@@ -179,15 +190,14 @@ TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
         WhenTrue(&Main(), [&] { return ecu_.PcControl(); }, [&] {
             live()->Cycle().ClickStart();
             WhenTrue(&Main(), [&] { return live()->Cycle().EngineUnderPcControl(); }, [&] {
-                LookAtNext(live(), "live: close question", [](QWidget* box) { Click(box, QMessageBox::Yes); });
+                raiser_ = live();
                 live()->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
         });
     });
     QTest::mouseClick(Find<QPushButton>("Test"), Qt::LeftButton); // returns once the live window has closed
 
-    const char* expected[] = {"stand: message", "stand: print dialog", "stand: leave question",
-                              "flight log: save question", "live: close question"};
+    const char* expected[] = {"", "CMDialog", "LeaveUnsavedBox", "SaveLogBox", "ConfirmPcClose"};
     ASSERT_EQ(seen_.size(), std::size(expected));
     for (size_t i = 0; i < seen_.size(); ++i) {
         const Seen& s = seen_[i];

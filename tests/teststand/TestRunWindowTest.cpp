@@ -39,7 +39,7 @@ protected:
     TestRun* Reopen()
     {
         Main().OpenWorkingWindow("Command5");
-        QTest::qWaitFor([this] { return Main().WorkingWindow("Command5") && Main().WorkingWindow("Command5")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([this] { return Main().WorkingWindow("Command5") && Main().WorkingWindow("Command5")->isVisible(); }, 5000);
         window = qobject_cast<TestRun*>(Main().WorkingWindow("Command5"));
         if (window)
             window->askProtocolPath = [this](const QString&) { return savePath; };
