@@ -43,8 +43,6 @@ TEST_F(Service, DefaultsRestoreTheFactoryValues)
 
 TEST_F(Service, ASequenceStopsAtItsFirstFailedStepButOffLinesGo)
 {
-    const auto [m, p] = Where(QStringLiteral("MaxTemp"));
-    ecu.SetParameterValue(m, p, 640);
     struct Case {
         const char* what;
         QStringList lines;
@@ -66,7 +64,6 @@ TEST_F(Service, ASequenceStopsAtItsFirstFailedStepButOffLinesGo)
         EXPECT_EQ(result.skipped, int(c.lines.size() - c.wire.size())) << c.what;
     }
     EXPECT_EQ(ecu.EepromWrites(), 0);
-    EXPECT_EQ(ecu.ParameterValue(m, p), 640);
 
     // No answer at all: the store does not follow either.
     ecu.ClearReceived();

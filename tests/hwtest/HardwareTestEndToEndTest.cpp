@@ -188,8 +188,9 @@ TEST(HardwareTestLineSpeed, AnUnconfirmedChangeFollowsTheEcu)
                 change << line;
         EXPECT_EQ(change.mid(0, 3), (QStringList{"1,WBD,6", "1,WEE,2", "1,SER,24,1,6083"})) << c.what;
         // The retries of service 24 go out at the old speed, which the ECU no longer understands.
-        if (!c.ecuSilentAfter)
+        if (!c.ecuSilentAfter) {
             EXPECT_EQ(change.size(), 3) << c.what;
+        }
         EXPECT_EQ(channel.Baudrate, c.baud) << c.what;
         EXPECT_EQ(port.Baud(), c.baud) << c.what;
         ASSERT_EQ(notifier.messages.size(), 1) << c.what;
