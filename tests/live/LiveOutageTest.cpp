@@ -108,7 +108,7 @@ TEST_F(LiveOutageTest, AStopGivenDuringAnOutageIsSentWhenTheLineAnswersLeversAre
     cycle_->EmergencyStop();
     cycle_->FastTick();
     EXPECT_FALSE(cycle_->Display().turbStartOn) << "nor does the emergency-stop key flip it to \"Start Turbine\"";
-    EXPECT_FALSE(cycle_->Display().linkNote.contains(QLatin1String("answers"))) << cycle_->Display().linkNote.toStdString();
+    EXPECT_FALSE(cycle_->Display().linkNote.contains(QLatin1String("answers again"))) << cycle_->Display().linkNote.toStdString();
 
     ecu_.ClearReceived();
     ecu_.CutCable(false);

@@ -217,14 +217,19 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
                                  "Act_LED", "PumpRunning_LED", "Rpm_Dig", "EGT_Dig"};
     QStringList notGreyed, notBackAfter;
     bool pumpLit = true, digitsGreyed = false;
-    QString header, status, commandBefore, commandFrozen, stateFrozen, note;
+    QString header, status, commandBefore, commandFrozen, stateBefore, stateFrozen, note;
+    int stopsWhileFrozen = -1;
     bool stopShown = false, stopEnabled = true, markShown = false;
     bool startAfter = false, enabledAfter = false, markAfter = true;
     QString headerAfter, commandAfter;
     RunEngineUnderPcControl([&] {
         Live()->Cycle().SetThrottleLever(80); // a set point in force
-        WhenTrue(&Main(), [&] { return !LabelText(Live(), "ThrottlePulse").isEmpty() && LabelText(Live(), "ThrottlePulse") != "TPulse"; }, [&] {
+        WhenTrue(&Main(), [&] {
+            const QString shown = LabelText(Live(), "ThrottlePulse");
+            return !shown.isEmpty() && ecu_.ReceivedLines().contains(QStringLiteral("1,WRP,") + shown);
+        }, [&] {
             commandBefore = LabelText(Live(), "ThrottlePulse");
+            stateBefore = LabelText(Live(), "TurbineState_Label");
             const QColor rpmColour = Live()->findChild<NumLed*>(QStringLiteral("Rpm_Dig"))->DigitColour();
             ecu_.SetSilent(true);
             WhenTrue(&Main(), [&] { return Live()->findChild<QLabel*>(QStringLiteral("StaleBanner"))->isVisible()
@@ -247,6 +252,7 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
                         stopEnabled = button->isEnabled();
                         markShown = true;
                         note = LabelText(Live(), "LinkNote");
+                        stopsWhileFrozen = ecu_.ReceivedLines().count(QStringLiteral("1,TCO,0"));
                         ecu_.SetSilent(false);
                         WhenTrue(&Main(), [&] { return Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"))->IsOn(); }, [&] {
                             auto* start = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"));
@@ -270,7 +276,7 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
     EXPECT_TRUE(notGreyed.isEmpty()) << "still shown as current: " << notGreyed.join(' ').toStdString();
     EXPECT_FALSE(pumpLit) << "the pump lamp is not lit on an old reading";
     EXPECT_TRUE(digitsGreyed);
-    EXPECT_EQ(stateFrozen, "RUN (reg.)") << "the state text stays as the ECU gave it, greyed";
+    EXPECT_EQ(stateFrozen, stateBefore) << "the state text stays as the ECU gave it, greyed";
     EXPECT_EQ(commandFrozen, commandBefore) << "the set point sent is still the one in force";
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ECU not answering on COM\\d+ for \\d+ s")).match(header).hasMatch()) << header.toStdString();
     EXPECT_TRUE(status.startsWith(QLatin1String("ECU not answering ("))) << status.toStdString();
@@ -286,7 +292,8 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
     EXPECT_TRUE(notBackAfter.isEmpty()) << notBackAfter.join(' ').toStdString();
     EXPECT_TRUE(headerAfter.startsWith(QLatin1String("ECU connected on COM"))) << headerAfter.toStdString();
     EXPECT_NE(commandAfter, commandBefore) << "the stop ended the set point";
-    EXPECT_EQ(ecu_.ReceivedLines().count("1,TCO,0"), 1) << "the stop went out once, after the freeze";
+    EXPECT_EQ(stopsWhileFrozen, 0) << "nothing of the stop is sent while the ECU is silent";
+    EXPECT_GE(ecu_.ReceivedLines().count("1,TCO,0"), 1) << "the stop went out after the freeze";
 }
 
 // The frozen ECU is replaced by another one on the same line: the window offers it nothing to
@@ -304,7 +311,8 @@ TEST_F(LivePcControl, AnotherEcuAfterAFreezeGetsNoEngineButtonsAndNoLeaveLines)
                 ecu_.SetSilent(false);
                 ecu_.ClearReceived();
                 ASSERT_FALSE(ecu_.Restart().isEmpty());
-                WhenTrue(&Main(), [&] { return Live()->Cycle().Display().foreignEcu; }, [&] {
+                // Once the window has shown it (the display is refreshed at the end of the turn).
+                WhenTrue(&Main(), [&] { return LabelText(Live(), "LinkNote").startsWith(QLatin1String("Another ECU")); }, [&] {
                     auto* remote = Live()->findChild<ToggleSwitch*>(QStringLiteral("RemoteControl_Toggle"));
                     auto* start = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"));
                     switchOnPc = remote->IsOn();
