@@ -91,7 +91,8 @@ TEST_F(Windows, ReadoutSaveLoadAndWriteBackWithoutErrors)
     WriteECUResults* results = window->Results();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->SummaryText(), QStringLiteral("No errors found    DONE !"));
-    EXPECT_TRUE(results->ReportText().endsWith(QStringLiteral("----- DONE ------")));
+    EXPECT_TRUE(results->ReportText().endsWith(QStringLiteral("----- DONE ------\nThe values are stored (1,WEE,103).")))
+        << results->ReportText().right(200).toStdString();
     EXPECT_FALSE(results->ReportText().contains(QStringLiteral("ERROR")));
     EXPECT_TRUE(results->findChild<QLabel*>(QStringLiteral("BackupLabel"))->text().contains(QStringLiteral("backups")));
     EXPECT_TRUE(results->findChild<QPushButton*>(QStringLiteral("CloseButton"))->isEnabled());
