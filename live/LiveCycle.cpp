@@ -900,7 +900,7 @@ void LiveCycle::ClickStart()
 {
     // The button shows what was sent: a command that cannot go out leaves it as it is.
     const bool asksStop = !display_.turbStartOn;
-    if (display_.foreignEcu || (!asksStop && linkDown_)) {
+    if (display_.foreignEcu || (!asksStop && (linkDown_ || display_.stale))) {
         NotSent(asksStop ? QStringLiteral("the stop") : QStringLiteral("the start"));
         Changed();
         return;
@@ -933,7 +933,8 @@ void LiveCycle::EmergencyStop()
 void LiveCycle::AskStop()
 {
     StopRequested = true;
-    if (linkDown_)
+    // The last read failed, or no good reply came for a second (a read may still be waiting).
+    if (linkDown_ || display_.stale)
         StopPending();
     else
         display_.turbStartOn = true;
