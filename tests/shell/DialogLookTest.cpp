@@ -8,6 +8,7 @@
 #include "flightlog/ui/FlightData.h"
 #include "live/LiveCycle.h"
 #include "live/ui/IstWerte.h"
+#include "session/TestProtocol.h"
 #include "shell/ui/WidgetNotifier.h"
 #include "teststand/ui/TestRun.h"
 
@@ -158,7 +159,7 @@ TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
     auto* stand = qobject_cast<TestRun*>(Main().OpenWorkingWindow("Command5"));
     ASSERT_NE(stand, nullptr);
     raiser_ = stand;
-    stand->activateWindow();
+    QApplication::setActiveWindow(stand); // the operator works in it
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == stand; }, 2000));
     stand->findChild<QLineEdit*>("SerialNumberText")->clear();
     stand->Cycle().Inputs().serialNumber.clear();
