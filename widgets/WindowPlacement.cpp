@@ -158,7 +158,12 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 QMargins WindowPlacement::FrameAllowance(const QWidget* window) const
 {
     // Once a window has been on the screen its frame is known; before that it is estimated
-    // from the title bar, so that the title bar is not placed above the screen's top.
+    // from the title bar, so that the title bar is not placed above the screen's top. A frame
+    // given to the placement stands for every window's.
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QMargins();
+    if (allowance_)
+        return *allowance_;
     if (const QWindow* handle = window->windowHandle()) {
         const QMargins known = handle->frameMargins();
         if (!known.isNull())
@@ -169,10 +174,6 @@ QMargins WindowPlacement::FrameAllowance(const QWidget* window) const
     if (frame != inner)
         return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                         frame.bottom() - inner.bottom());
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
-        return QMargins();
-    if (allowance_)
-        return *allowance_;
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return QMargins();

@@ -14,15 +14,25 @@ QWidget* WidgetNotifier::Owner() const
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     QWidget* active = QApplication::activeWindow();
-    if (active && active->isVisible() && !active->windowFlags().testFlag(Qt::Popup))
+    if (active && active != parent_ && active->isVisible() && !active->windowFlags().testFlag(Qt::Popup))
         return active;
+    // Over the main window: the working window it opened last, when one is on the screen.
+    if (parent_) {
+        const QList<QWidget*> children = parent_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if ((*it)->isVisible() && (*it)->windowType() == Qt::Window)
+                return *it;
+    }
     return parent_;
 }
 
 void WidgetNotifier::Message(const QString& text, const QString& title)
 {
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
-    QMessageBox::information(Owner(), caption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, Owner());
+    // The texts follow the box's own palette, not a style sheet of the window it belongs to.
+    box.setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); }"));
+    box.exec();
 }
 
 void WidgetNotifier::Beep() { QApplication::beep(); }
