@@ -125,7 +125,7 @@ TEST_F(TestRunWindow, AmbientSourceAndItsDialog)
     EXPECT_EQ(source->text(), "typed by hand");
     EXPECT_EQ(stand::LocaleNumber(window->findChild<QLineEdit*>("AmbientPressureText")->text()), 1013.25);
     EXPECT_EQ(window->PrintData().ambientSource, "typed by hand");
-    EXPECT_TRUE(Stored("TestStand", "Latitude").isEmpty());
+    EXPECT_EQ(Stored("TestStand", "Latitude"), "<missing>");
 
     answer({{"Latitude_Text", "48.1"}, {"Longitude_Text", "11.58"}}, "FetchPlace_Command");
     button->click();
