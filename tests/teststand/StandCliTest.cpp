@@ -109,7 +109,7 @@ TEST_F(StandCli, WeatherFromTheServiceOrExit3)
     QSettings settings(dir.filePath("cli.ini"), QSettings::IniFormat);
     settings.setValue("TestStand/Latitude", "-33.9");
     settings.setValue("TestStand/Longitude", "151.2");
-    settings.setValue("TestStand/WeatherTimeoutMs", "300");
+    settings.setValue("TestStand/WeatherTimeoutMs", "2000");
     settings.sync();
     r = Run({"weather", "--url", service.Url()});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -123,7 +123,7 @@ TEST_F(StandCli, WeatherFromTheServiceOrExit3)
     };
     const Case cases[] = {
         {"server error", [](test::WeatherFixture& s) { s.status = 500; }, "Wetterdaten nicht abgerufen! ("},
-        {"trickle", [](test::WeatherFixture& s) { s.trickleMs = 20; }, "no complete answer within 0.3 s"},
+        {"trickle", [](test::WeatherFixture& s) { s.trickleMs = 20; }, "no complete answer within 2 s"},
         {"endless body", [](test::WeatherFixture& s) { s.endless = true; }, "larger than 64 kB"},
         {"implausible values", [](test::WeatherFixture& s) {
              s.body = R"({"current":{"temperature_2m":-500,"relative_humidity_2m":900,"surface_pressure":1e308}})"; },

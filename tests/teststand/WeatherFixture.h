@@ -29,7 +29,7 @@ public:
                         return;
                     if (endless) {
                         socket->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
-                        Feed(socket, QByteArray(4096, ' '), 1);
+                        Feed(socket, QByteArray(16384, ' '), 1);
                         return;
                     }
                     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status)
