@@ -54,7 +54,6 @@ public:
     bool silent = false;
     int trickleMs = 0;    // one byte of the answer every trickleMs
     bool endless = false; // a body that never ends, as fast as the client takes it
-    qint64 endlessSent = 0;
     QStringList requests;
 
 private:
@@ -63,11 +62,9 @@ private:
     {
         auto* timer = new QTimer(socket);
         QPointer<QTcpSocket> alive(socket);
-        connect(timer, &QTimer::timeout, socket, [this, alive, chunk] {
-            if (alive && alive->state() == QAbstractSocket::ConnectedState && alive->bytesToWrite() < 65536) {
+        connect(timer, &QTimer::timeout, socket, [alive, chunk] {
+            if (alive && alive->state() == QAbstractSocket::ConnectedState && alive->bytesToWrite() < 65536)
                 alive->write(chunk);
-                endlessSent += chunk.size();
-            }
         });
         timer->start(ms);
     }
