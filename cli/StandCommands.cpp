@@ -1,7 +1,9 @@
 // corvane-cli test-stand commands:
 //   stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]
 //   weather [--url URL] [--lat L --lon L]
+// Both end within a moment of SIGINT or SIGTERM, in every phase, through their normal close.
 #include "cli/CliCommand.h"
+#include "cli/ExchangeWatch.h"
 
 #include "common/SettingsStore.h"
 #include "link/PortDiagnosis.h"
@@ -22,11 +24,16 @@
 namespace corvane::cli {
 namespace {
 
-void WaitMs(int ms)
+// Waits, or less when the command is stopped. False when it was stopped.
+bool WaitMs(int ms, const ExchangeWatch& watch)
 {
+    if (watch.Stopped())
+        return false;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QObject::connect(&watch, &ExchangeWatch::Stopping, &loop, &QEventLoop::quit);
     loop.exec();
+    return !watch.Stopped();
 }
 
 QString Field(std::optional<float> value, int decimals)
@@ -111,17 +118,30 @@ int RunStandRead(AppContext& context, const QStringList& args)
         m.serial->DiscardInput();
     }
 
+    // A stop signal ends the read under way at once and starts no further one.
+    ExchangeWatch watch(context.channel);
+    QObject::connect(&watch, &ExchangeWatch::Stopping, &instruments, &stand::StandInstruments::Abort);
     out << "time,force_N,pressure,torque_Nm" << Qt::endl;
-    for (int row = 0; row < count; ++row) {
-        if (row > 0)
-            WaitMs(intervalMs);
-        std::optional<float> f, p, t;
-        if (!force.isEmpty() && !(f = newForce ? instruments.GetNewForce() : instruments.GetForce()))
-            ++meters[0].failed;
-        if (!pressure.isEmpty() && !(p = instruments.GetPressure()))
-            ++meters[1].failed;
-        if (!torque.isEmpty() && !(t = instruments.GetTorque()))
-            ++meters[2].failed;
+    int rows = 0;
+    for (; rows < count; ++rows) {
+        if (rows > 0 && !WaitMs(intervalMs, watch))
+            break;
+        const auto read = [&](const Meter& m, auto get) -> std::optional<float> {
+            if (m.device.isEmpty() || watch.Stopped())
+                return std::nullopt;
+            return get();
+        };
+        const std::optional<float> values[] = {
+            read(meters[0], [&] { return newForce ? instruments.GetNewForce() : instruments.GetForce(); }),
+            read(meters[1], [&] { return instruments.GetPressure(); }),
+            read(meters[2], [&] { return instruments.GetTorque(); }),
+        };
+        if (watch.Stopped())
+            break; // the row the signal cut short is neither printed nor counted
+        for (int k = 0; k < 3; ++k)
+            if (!meters[k].device.isEmpty() && !values[k])
+                ++meters[k].failed;
+        const auto& [f, p, t] = values;
         out << QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ',' << Field(f, 1) << ',' << Field(p, 1)
             << ',' << Field(t, 4) << Qt::endl;
     }
@@ -130,11 +150,15 @@ int RunStandRead(AppContext& context, const QStringList& args)
         if (m.failed == 0)
             continue;
         anyFailed = true;
-        if (m.failed == count)
-            err << "stand read: the " << m.name << " gave no reading in " << count << " reads (silent, or lines not in its format)" << Qt::endl;
+        if (m.failed == rows)
+            err << "stand read: the " << m.name << " gave no reading in " << rows << " reads (silent, or lines not in its format)" << Qt::endl;
         else
-            err << "stand read: " << m.failed << " of " << count << " reads of the " << m.name << " gave no reading"
+            err << "stand read: " << m.failed << " of " << rows << " reads of the " << m.name << " gave no reading"
                 << Qt::endl;
+    }
+    if (watch.Stopped()) {
+        err << "stand read: " << watch.StopReason() << " after " << rows << " of " << count << " rows" << Qt::endl;
+        return kNoGoodAnswer;
     }
     return anyFailed ? kTimeout : kOk;
 }
@@ -145,7 +169,7 @@ int RunWeather(AppContext& context, const QStringList& args)
     QTextStream err(stderr);
     const QString usage = QStringLiteral("usage: weather [--url URL] [--lat L --lon L]");
     stand::StandSettings settings = stand::StandSettings::Load(context.settings);
-    bool latSet = false, lonSet = false;
+    std::optional<double> latitude, longitude;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (i + 1 >= args.size()) {
@@ -162,25 +186,36 @@ int RunWeather(AppContext& context, const QStringList& args)
                 err << "weather: " << arg << " needs a number from " << -limit << " to " << limit << Qt::endl;
                 return kUsage;
             }
-            if (arg == QLatin1String("--lat")) {
-                settings.latitude = value;
-                latSet = true;
-            } else {
-                settings.longitude = value;
-                lonSet = true;
-            }
+            (arg == QLatin1String("--lat") ? latitude : longitude) = value;
         } else {
             err << usage << Qt::endl;
             return kUsage;
         }
     }
-    if (latSet != lonSet) {
+    if (latitude.has_value() != longitude.has_value()) {
         err << "weather: --lat and --lon go together" << Qt::endl;
         return kUsage;
     }
+    if (latitude)
+        settings.place = stand::WeatherPlace{*latitude, *longitude};
+    if (!settings.place) {
+        err << "weather: no place set. Give the stand's place with --lat L --lon L, or keep it in the settings "
+               "([TestStand] Latitude and Longitude; the test stand window's \"Ambient values...\" button sets them)."
+            << Qt::endl;
+        return kUsage;
+    }
+    if (!stand::IsWeatherUrl(QUrl(settings.weatherUrl))) {
+        err << "weather: the weather URL is not an http(s) address: " << settings.weatherUrl << Qt::endl;
+        return kUsage;
+    }
     stand::WeatherClient client;
-    client.SetSource(settings.weatherUrl, settings.latitude, settings.longitude);
+    client.SetSource(settings.weatherUrl, settings.place);
     client.SetTimeoutMs(settings.weatherTimeoutMs);
+    // A stop signal ends the fetch at once.
+    ExchangeWatch watch(context.channel);
+    QObject::connect(&watch, &ExchangeWatch::Stopping, &client, [&] { client.Abort(watch.StopReason()); });
+    if (watch.Stopped())
+        return kNoGoodAnswer;
     std::optional<stand::WeatherData> data;
     QEventLoop loop;
     QObject::connect(&client, &stand::WeatherClient::Fetched, &loop, [&](std::optional<stand::WeatherData> d) {

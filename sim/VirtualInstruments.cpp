@@ -87,7 +87,7 @@ public:
     mutable QMutex mutex;
     std::function<double()> rpm;
     double ratedThrust = 180, fullRpm = 120000, ratedTorque = 0;
-    std::array<bool, 3> silent{}, garbage{};
+    std::array<bool, 3> silent{}, garbage{}, endless{};
     bool newFormat = true;
     int unitCode = 0;
     int decimals = 1;
@@ -184,16 +184,20 @@ public:
 
     void Tick()
     {
-        bool silentForce, silentPressure;
+        bool silentForce, silentPressure, endlessForce, endlessPressure;
         {
             QMutexLocker lock(&mutex);
             silentForce = silent[0];
             silentPressure = silent[1];
+            endlessForce = endless[0];
+            endlessPressure = endless[1];
         }
+        // A meter gone wrong that streams characters and never a line end.
+        const QByteArray digits("0123456789");
         if (!silentForce)
-            ptys[0].Write(ForceLine());
+            ptys[0].Write(endlessForce ? digits : ForceLine());
         if (!silentPressure)
-            ptys[1].Write(PressureLine());
+            ptys[1].Write(endlessPressure ? digits : PressureLine());
         // Discard whatever the client sent to the streaming meters.
         ptys[0].Read();
         ptys[1].Read();
@@ -303,6 +307,12 @@ void VirtualInstruments::SetGarbage(Instrument instrument, bool garbage)
 {
     QMutexLocker lock(&d_->mutex);
     d_->garbage[int(instrument)] = garbage;
+}
+
+void VirtualInstruments::SetEndlessLine(Instrument instrument, bool on)
+{
+    QMutexLocker lock(&d_->mutex);
+    d_->endless[int(instrument)] = on;
 }
 
 void VirtualInstruments::SetNewForceFormat(bool on)

@@ -37,6 +37,7 @@ public:
     // Knobs.
     void SetSilent(Instrument instrument, bool silent);   // sends nothing, answers nothing
     void SetGarbage(Instrument instrument, bool garbage); // lines (or torque bytes) of noise
+    void SetEndlessLine(Instrument instrument, bool on);  // digits that never end a line (force, pressure)
     void SetNewForceFormat(bool on);   // signed-text lines ending in CR LF (default on)
     void SetForceUnitCode(int code);   // framed format: 5 kgf, 6 lbf, any other N (default 0)
     void SetForceDecimals(int digits); // framed format: decimal places (default 1)

@@ -313,6 +313,7 @@ void StandCycle::PollEngineValues()
 {
     const Exchanged rac = ecu_.Exchange(QStringLiteral("1,RAC,1"));
     if (rac.ok()) {
+        racGood_ = true;
         rpm1_ = float(WholePart(rac.reply.value[3] / 100.0) * 100.0);
         egt_ = float(rac.reply.value[4]);
         pump_ = float(rac.reply.value[5]);
@@ -626,8 +627,12 @@ void StandCycle::SetUseTestStand(bool on)
 
 void StandCycle::Get_Weather()
 {
-    if (weather_)
-        weather_->Fetch();
+    // No place, no fetch: the values in use stay, and nothing says the fetch failed.
+    if (!weather_ || !weather_->Place()) {
+        ShowAmbientSource();
+        return;
+    }
+    weather_->Fetch();
 }
 
 void StandCycle::OnWeather(std::optional<WeatherData> data)
@@ -638,7 +643,10 @@ void StandCycle::OnWeather(std::optional<WeatherData> data)
         inputs_.ambientPressure = LocaleText(data->pressureMbar);
         inputs_.ambientTemp = LocaleText(data->temperatureC);
         inputs_.ambientHumidity = LocaleText(data->humidityPercent);
+        ambient_ = Ambient::Fetched;
+        fetchedAt_ = weather_ && weather_->Place() ? time + QStringLiteral(" for ") + weather_->Place()->Text() : time;
         display_.weatherStatus = QStringLiteral("Weather data of %1").arg(time);
+        ShowAmbientSource();
         InputsWritten();
     } else {
         // The last good values stay: a pressure of 0 would make the factor infinite.
@@ -654,7 +662,37 @@ void StandCycle::OnWeather(std::optional<WeatherData> data)
     Changed();
 }
 
+void StandCycle::SetAmbientByHand(const QString& temp, const QString& pressure, const QString& humidity)
+{
+    inputs_.ambientTemp = temp;
+    inputs_.ambientPressure = pressure;
+    inputs_.ambientHumidity = humidity;
+    InputsWritten();
+    AmbientTyped();
+}
+
+void StandCycle::AmbientTyped()
+{
+    ambient_ = Ambient::Typed;
+    ShowAmbientSource();
+    Changed();
+}
+
+void StandCycle::ShowAmbientSource()
+{
+    switch (ambient_) {
+    case Ambient::Fetched: display_.ambientSource = QStringLiteral("fetched ") + fetchedAt_; break;
+    case Ambient::Typed: display_.ambientSource = QStringLiteral("typed by hand"); break;
+    case Ambient::Defaults:
+        display_.ambientSource = weather_ && weather_->Place() ? QStringLiteral("window defaults")
+                                                               : QStringLiteral("none: no place set");
+        break;
+    }
+}
+
 // ---- leaving ------------------------------------------------------------------------------------
+
+bool StandCycle::EngineRunning() const { return racGood_ && state_ != 0 && state_ != 8; }
 
 bool StandCycle::EngineAtSpeed() const
 {

@@ -95,6 +95,9 @@ struct StandDisplay {
     QString instrumentFault;        // names the meters without reading, empty when all read
     unsigned correctionColour = 0xFF8000;
     QString weatherStatus;          // status line of the ambient values
+    // Where the ambient values in use come from: "fetched HH:mm for <place>", "typed by hand",
+    // "window defaults", or "none: no place set" (the defaults, with no place to fetch for).
+    QString ambientSource = QStringLiteral("window defaults");
     QString testRunCaption = QStringLiteral("Start Test-Run");
     bool collect2PointEnabled = true, collectIncrEnabled = true, sweepEnabled = true;
     QString sequencerStatus;        // what the sequencer or a procedure waits for
@@ -165,12 +168,20 @@ public:
     void SetUseIsa(bool on);
     void SetUseTestStand(bool on);
     void UpdateCorrectionFactors();
-    // The weather: a new fetch (Get_Weather).
+    // The weather: a new fetch (Get_Weather); none while the weather client has no place.
     void Get_Weather();
+    // Ambient values typed by the operator (locale number texts); they are in use until the
+    // next fetch. AmbientTyped: one of the ambient fields was edited in place.
+    void SetAmbientByHand(const QString& temp, const QString& pressure, const QString& humidity);
+    void AmbientTyped();
 
     StandInputs& Inputs() { return inputs_; }
     const StandInputs& Inputs() const { return inputs_; }
     const StandDisplay& Display() const { return display_; }
+
+    // Whether the engine runs: a good RAC reply came and its turbine state is neither 0 nor 8.
+    // The test run and the procedures start only then.
+    bool EngineRunning() const;
 
     // Leaving: whether the engine may be left at speed (a test run or procedure active, or the
     // last set point above idle), and the lines to send behind the window, idle request first.
@@ -231,7 +242,11 @@ private:
     void SetCollectionTimer(bool on, int intervalMs);
     bool Reached(bool requestPending, double k) const;
     void StartSampling();
-    void EndProcedure(bool giveUp);
+    void EndProcedure(const QString& giveUpReason = QString());
+    void SetPhase(int phase);
+    bool RefuseStart();
+    void GiveUp(const QString& what, const QString& reason, const QString& requested);
+    void ShowAmbientSource();
     void PercentEndingProcedure(const QString& percent);
     void AnotherEcuAnswers();
     void StopTests(const QString& why);
@@ -260,6 +275,7 @@ private:
     // Engine.
     float rpm1_ = 0, setRpm1_ = 0, egt_ = 0, pump_ = 0, flow_ = 0, rpm2_ = 0;
     int state_ = 0;
+    bool racGood_ = false; // a good RAC reply came since the window opened
     // Instruments and powers.
     std::optional<float> force_, pressure_, torque_;
     std::optional<float> tp2_, fp2_;
@@ -282,6 +298,8 @@ private:
     bool rememberedConnected_ = false;
     int watchCounter_ = 0, weatherCounter_ = 0;
     bool weatherFailing_ = false;
+    enum class Ambient { Defaults, Fetched, Typed } ambient_ = Ambient::Defaults;
+    QString fetchedAt_; // "HH:mm for <place>" of the values fetched last
     // Requests.
     bool speedRequest_ = false, percentRequest_ = false, startRequest_ = false, stopRequest_ = false;
     bool serialReadRequest_ = false, serialWriteRequest_ = false, engineRefreshRequest_ = false;
@@ -300,7 +318,9 @@ private:
     int collectMode_ = 0, collectPhase_ = 0;
     bool collectionOn_ = false;
     int collectionMs_ = 1000;
-    int waitSeconds_ = 0;   // seconds a procedure has waited for its speed
+    int waitSeconds_ = 0;   // seconds a procedure has spent in its present phase
+    int testWaitSeconds_ = 0; // seconds a test-run step has waited past its own time
+    int testWaitStep_ = 0;    // the step they were counted for
     float ratedThrust_ = 0, ecuMaxTemp_ = 0, ecuMaxRpm_ = 0, ecuMaxPump_ = 0;
 };
 

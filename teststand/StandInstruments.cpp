@@ -77,9 +77,8 @@ void StandInstruments::Abort()
 
 // One character, waiting in the event loop until one arrives, the deadline passes, the port
 // goes away or the read is aborted.
-std::optional<char> StandInstruments::NextChar(SerialPort& port, qint64 deadlineMs)
+std::optional<char> StandInstruments::NextChar(SerialPort& port, const QDeadlineTimer& deadline)
 {
-    QDeadlineTimer deadline(deadlineMs);
     for (;;) {
         if (aborted_ || !port.IsOpen())
             return std::nullopt;
@@ -96,8 +95,6 @@ std::optional<char> StandInstruments::NextChar(SerialPort& port, qint64 deadline
         connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
         timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
         loop.exec();
-        deadlineMs = deadline.remainingTime();
-        deadline = QDeadlineTimer(std::max<qint64>(0, deadlineMs));
     }
 }
 
@@ -107,19 +104,26 @@ std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
     if (!Reopen(port))
         return std::nullopt;
     port.DiscardInput();
-    // The line in progress when the buffer was emptied is incomplete: read past its end.
-    std::optional<char> c;
-    do {
-        c = NextChar(port, timings_.lineTimeoutMs);
+    // The line in progress when the buffer was emptied is incomplete: read past its end. A
+    // meter that never ends a line gives up here, at its deadline or its length.
+    QDeadlineTimer deadline(timings_.lineTimeoutMs);
+    int skipped = 0;
+    for (;;) {
+        const std::optional<char> c = NextChar(port, deadline);
         if (!c)
             return std::nullopt;
-    } while (*c != '\r' && *c != '\n');
-    // The next line. With CR LF pairs the LF of the pair may still be due, and an emptied
-    // buffer can have split a pair: line ends before the first character are skipped, so no
-    // character of the line itself is ever taken for the pair's LF.
+        if (*c == '\r' || *c == '\n')
+            break;
+        if (++skipped > kLongestInstrumentLine)
+            return std::nullopt;
+    }
+    // The next line, with a deadline of its own. With CR LF pairs the LF of the pair may still
+    // be due, and an emptied buffer can have split a pair: line ends before the first character
+    // are skipped, so no character of the line itself is ever taken for the pair's LF.
+    deadline = QDeadlineTimer(timings_.lineTimeoutMs);
     QByteArray line;
     for (;;) {
-        c = NextChar(port, timings_.lineTimeoutMs);
+        const std::optional<char> c = NextChar(port, deadline);
         if (!c)
             return std::nullopt;
         if (*c == '\r' || *c == '\n') {
@@ -128,19 +132,22 @@ std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
             return line;
         }
         line += *c;
+        if (line.size() > kLongestInstrumentLine)
+            return std::nullopt;
     }
 }
 
 InstrumentSource::Pair StandInstruments::GetPressureAndForce(bool pressure, bool force, bool newForce)
 {
     // Each port as in ReadLine: emptied, the line in progress skipped, the next whole line
-    // taken; each phase with its own time-out.
+    // taken; each line with its own deadline and the same longest line.
     struct Line {
         SerialPort* port = nullptr;
         bool wanted = false;
         int phase = 0; // 0 skipping the partial line, 1 reading the line, 2 done
         QDeadlineTimer deadline;
         QByteArray text;
+        int skipped = 0;
         std::optional<QByteArray> result;
     };
     aborted_ = false;
@@ -177,9 +184,13 @@ InstrumentSource::Pair StandInstruments::GetPressureAndForce(bool pressure, bool
                     if (end) {
                         l.phase = 1;
                         l.deadline = QDeadlineTimer(timings_.lineTimeoutMs);
+                    } else if (++l.skipped > kLongestInstrumentLine) {
+                        l.phase = 2;
                     }
                 } else if (!end) {
                     l.text += *c;
+                    if (l.text.size() > kLongestInstrumentLine)
+                        l.phase = 2; // garbage: no reading
                 } else if (!l.text.isEmpty()) {
                     l.result = l.text;
                     l.phase = 2;
@@ -245,10 +256,10 @@ std::optional<float> StandInstruments::GetTorque()
     torque_.DiscardInput();
     if (!torque_.Write(QByteArrayLiteral("2")))
         return std::nullopt;
-    QDeadlineTimer deadline(timings_.torqueTimeoutMs);
+    const QDeadlineTimer deadline(timings_.torqueTimeoutMs);
     QByteArray bytes;
     while (bytes.size() < 4) {
-        const auto c = NextChar(torque_, std::max<qint64>(0, deadline.remainingTime()));
+        const auto c = NextChar(torque_, deadline);
         if (!c)
             return std::nullopt;
         bytes += *c;

@@ -7,6 +7,7 @@
 #include "teststand/InstrumentDecode.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <optional>
@@ -19,9 +20,13 @@ class SerialPort;
 namespace stand {
 
 struct InstrumentTimings {
-    int lineTimeoutMs = 500;   // waiting for one line end of the force or pressure meter
-    int torqueTimeoutMs = 200; // waiting for the four torque bytes
+    int lineTimeoutMs = 500;   // the whole of one line of the force or pressure meter
+    int torqueTimeoutMs = 200; // the four torque bytes
 };
+
+// The longest line a meter plausibly sends (a framed line has 15 characters, a signed text
+// line 10): a longer one is garbage and gives no reading.
+constexpr int kLongestInstrumentLine = 64;
 
 // What the measurement cycle reads. Each call gives a value or nothing.
 class InstrumentSource {
@@ -75,7 +80,9 @@ public:
     void ClearBufferPressureCOM();
     void ClearBufferTorqueCOM();
 
-    // One whole line (terminator removed), or nothing when no line end came in time.
+    // One whole line (terminator removed), or nothing when it did not end in time (each line,
+    // the partial one skipped first and the one read, has its own deadline) or grew past the
+    // longest plausible line.
     std::optional<QByteArray> ReadLineFromForceCOM();
     std::optional<QByteArray> ReadLineFromPressureCOM();
 
@@ -105,7 +112,7 @@ private:
     bool Reopen(SerialPort& port);
     int& Wanted(SerialPort& port);
     std::optional<QByteArray> ReadLine(SerialPort& port);
-    std::optional<char> NextChar(SerialPort& port, qint64 deadlineMs);
+    std::optional<char> NextChar(SerialPort& port, const QDeadlineTimer& deadline);
 
     SerialPort& force_;
     SerialPort& pressure_;

@@ -34,6 +34,7 @@ QStringList ReportAmbientLines(const PrintValues& v)
             + v.ratedThrust + kTab + QStringLiteral("ISA-thrust:") + kTab + Pattern(PointNumber(v.ratedThrustIsa), "#0.0")
             + kTab + QStringLiteral(" COR-Thrust:") + kTab + Pattern(PointNumber(v.ratedThrustCor), "#0.0");
     lines << QString(); // the empty line after the serial number line
+    lines << QStringLiteral("Ambient values: ") + kTab + v.ambientSource;
     lines << QStringLiteral("ECU: ") + v.ecuInfo;
     return lines;
 }

@@ -23,6 +23,7 @@ struct PrintValues {
     QString ecuType;
     QString serialNumber;
     QString ambientTemp, ambientPressure, ambientHumidity; // texts as shown
+    QString ambientSource; // where they come from (StandDisplay::ambientSource)
     std::optional<double> isaFactor;
     QString testStandFactor;   // as typed (locale)
     QString totalFactor;       // TotalFaktor_Text
@@ -33,7 +34,9 @@ struct PrintValues {
     QStringList rows;
 };
 
-// The four lines under "Ambient conditions:" and the "ECU: " line, as printed (TAB separated).
+// The four lines under "Ambient conditions:" with the empty line after them, the source of the
+// ambient values ("Ambient values: " TAB the source), and the "ECU: " line, as printed (TAB
+// separated).
 QStringList ReportAmbientLines(const PrintValues& v);
 // The closing line of the report: "MaxRpm=..." TAB "MaxEGT=..." TAB "MaxPump=...".
 QString ReportLimitsLine(const PrintValues& v);

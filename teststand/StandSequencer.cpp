@@ -2,6 +2,7 @@
 // buttons of the test stand.
 #include "teststand/StandCycle.h"
 
+#include "common/Notifier.h"
 #include "common/NumberText.h"
 #include "teststand/Correction.h"
 
@@ -69,14 +70,34 @@ void StandCycle::ParameterLoads()
 
 // ---- test run ---------------------------------------------------------------------------------
 
+// The test run and the procedures drive a running engine: with the engine off they would
+// alternate set points and log standstill rows without end. A start that goes ahead clears
+// what the sequencer line said before.
+bool StandCycle::RefuseStart()
+{
+    if (EngineRunning()) {
+        display_.sequencerStatus.clear();
+        return false;
+    }
+    display_.sequencerStatus = QStringLiteral("Not started: the engine is not running (%1). Start the engine first.")
+                                   .arg(racGood_ ? QStringLiteral("turbine state ") + display_.turbineState
+                                                 : QStringLiteral("no engine reading yet"));
+    Changed();
+    return true;
+}
+
 void StandCycle::StartOrAbortTestRun()
 {
     if (display_.anotherEcu)
         return;
     if (testStep_ != 0) {
         testStep_ = 100;
+        testWaitSeconds_ = 0;
         display_.testRunCaption = QStringLiteral("Start Test-Run");
     } else {
+        if (RefuseStart())
+            return;
+        testWaitSeconds_ = 0;
         cyclesLeft_ = IntValue(inputs_.cycles);
         inputs_.testCycles = QString::number(cyclesLeft_);
         testStep_ = 1;
@@ -143,15 +164,52 @@ void StandCycle::SecondTick()
     display_.date = QStringLiteral("Date: ") + DateTimeText(QDateTime::currentDateTime());
     if (stepSeconds_ > 0)
         --stepSeconds_;
-    // A procedure waiting for its speed gives up after the give-up time.
-    const bool waiting = (collectMode_ == 1 && (collectPhase_ == 1 || collectPhase_ == 4))
-        || ((collectMode_ == 2 || collectMode_ == 3) && collectPhase_ == 1);
-    if (waiting) {
-        ++waitSeconds_;
-        if (waitSeconds_ >= timings_.giveUpSeconds)
-            EndProcedure(true);
+    // Every waiting phase ends at the give-up time: a procedure's phase (its speed, its
+    // sampling), and a test-run step past its own time (its set point not taken).
+    if (collectMode_ != 0 && ++waitSeconds_ >= timings_.giveUpSeconds) {
+        const bool sampling = collectPhase_ == 2 || (collectMode_ == 1 && collectPhase_ == 5);
+        const QString target = collectMode_ == 1 ? QStringLiteral("%1 rpm").arg(inputs_.rpmSet.trimmed())
+                                                 : QStringLiteral("%1 %").arg(inputs_.rpmPerc.trimmed());
+        EndProcedure(sampling ? QStringLiteral("sampling at %1 not finished within %2 s (no steady measurement)")
+                                    .arg(target)
+                                    .arg(timings_.giveUpSeconds)
+                              : QStringLiteral("%1 not reached within %2 s").arg(target).arg(timings_.giveUpSeconds));
+    }
+    if (testStep_ != 0 && stepSeconds_ == 0) {
+        if (testStep_ != testWaitStep_) {
+            testWaitStep_ = testStep_;
+            testWaitSeconds_ = 0;
+        }
+        if (++testWaitSeconds_ >= timings_.giveUpSeconds) {
+            const int step = testStep_;
+            testStep_ = 0;
+            stepSeconds_ = 0;
+            testWaitSeconds_ = 0;
+            display_.testRunCaption = QStringLiteral("Start Test-Run");
+            inputs_.rpmSet = inputs_.idleRpm;
+            speedRequest_ = true;
+            InputsWritten();
+            GiveUp(QStringLiteral("Test run"),
+                   QStringLiteral("step %1 not done within %2 s (the ECU did not take the set point)")
+                       .arg(step)
+                       .arg(timings_.giveUpSeconds),
+                   QStringLiteral("idle speed"));
+        }
+    } else {
+        testWaitSeconds_ = 0;
+        testWaitStep_ = 0;
     }
     Changed();
+}
+
+// Giving up: the protocol says why, and so do the sequencer line and a message.
+void StandCycle::GiveUp(const QString& what, const QString& reason, const QString& requested)
+{
+    const QString text = QStringLiteral("%1 stopped: %2; %3 requested").arg(what, reason, requested);
+    protocol_.Note(Header(), inputs_.columns, text);
+    display_.sequencerStatus = QStringLiteral("%1 given up: %2; %3 requested").arg(what, reason, requested);
+    Changed();
+    notifier_.Message(display_.sequencerStatus);
 }
 
 // ---- set-point buttons --------------------------------------------------------------------------
@@ -224,12 +282,12 @@ void StandCycle::PercentEndingProcedure(const QString& percent)
 
 void StandCycle::CollectIdleMax()
 {
-    if (display_.anotherEcu)
+    if (display_.anotherEcu || RefuseStart())
         return;
     ratedThrustLoad_ = true;
     speedLimitLoad_ = true;
     collectMode_ = 1;
-    collectPhase_ = 0;
+    SetPhase(0);
     display_.collect2PointEnabled = false;
     SetCollectionTimer(true, collectionMs_);
     Changed();
@@ -237,10 +295,10 @@ void StandCycle::CollectIdleMax()
 
 void StandCycle::CollectAndIncrement()
 {
-    if (display_.anotherEcu)
+    if (display_.anotherEcu || RefuseStart())
         return;
     collectMode_ = 2;
-    collectPhase_ = 0;
+    SetPhase(0);
     display_.collectIncrEnabled = false;
     SetCollectionTimer(true, collectionMs_);
     Changed();
@@ -248,10 +306,10 @@ void StandCycle::CollectAndIncrement()
 
 void StandCycle::Sweep()
 {
-    if (display_.anotherEcu)
+    if (display_.anotherEcu || RefuseStart())
         return;
     collectMode_ = 3;
-    collectPhase_ = 0;
+    SetPhase(0);
     display_.sweepEnabled = false;
     SetCollectionTimer(true, collectionMs_);
     Changed();
@@ -271,18 +329,17 @@ void StandCycle::StartSampling()
     SetCollectionTimer(true, 100);
 }
 
-void StandCycle::EndProcedure(bool giveUp)
+void StandCycle::SetPhase(int phase)
+{
+    collectPhase_ = phase;
+    waitSeconds_ = 0;
+}
+
+void StandCycle::EndProcedure(const QString& giveUpReason)
 {
     const int mode = collectMode_;
-    if (giveUp) {
-        const QString target = mode == 1 ? QStringLiteral("%1 rpm").arg(inputs_.rpmSet.trimmed())
-                                         : QStringLiteral("%1 %").arg(inputs_.rpmPerc.trimmed());
-        protocol_.Note(Header(), inputs_.columns,
-                       QStringLiteral("Procedure stopped: %1 not reached within %2 s; %3 requested")
-                           .arg(target)
-                           .arg(timings_.giveUpSeconds)
-                           .arg(mode == 1 ? QStringLiteral("idle speed") : QStringLiteral("0 %")));
-    }
+    if (inputs_.takeSamples)
+        SetTakeSamples(false); // a sampling run given up writes nothing more
     if (mode == 1) {
         inputs_.rpmSet = inputs_.idleRpm;
         speedRequest_ = true;
@@ -293,16 +350,13 @@ void StandCycle::EndProcedure(bool giveUp)
     } else {
         Percent0(); // ends the procedure, its button back
     }
-    display_.sequencerStatus = giveUp ? QStringLiteral("Procedure given up: speed not reached") : QString();
+    if (!giveUpReason.isEmpty())
+        GiveUp(QStringLiteral("Procedure"), giveUpReason, mode == 1 ? QStringLiteral("idle speed") : QStringLiteral("0 %"));
     Changed();
 }
 
 void StandCycle::CollectionTick()
 {
-    auto enterWait = [this](int phase) {
-        collectPhase_ = phase;
-        waitSeconds_ = 0;
-    };
     switch (collectMode_) {
     case 1:
         switch (collectPhase_) {
@@ -311,17 +365,17 @@ void StandCycle::CollectionTick()
             speedRequest_ = true;
             SetCollectionTimer(true, 1000);
             InputsWritten();
-            enterWait(1);
+            SetPhase(1);
             break;
         case 1:
             if (Reached(speedRequest_, 0.03)) {
                 StartSampling();
-                collectPhase_ = 2;
+                SetPhase(2);
             }
             break;
         case 2:
             if (!inputs_.takeSamples)
-                collectPhase_ = 3;
+                SetPhase(3);
             break;
         case 3:
             inputs_.rpmSet = inputs_.maxRpm;
@@ -329,12 +383,12 @@ void StandCycle::CollectionTick()
             SetCollectionTimer(true, 1000);
             setRpm1_ = 0;
             InputsWritten();
-            enterWait(4);
+            SetPhase(4);
             break;
         case 4:
             if (Reached(speedRequest_, 0.01)) {
                 StartSampling();
-                collectPhase_ = 5;
+                SetPhase(5);
             }
             break;
         case 5:
@@ -355,12 +409,12 @@ void StandCycle::CollectionTick()
         case 0:
             SetCollectionTimer(true, 100);
             percentRequest_ = true;
-            enterWait(1);
+            SetPhase(1);
             break;
         case 1:
             if (Reached(percentRequest_, 0.02)) {
                 StartSampling();
-                collectPhase_ = 2;
+                SetPhase(2);
             }
             break;
         case 2:
@@ -378,12 +432,12 @@ void StandCycle::CollectionTick()
         case 0:
             SetCollectionTimer(true, 500);
             percentRequest_ = true;
-            enterWait(1);
+            SetPhase(1);
             break;
         case 1:
             if (Reached(percentRequest_, 0.01)) {
                 StartSampling();
-                collectPhase_ = 2;
+                SetPhase(2);
             }
             break;
         case 2:
@@ -392,7 +446,7 @@ void StandCycle::CollectionTick()
                     Percent0();
                 } else {
                     PercentUp();
-                    collectPhase_ = 0;
+                    SetPhase(0);
                 }
             }
             break;

@@ -2,7 +2,20 @@
 
 #include "common/SettingsStore.h"
 
+#include <cmath>
+#include <limits>
+
 namespace corvane::stand {
+
+bool WeatherPlace::Valid() const
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+}
+
+QString WeatherPlace::Text() const
+{
+    return QStringLiteral("%1, %2").arg(latitude, 0, 'f', 4).arg(longitude, 0, 'f', 4);
+}
 
 StandSettings StandSettings::Load(const SettingsStore& store)
 {
@@ -16,12 +29,22 @@ StandSettings StandSettings::Load(const SettingsStore& store)
     s.torqueTimeoutMs = positive("TorqueTimeoutMs", s.torqueTimeoutMs);
     s.giveUpSeconds = positive("GiveUpSeconds", s.giveUpSeconds);
     s.weatherUrl = store.ReadText(section, QStringLiteral("WeatherUrl"), s.weatherUrl).trimmed();
-    s.latitude = store.ReadNumber(section, QStringLiteral("Latitude"), s.latitude);
-    s.longitude = store.ReadNumber(section, QStringLiteral("Longitude"), s.longitude);
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    const WeatherPlace place{store.ReadNumber(section, QStringLiteral("Latitude"), none),
+                             store.ReadNumber(section, QStringLiteral("Longitude"), none)};
+    if (place.Valid())
+        s.place = place;
     s.weatherTimeoutMs = positive("WeatherTimeoutMs", s.weatherTimeoutMs);
     s.labelLayout = store.ReadText(section, QStringLiteral("LabelLayout"), QString()).trimmed();
     s.labelPrinter = store.ReadText(section, QStringLiteral("LabelPrinter"), QString()).trimmed();
     return s;
+}
+
+void StandSettings::StorePlace(SettingsStore& store, const WeatherPlace& place)
+{
+    const QString section = QStringLiteral("TestStand");
+    store.WriteNumber(section, QStringLiteral("Latitude"), place.latitude);
+    store.WriteNumber(section, QStringLiteral("Longitude"), place.longitude);
 }
 
 } // namespace corvane::stand

@@ -1,8 +1,9 @@
 #pragma once
 // The test stand's own settings (section "TestStand"): instrument time-outs, the give-up time
 // of the procedures, the weather source and the label layout and printer. Every key is read
-// with its default.
+// with its default; the stand's place has none: without it no weather is fetched.
 #include <QString>
+#include <optional>
 
 namespace corvane {
 
@@ -10,18 +11,28 @@ class SettingsStore;
 
 namespace stand {
 
+// Where the stand is, for the weather at it (degrees, north and east positive).
+struct WeatherPlace {
+    double latitude = 0;
+    double longitude = 0;
+    // A latitude within ±90 and a longitude within ±180, both finite.
+    bool Valid() const;
+    // "48.1000, 11.5800"
+    QString Text() const;
+};
+
 struct StandSettings {
     int lineTimeoutMs = 500;
     int torqueTimeoutMs = 200;
     int giveUpSeconds = 120;
     QString weatherUrl = QStringLiteral("https://api.open-meteo.com/v1/forecast");
-    double latitude = 52.52;
-    double longitude = 13.41;
+    std::optional<WeatherPlace> place; // keys "Latitude" and "Longitude", both or none
     int weatherTimeoutMs = 5000;
     QString labelLayout;   // empty: the layout shipped with the program
     QString labelPrinter;  // empty: the first label printer found
 
     static StandSettings Load(const SettingsStore& store);
+    static void StorePlace(SettingsStore& store, const WeatherPlace& place);
 };
 
 } // namespace stand

@@ -5,6 +5,8 @@
 #include "cli/CliCommand.h"
 #include "common/Timings.h"
 #include "sim/VirtualEcu.h"
+#include "sim/VirtualInstruments.h"
+#include "teststand/WeatherFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,6 +140,22 @@ protected:
     sim::VirtualEcu ecu;
     QString path;
 };
+
+// Whether a serial port's lock file is there. QSerialPort names its lock after the path below
+// /dev, or the whole path elsewhere, with "/" as "_" (LCK..pts_N), in the first lock directory
+// it can use.
+bool LockExists(QString device)
+{
+    // The lock is taken under the device a link names.
+    if (const QString target = QFileInfo(device).canonicalFilePath(); !target.isEmpty())
+        device = target;
+    QString lockName = device.startsWith(QStringLiteral("/dev/")) ? device.mid(QStringLiteral("/dev/").size()) : device;
+    lockName = QStringLiteral("LCK..") + lockName.replace(u'/', u'_');
+    for (const char* directory : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
+        if (QFileInfo::exists(QDir(directory).filePath(lockName)))
+            return true;
+    return false;
+}
 
 // Lines of a CSV or listing that carry a value read from the ECU.
 bool PrintsValues(const CliRun& run, const QStringList& args)
@@ -349,18 +367,7 @@ TEST_F(Cli, BaudRateMustBeOneTheProgramOffers)
 
 TEST_F(Cli, SigtermAndSigintEndThroughTheNormalCloseWithoutALockFile)
 {
-    // The lock is taken under the device the line's link names. QSerialPort names it after the
-    // path below /dev, or the whole path elsewhere, with "/" as "_" (LCK..pts_N), in the first
-    // lock directory it can use.
-    const QString device = QFileInfo(path).canonicalFilePath();
-    QString lockName = device.startsWith(QStringLiteral("/dev/")) ? device.mid(QStringLiteral("/dev/").size()) : device;
-    lockName = QStringLiteral("LCK..") + lockName.replace(u'/', u'_');
-    const auto lockExists = [&] {
-        for (const char* directory : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
-            if (QFileInfo::exists(QDir(directory).filePath(lockName)))
-                return true;
-        return false;
-    };
+    const auto lockExists = [&] { return LockExists(path); };
     struct Case {
         QStringList args;
         bool silent;
@@ -488,4 +495,77 @@ TEST_F(Cli, StatsWithARefusedReadNamesItAndLeavesThePdf)
         << run.Says();
     EXPECT_TRUE(run.err.contains("The PDF " + pdf + " was not written; it is unchanged.")) << run.Says();
     EXPECT_EQ(Bytes(pdf), "%PDF old");
+}
+
+// `stand read` and `weather` end at SIGTERM and SIGINT in every phase, through their normal
+// close: no instrument port keeps its lock file. The instruments' and the weather's own bounds
+// are set far beyond the test's limit, so only the signal can end them in time.
+TEST_F(Cli, StopSignalsEndStandReadAndWeatherInEveryPhase)
+{
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    for (const char* key : {"TestStand/LineTimeoutMs", "TestStand/TorqueTimeoutMs", "TestStand/WeatherTimeoutMs"})
+        settings.setValue(key, "600000");
+    settings.sync();
+    sim::VirtualInstruments meters;
+    meters.SetNoise(0);
+    ASSERT_TRUE(meters.Start());
+    const QString force = meters.DevicePath(sim::Instrument::Force);
+    const QString pressure = meters.DevicePath(sim::Instrument::Pressure);
+    const QString torque = meters.DevicePath(sim::Instrument::Torque);
+    test::WeatherFixture service;
+    const QStringList weather = {"weather", "--url", service.Url(), "--lat", "48.1", "--lon", "11.6"};
+
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        QStringList args;
+        int linesOut;   // stand read: lines on stdout before the signal; weather: the request came
+        int signal;
+        QString device; // the port whose lock must be gone
+    };
+    const Case cases[] = {
+        {"silent meter", [&] { meters.SetSilent(sim::Instrument::Force, true); },
+         {"stand", "read", "--force", force, "--new-force"}, 1, SIGTERM, force},
+        {"a line without end", [&] { meters.SetEndlessLine(sim::Instrument::Force, true); },
+         {"stand", "read", "--force", force, "--new-force"}, 1, SIGINT, force},
+        {"silent torque sensor", [&] { meters.SetSilent(sim::Instrument::Torque, true); },
+         {"stand", "read", "--torque", torque}, 1, SIGTERM, torque},
+        {"good meter, waiting between rows", [] {},
+         {"stand", "read", "--pressure", pressure, "--count", "100", "--interval", "600000"}, 2, SIGINT, pressure},
+        {"good meter, reading row after row", [] {},
+         {"stand", "read", "--pressure", pressure, "--count", "100", "--interval", "1"}, 4, SIGTERM, pressure},
+        {"weather, silent service", [&] { service.silent = true; }, weather, 0, SIGTERM, {}},
+        {"weather, answer trickling in", [&] { service.trickleMs = 200; }, weather, 0, SIGINT, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        meters.SetSilent(sim::Instrument::Force, false);
+        meters.SetSilent(sim::Instrument::Torque, false);
+        meters.SetEndlessLine(sim::Instrument::Force, false);
+        service.silent = false;
+        service.trickleMs = 0;
+        c.set();
+        const bool isWeather = c.args.first() == QLatin1String("weather");
+        const qsizetype requests = service.requests.size();
+        bool sawLock = false;
+        bool signalled = false;
+        const CliRun run = Exec(c.args, [&](QProcess& process) {
+            const bool due = isWeather ? service.requests.size() > requests
+                                       : process.peek(65536).count('\n') >= c.linesOut;
+            if (!signalled && due) {
+                sawLock = c.device.isEmpty() || LockExists(c.device);
+                ::kill(pid_t(process.processId()), c.signal);
+                signalled = true;
+            }
+        }, 20000, QStringLiteral("normal"));
+        ASSERT_TRUE(run.finished) << run.Says();
+        EXPECT_TRUE(signalled);
+        EXPECT_EQ(run.code, 128 + c.signal) << run.Says();
+        EXPECT_TRUE(run.err.contains(c.signal == SIGTERM ? "stopped by SIGTERM" : "stopped by SIGINT")) << run.Says();
+        EXPECT_TRUE(sawLock) << "no lock file while the port was open: the check would prove nothing";
+        if (!c.device.isEmpty()) {
+            EXPECT_FALSE(LockExists(c.device));
+        }
+    }
+    meters.Stop();
 }

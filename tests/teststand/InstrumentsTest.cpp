@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -175,6 +176,51 @@ TEST_F(InstrumentReads, LineWithoutEndTimesOut)
     EXPECT_FALSE(instruments.GetPressure());
     pressure.SendLater(QByteArray("\r") + Framed('0', '1', '0', "00000950") + "\r", 5);
     EXPECT_FLOAT_EQ(instruments.GetPressure().value_or(0), -950.0f);
+}
+
+// A line has one deadline for the whole of it, not one per character, and a longest length:
+// a meter that trickles characters or never ends its line gives no reading.
+TEST_F(InstrumentReads, EveryLineHasADeadlineAndALongestLength)
+{
+    const QByteArray longest(kLongestInstrumentLine, '7');
+    struct Case {
+        const char* what;
+        QList<QByteArray> chunks; // sent 20 ms apart (the deadline is 100 ms)
+        std::optional<QByteArray> line;
+    };
+    QList<QByteArray> trickle{"\r"};
+    for (int n = 0; n < 15; ++n)
+        trickle << "9";
+    trickle << "\r";
+    const Case cases[] = {
+        {"a whole line at once", {"\r" + longest + "\r"}, longest},
+        {"one character too many", {"\r" + longest + "7\r"}, std::nullopt},
+        {"a partial line past the longest", {QByteArray(kLongestInstrumentLine + 1, '5') + "\r12\r"}, std::nullopt},
+        {"characters trickling in, each in time", trickle, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < c.chunks.size(); ++k)
+            pressure.SendLater(c.chunks[k], 5 + 20 * k);
+        EXPECT_EQ(instruments.ReadLineFromPressureCOM(), c.line);
+        QTest::qWait(20 * int(c.chunks.size()) + 10); // the rest of the case arrives and is dropped
+        pressure.DiscardInput();
+    }
+    // A line without end is given up at its length, long before a far deadline: alone and
+    // with both meters read together.
+    instruments.SetTimings({60000, 60});
+    const QByteArray endless(3 * kLongestInstrumentLine, '8');
+    QElapsedTimer clock;
+    clock.start();
+    pressure.SendLater(endless, 5);
+    EXPECT_FALSE(instruments.ReadLineFromPressureCOM());
+    pressure.SendLater("\r" + endless, 5);
+    EXPECT_FALSE(instruments.ReadLineFromPressureCOM());
+    pressure.SendLater(endless, 5);
+    force.SendLater("\r" + endless, 5);
+    const auto both = instruments.GetPressureAndForce(true, true, true);
+    EXPECT_FALSE(both.pressure || both.force);
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)

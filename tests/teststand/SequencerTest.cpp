@@ -16,6 +16,8 @@ using namespace corvane::stand;
 
 namespace {
 
+constexpr int kRunning = 10; // any turbine state but 0 and 8
+
 class Sequencer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,7 +26,8 @@ protected:
         cycle.Inputs().filter = QStringLiteral("0");
         cycle.Inputs().serialNumber = QStringLiteral("SN1");
         cycle.SetTimings({100, 250, 1000, 5});
-        cycle.ProcessTick(); // the parameter loads of the window load
+        ecu.state = kRunning;
+        Tick(); // the parameter loads of the window load, and a running engine read
         ecu.sent.clear();
     }
     void Tick()
@@ -367,4 +370,108 @@ TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
         cycle.Percent0();
         Tick();
     }
+}
+
+// With the engine off (state 0 or 8) or not read yet, the test run and the procedures do not
+// start and say why under the sequencer; nothing goes to the engine.
+TEST_F(Sequencer, NothingStartsWhileTheEngineIsNotRunning)
+{
+    const std::function<void(StandCycle&)> starts[] = {
+        [](StandCycle& c) { c.StartOrAbortTestRun(); }, [](StandCycle& c) { c.CollectIdleMax(); },
+        [](StandCycle& c) { c.CollectAndIncrement(); }, [](StandCycle& c) { c.Sweep(); }};
+    for (const int state : {0, 8}) {
+        ecu.state = state;
+        Tick();
+        for (size_t k = 0; k < std::size(starts); ++k) {
+            SCOPED_TRACE(testing::Message() << "state " << state << ", start " << k);
+            starts[k](cycle);
+            for (int n = 0; n < 3; ++n)
+                Tick(), cycle.SecondTick(), cycle.CollectionTick();
+            EXPECT_EQ(cycle.TestStep(), 0);
+            EXPECT_EQ(cycle.CollectMode(), 0);
+            EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+            EXPECT_TRUE(cycle.Display().collect2PointEnabled && cycle.Display().collectIncrEnabled
+                        && cycle.Display().sweepEnabled);
+            EXPECT_TRUE(cycle.Display().sequencerStatus.startsWith(
+                QStringLiteral("Not started: the engine is not running (turbine state (%1)= ").arg(state)))
+                << cycle.Display().sequencerStatus.toStdString();
+        }
+    }
+    EXPECT_TRUE(ecu.Sent("WRP").isEmpty() && ecu.Sent("WPE").isEmpty()) << ecu.sent.join(' ').toStdString();
+    EXPECT_TRUE(stand.Rows().isEmpty());
+
+    // No engine read yet: the same.
+    test::FakeStandEcu fresh;
+    fresh.state = kRunning;
+    StandCycle unread(fresh, meters, stand, notifier);
+    unread.StartOrAbortTestRun();
+    EXPECT_EQ(unread.TestStep(), 0);
+    EXPECT_EQ(unread.Display().sequencerStatus,
+              "Not started: the engine is not running (no engine reading yet). Start the engine first.");
+
+    // Running again: it starts, and the refusal goes.
+    ecu.state = kRunning;
+    Tick();
+    cycle.StartOrAbortTestRun();
+    EXPECT_EQ(cycle.TestStep(), 1);
+    EXPECT_EQ(cycle.Display().sequencerStatus, "");
+}
+
+// A meter that goes silent while a procedure samples at speed: the give-up time ends the
+// sampling too, asks for idle, and says why in the protocol and to the operator.
+TEST_F(Sequencer, GiveUpCoversSamplingAtSpeed)
+{
+    cycle.Inputs().useForce = true;
+    cycle.Inputs().rpmPerc = QStringLiteral("60");
+    cycle.CollectAndIncrement();
+    for (int n = 0; n < 10 && cycle.CollectPhase() != 2; ++n)
+        Tick(), cycle.CollectionTick();
+    ASSERT_EQ(cycle.CollectPhase(), 2);
+    ASSERT_TRUE(cycle.Inputs().takeSamples);
+    meters.force.reset(); // silent from now on: no steady measurement
+    for (int s = 0; s < 4; ++s)
+        cycle.SecondTick(), cycle.CollectionTick(), Tick();
+    EXPECT_EQ(cycle.CollectMode(), 2); // still sampling
+    EXPECT_TRUE(notifier.messages.isEmpty());
+    cycle.SecondTick(); // 5 s
+    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_FALSE(cycle.Inputs().takeSamples);
+    EXPECT_TRUE(cycle.Display().collectIncrEnabled);
+    const QString why = "sampling at 60 % not finished within 5 s (no steady measurement); 0 % requested";
+    EXPECT_TRUE(protocol.Text().contains("Procedure stopped: " + why)) << protocol.Text().toStdString();
+    EXPECT_EQ(cycle.Display().sequencerStatus, "Procedure given up: " + why);
+    EXPECT_EQ(notifier.messages, QStringList{"Procedure given up: " + why});
+    Tick();
+    EXPECT_EQ(ecu.Sent("WPE").last(), "1,WPE,0");
+    EXPECT_TRUE(stand.Rows().isEmpty());
+}
+
+// A test run whose set point the ECU never takes gives up too, with idle requested.
+TEST_F(Sequencer, TestRunGivesUpWhenItsSetPointIsNeverTaken)
+{
+    cycle.Inputs().maxRpmTime = QStringLiteral("3");
+    cycle.StartOrAbortTestRun();
+    while (cycle.TestStep() != 3)
+        Tick(), cycle.SecondTick();
+    // Its own time at maximum is no waiting: nothing is given up before it ends.
+    ecu.silent = true;
+    for (int s = 0; s < 20 && cycle.TestStep() != 1; ++s)
+        Tick(), cycle.SecondTick();
+    ASSERT_EQ(cycle.TestStep(), 1); // the next idle speed gets no answer
+    EXPECT_TRUE(notifier.messages.isEmpty());
+    for (int s = 0; s < 3; ++s)
+        Tick(), cycle.SecondTick();
+    EXPECT_EQ(cycle.TestStep(), 1); // 4 s
+    Tick(), cycle.SecondTick();
+    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+    const QString why = "step 1 not done within 5 s (the ECU did not take the set point); idle speed requested";
+    EXPECT_TRUE(protocol.Text().contains("Test run stopped: " + why)) << protocol.Text().toStdString();
+    EXPECT_EQ(notifier.messages, QStringList{"Test run given up: " + why});
+    // The idle request goes out once the ECU answers again.
+    ecu.silent = false;
+    ecu.sent.clear();
+    Tick();
+    EXPECT_EQ(ecu.Sent("WRP"), QStringList{"1,WRP,33000"});
+    EXPECT_FALSE(cycle.SpeedRequestPending());
 }

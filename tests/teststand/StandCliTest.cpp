@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -82,6 +84,13 @@ TEST_F(StandCli, StandReadRowsAndExitCodes)
     ASSERT_EQ(r.out.size(), 2);
     EXPECT_TRUE(r.out[1].endsWith(",,")) << r.out[1].toStdString(); // no pressure, no torque asked
     EXPECT_TRUE(r.err.contains("pressure meter gave no reading")) << r.err.toStdString();
+    // A meter that never ends its line: no reading, and the command ends.
+    meters.SetSilent(sim::Instrument::Pressure, false);
+    meters.SetEndlessLine(sim::Instrument::Pressure, true);
+    r = Run({"stand", "read", "--pressure", pressure, "--count", "2", "--interval", "10"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.out.size(), 3);
+    EXPECT_TRUE(r.err.contains("the pressure meter gave no reading in 2 reads")) << r.err.toStdString();
 
     EXPECT_EQ(Run({"stand", "read", "--force", "/nonexistent/tty"}).code, 2);
     EXPECT_EQ(Run({"stand", "read", "--count", "x", "--force", force}).code, 2);
@@ -96,10 +105,52 @@ TEST_F(StandCli, WeatherFromTheServiceOrExit3)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, (QStringList{"pressure_mbar,temperature_C,humidity_percent", "997.2,21.3,40"}));
     EXPECT_TRUE(service.requests.value(0).contains("latitude=48.1000&longitude=11.6000"));
-    service.status = 500;
+    // The place kept in the settings serves when none is given.
+    QSettings settings(dir.filePath("cli.ini"), QSettings::IniFormat);
+    settings.setValue("TestStand/Latitude", "-33.9");
+    settings.setValue("TestStand/Longitude", "151.2");
+    settings.setValue("TestStand/WeatherTimeoutMs", "2000");
+    settings.sync();
     r = Run({"weather", "--url", service.Url()});
-    EXPECT_EQ(r.code, 3);
-    EXPECT_TRUE(r.err.contains("Wetterdaten nicht abgerufen!"));
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(service.requests.value(1).contains("latitude=-33.9000&longitude=151.2000"));
+
+    // Failures of the service, each with its reason; WeatherTimeoutMs bounds the whole fetch.
+    struct Case {
+        const char* what;
+        std::function<void(test::WeatherFixture&)> set;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"server error", [](test::WeatherFixture& s) { s.status = 500; }, "Wetterdaten nicht abgerufen! ("},
+        {"trickle", [](test::WeatherFixture& s) { s.trickleMs = 20; }, "no complete answer within 2 s"},
+        {"endless body", [](test::WeatherFixture& s) { s.endless = true; }, "larger than 64 kB"},
+        {"implausible values", [](test::WeatherFixture& s) {
+             s.body = R"({"current":{"temperature_2m":-500,"relative_humidity_2m":900,"surface_pressure":1e308}})"; },
+         "implausible pressure: 1e+308 mbar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WeatherFixture failing;
+        c.set(failing);
+        r = Run({"weather", "--url", failing.Url(), "--lat", "48.1", "--lon", "11.6"});
+        EXPECT_EQ(r.code, 3);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.why))) << r.err.toStdString();
+    }
+
+    // Refused before anything is fetched: exit 2.
     EXPECT_EQ(Run({"weather", "--lat", "48"}).code, 2);
     EXPECT_EQ(Run({"weather", "--lat", "100", "--lon", "0"}).code, 2);
+    const int before = service.requests.size();
+    r = Run({"weather", "--url", "ftp://127.0.0.1/v1/forecast", "--lat", "1", "--lon", "2"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("not an http(s) address: ftp://127.0.0.1/v1/forecast")) << r.err.toStdString();
+    settings.remove("TestStand/Latitude");
+    settings.sync();
+    r = Run({"weather", "--url", service.Url()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("no place set") && r.err.contains("--lat L --lon L")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Wetterdaten nicht abgerufen!"));
+    EXPECT_EQ(service.requests.size(), before);
 }

@@ -60,6 +60,8 @@ protected:
         window->Cycle().SetTimings({25, 60, 1000, 120});
         window->Cycle().Stop();
         window->Cycle().Start();
+        // The test run and the procedures start only once the window has read the engine running.
+        ASSERT_TRUE(RunUntil([this] { return window->Cycle().EngineRunning(); }, 10000));
     }
     void TearDown() override
     {

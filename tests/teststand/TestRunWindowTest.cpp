@@ -7,12 +7,20 @@
 #include "session/TestProtocol.h"
 #include "teststand/ui/TestRun.h"
 
+#include "common/NumberText.h"
+#include "teststand/Correction.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QAction>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace corvane {
 using test::ShellFixture;
@@ -253,6 +261,68 @@ TEST_F(TestRunWindow, TheEmergencyStopKeyEndsTheTestRunAndSendsTheStop)
     EXPECT_TRUE(runtime_->Protocol().Text().contains(QLatin1String("Test stopped: emergency stop (F12)")))
         << runtime_->Protocol().Text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains(QStringLiteral("1,TCO,0")); }, 5000));
+}
+
+// With no place set nothing is fetched and nothing says a fetch failed; the source of the
+// ambient values is shown beside them, and its button sets the place (kept in the settings)
+// or takes values typed by hand. With the engine off a test run does not start and says so.
+TEST_F(TestRunWindow, AmbientSourceAndItsDialog)
+{
+    Preset("Modes", "MasterMode", " 2");
+    Preset("TestStand", "WeatherUrl", "http://127.0.0.1:9/v1/forecast"); // nothing answers there
+    Start();
+    QPointer<QWidget> opened = Main().OpenWorkingWindow("Command5");
+    auto* window = qobject_cast<TestRun*>(opened.data());
+    ASSERT_NE(window, nullptr);
+    auto* source = window->findChild<QLabel*>("AmbientSource_Label");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), "none: no place set");
+    EXPECT_FALSE(notifier_.messages.contains("Wetterdaten nicht abgerufen!"));
+
+    // Fills the dialog once it is up and presses one of its buttons.
+    const auto answer = [](const QMap<QString, QString>& fields, const QString& button) {
+        QTimer::singleShot(0, [fields, button] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "AmbientDialog" || !w->isVisible())
+                    continue;
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    w->findChild<QLineEdit*>(it.key())->setText(it.value());
+                w->findChild<QPushButton*>(button)->click();
+            }
+        });
+    };
+    auto* button = window->findChild<QPushButton*>("AmbientSource_Command");
+    // A humidity past 100 % is refused; the dialog stays until Cancel.
+    answer({{"TypedHumidity_Text", "900"}}, "UseTyped_Command");
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "AmbientDialog" && w->isVisible()) {
+                EXPECT_TRUE(w->findChild<QLabel*>("AmbientDialogStatus_Label")->text().contains("humidity 0 to 100"));
+                qobject_cast<QDialog*>(w)->reject();
+            }
+    });
+    button->click();
+    EXPECT_EQ(source->text(), "none: no place set");
+
+    answer({{"TypedTemp_Text", "15"}, {"TypedPressure_Text", "1013.25"}, {"TypedHumidity_Text", "55"}}, "UseTyped_Command");
+    button->click();
+    EXPECT_EQ(source->text(), "typed by hand");
+    EXPECT_EQ(stand::LocaleNumber(window->findChild<QLineEdit*>("AmbientPressureText")->text()), 1013.25);
+    EXPECT_EQ(window->PrintData().ambientSource, "typed by hand");
+    EXPECT_EQ(Stored("TestStand", "Latitude"), "<missing>");
+
+    answer({{"Latitude_Text", "48.1"}, {"Longitude_Text", "11.58"}}, "FetchPlace_Command");
+    button->click();
+    EXPECT_EQ(LeadingNumber(Stored("TestStand", "Latitude")), 48.1);
+    EXPECT_EQ(LeadingNumber(Stored("TestStand", "Longitude")), 11.58);
+
+    // The engine of the virtual ECU is off.
+    window->findChild<QPushButton*>("Command8")->click();
+    EXPECT_EQ(window->Cycle().TestStep(), 0);
+    EXPECT_TRUE(window->findChild<QLabel*>("SequencerStatus_Label")->text().startsWith("Not started: the engine is not running"));
+
+    window->findChild<QPushButton*>("Command1")->click();
+    QTRY_VERIFY(opened.isNull());
 }
 
 } // namespace corvane

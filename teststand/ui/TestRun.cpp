@@ -21,6 +21,7 @@
 #include "session/WorkingWindowHost.h"
 #include "teststand/Correction.h"
 #include "teststand/StandInputText.h"
+#include "teststand/ui/AmbientDialog.h"
 #include "teststand/ui/StandPrinter.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace corvane {
 
@@ -102,7 +104,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     instruments_->SetTimings({settings_.lineTimeoutMs, settings_.torqueTimeoutMs});
     ecu_ = std::make_unique<AppStandEcu>(context);
     weather_ = std::make_unique<WeatherClient>();
-    weather_->SetSource(settings_.weatherUrl, settings_.latitude, settings_.longitude);
+    weather_->SetSource(settings_.weatherUrl, settings_.place);
     weather_->SetTimeoutMs(settings_.weatherTimeoutMs);
     standProtocol_ = std::make_unique<StandProtocol>(protocol_);
     cycle_ = std::make_unique<StandCycle>(*ecu_, *instruments_, *standProtocol_, context.notifier, weather_.get());
@@ -476,9 +478,20 @@ QWidget* TestRun::BuildCorrection()
             g->addWidget(b, r, 2);
         ++r;
     };
-    row(QStringLiteral("Ambient temperature \u00B0C"), Text(QStringLiteral("AmbientTempText"), &StandInputs::ambientTemp));
-    row(QStringLiteral("Ambient pressure (mbar)"), Text(QStringLiteral("AmbientPressureText"), &StandInputs::ambientPressure));
-    row(QStringLiteral("Humidity (%)"), Text(QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity));
+    for (auto [caption, name, member] : {
+             std::tuple{QStringLiteral("Ambient temperature \u00B0C"), QStringLiteral("AmbientTempText"), &StandInputs::ambientTemp},
+             std::tuple{QStringLiteral("Ambient pressure (mbar)"), QStringLiteral("AmbientPressureText"), &StandInputs::ambientPressure},
+             std::tuple{QStringLiteral("Humidity (%)"), QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity}}) {
+        QLineEdit* edit = Text(name, member);
+        connect(edit, &QLineEdit::textEdited, this, [this] { cycle_->AmbientTyped(); });
+        row(caption, edit);
+    }
+    // Where the values in use come from, and the way to set the place or type them.
+    ambientSource_ = new QLabel(box);
+    ambientSource_->setObjectName(QStringLiteral("AmbientSource_Label"));
+    ambientSource_->setWordWrap(true);
+    row(QStringLiteral("Source"), ambientSource_,
+        Button(QStringLiteral("AmbientSource_Command"), QStringLiteral("Ambient values..."), [this] { AskAmbient(); }));
     QLineEdit* isa = Text(QStringLiteral("ISA_CorrFakt_Text"), &StandInputs::isaFactor);
     useIsa_ = Check(QStringLiteral("Use_ISA_CorrFakt_Check"), QStringLiteral("Use ISA-CorrFactor"), nullptr);
     row(QStringLiteral("ISA factor"), isa, useIsa_);
@@ -702,6 +715,7 @@ void TestRun::ShowDisplay()
     torqueFault_->SetOn(d.torqueFault);
     instrumentFault_->setText(d.instrumentFault);
     weatherStatus_->setText(d.weatherStatus);
+    ambientSource_->setText(d.ambientSource);
     sequencerStatus_->setText(d.sequencerStatus);
     command8_->setText(d.testRunCaption);
     for (QPushButton* button : std::as_const(engineButtons_))
@@ -709,6 +723,23 @@ void TestRun::ShowDisplay()
     collect2_->setEnabled(d.collect2PointEnabled);
     collectIncr_->setEnabled(d.collectIncrEnabled);
     sweep_->setEnabled(d.sweepEnabled);
+}
+
+// The place kept in the settings (and fetched for at once), or the values typed by hand.
+void TestRun::AskAmbient()
+{
+    const StandInputs& in = cycle_->Inputs();
+    AmbientDialog dialog(settings_.place, in.ambientTemp, in.ambientPressure, in.ambientHumidity, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.Chosen() == AmbientDialog::Choice::Place) {
+        settings_.place = dialog.Place();
+        StandSettings::StorePlace(context_.settings, *settings_.place);
+        weather_->SetSource(settings_.weatherUrl, settings_.place);
+        cycle_->Get_Weather();
+    } else if (dialog.Chosen() == AmbientDialog::Choice::Typed) {
+        cycle_->SetAmbientByHand(dialog.Temp(), dialog.Pressure(), dialog.Humidity());
+    }
 }
 
 // ---- instruments --------------------------------------------------------------------------------
@@ -904,6 +935,7 @@ PrintValues TestRun::PrintData() const
     v.ambientTemp = in.ambientTemp;
     v.ambientPressure = in.ambientPressure;
     v.ambientHumidity = in.ambientHumidity;
+    v.ambientSource = cycle_->Display().ambientSource;
     v.isaFactor = cycle_->CurrentIsaFactor();
     v.testStandFactor = in.testStandFactor;
     v.totalFactor = in.totalFactor;

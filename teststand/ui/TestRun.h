@@ -99,6 +99,7 @@ private:
     bool MayLeave();
     void PrintReport();
     void PrintLabel();
+    void AskAmbient();
 
     AppContext& context_;
     TestProtocol& protocol_;
@@ -116,6 +117,7 @@ private:
     QMap<QString, NumLed*> displays_;
     QLabel *turbineState_ = nullptr, *ecuInfo_ = nullptr, *engineType_ = nullptr, *date_ = nullptr;
     QLabel *instrumentFault_ = nullptr, *weatherStatus_ = nullptr, *sequencerStatus_ = nullptr;
+    QLabel* ambientSource_ = nullptr;
     Led *stable_ = nullptr, *forceLed0_ = nullptr, *forceLed1_ = nullptr, *staleLed_ = nullptr;
     Led *forceFault_ = nullptr, *pressureFault_ = nullptr, *torqueFault_ = nullptr;
     QLineEdit *forceCom_ = nullptr, *pressureCom_ = nullptr, *torqueCom_ = nullptr;
