@@ -55,7 +55,8 @@ bool WirelessAddressing::Begin(const QString& what, const QString& waitText)
         return false;
     running_ = true;
     answers_.clear();
-    resumeCheck_ = stopConnectionCheck ? stopConnectionCheck() : false;
+    if (stopConnectionCheck)
+        stopConnectionCheck();
     Q_EMIT RunningChanged(true);
     SetWait(waitText);
     return true;
@@ -69,9 +70,13 @@ void WirelessAddressing::End()
     WaitText.clear();
     Q_EMIT Changed();
     Q_EMIT RunningChanged(false);
-    if (resumeCheck_ && startConnectionCheck)
+    StartConnectionCheck();
+}
+
+void WirelessAddressing::StartConnectionCheck()
+{
+    if (startConnectionCheck)
         startConnectionCheck();
-    resumeCheck_ = false;
 }
 
 QString WirelessAddressing::Answer()
@@ -108,12 +113,11 @@ WirelessAddressing::Outcome WirelessAddressing::Read()
     channel_.SendLine(QStringLiteral("ATCN"));
     channel_.WaitMs(timings_.modemReadWaitMs);
     const bool found = Answer() == kOk;
-    End();
-    if (!found) {
+    // The message comes first; the flush, the buttons and the connection check after it.
+    if (!found)
         notifier_.Message(QStringLiteral("Skyrelay not found !"), QStringLiteral("Error !"));
-        return Outcome::NotFound;
-    }
-    return Outcome::Done;
+    End();
+    return found ? Outcome::Done : Outcome::NotFound;
 }
 
 WirelessAddressing::Outcome WirelessAddressing::Write()
@@ -126,6 +130,7 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         notifier_.Message(QStringLiteral("Value for network adress not valid !"), QStringLiteral("Error"));
         WirelessAdrText = QStringLiteral("0");
         Q_EMIT Changed();
+        StartConnectionCheck();
         return Outcome::InvalidNetwork;
     }
     if (!ValidModule(ModuleAdressText)) {
@@ -133,6 +138,7 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         notifier_.Message(QStringLiteral("Value for module-adress not valid !"), QStringLiteral("Error"));
         ModuleAdressText = QStringLiteral("0");
         Q_EMIT Changed();
+        StartConnectionCheck();
         return Outcome::InvalidModule;
     }
     if (!Begin(QStringLiteral("+++ (modem write)"), QStringLiteral("Setting adress...")))
@@ -165,13 +171,12 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
     step(4, QString(), QStringLiteral("ATSY A"));
     step(5, QString(), QStringLiteral("ATWR"));
     step(6, QString(), QStringLiteral("ATCN"));
-    End();
-    if (allOk) {
+    if (allOk)
         notifier_.Message(QStringLiteral("Adress is set !"), QStringLiteral("Success !"));
-        return Outcome::Done;
-    }
-    notifier_.Message(QStringLiteral("Adress could not be set !"), QStringLiteral("Error !"));
-    return Outcome::NotSet;
+    else
+        notifier_.Message(QStringLiteral("Adress could not be set !"), QStringLiteral("Error !"));
+    End();
+    return allOk ? Outcome::Done : Outcome::NotSet;
 }
 
 } // namespace corvane
