@@ -58,6 +58,8 @@ struct DeviceState {
     int corruptEchoes = 0;
     QString forcedStatus;
     int forcedCount = 0;
+    QString refusedPrefix;
+    QString refusedStatus;
     int broadcastAnswers = 0;
     std::deque<QByteArray> replacements;
     int truncateCount = 0;
@@ -90,7 +92,7 @@ struct DeviceState {
             AppendBroadcastAnswers(answer, delayNs, &pieces);
         else if (answer.addressed) {
             int baudAfter = 0;
-            QByteArray reply = Reply(answer, &baudAfter);
+            QByteArray reply = Reply(line, answer, &baudAfter);
             pieces.append({delayNs, std::move(reply), baudAfter});
         } else
             pieces.append({delayNs, Lines(answer.replies), 0});
@@ -108,7 +110,7 @@ private:
 
     // The reply to an addressed command, with the reply faults applied; *baudAfter is the line
     // speed it switches to once it is out (0: none).
-    QByteArray Reply(const EcuResponder::Answer& answer, int* baudAfter)
+    QByteArray Reply(const QString& line, const EcuResponder::Answer& answer, int* baudAfter)
     {
         *baudAfter = answer.newBaud;
         if (!replacements.empty()) {
@@ -118,9 +120,13 @@ private:
             return bytes;
         }
         QStringList replies = answer.replies;
+        const QString address = QString::number(responder.Identity().address);
         if (forcedCount > 0) {
             --forcedCount;
-            replies = QStringList{QString::number(responder.Identity().address) + QLatin1String(",HS,") + forcedStatus};
+            replies = QStringList{address + QLatin1String(",HS,") + forcedStatus};
+            *baudAfter = 0;
+        } else if (!refusedPrefix.isEmpty() && line.startsWith(refusedPrefix)) {
+            replies = QStringList{address + QLatin1String(",HS,") + refusedStatus};
             *baudAfter = 0;
         }
         QByteArray bytes = Lines(replies);
@@ -427,6 +433,14 @@ void VirtualEcu::ForceStatus(const QString& status, int count)
     Locked([&](DeviceState& s) {
         s.forcedStatus = status;
         s.forcedCount = std::max(0, count);
+    });
+}
+
+void VirtualEcu::RefuseLines(const QString& prefix, const QString& status)
+{
+    Locked([&](DeviceState& s) {
+        s.refusedPrefix = prefix;
+        s.refusedStatus = status;
     });
 }
 
