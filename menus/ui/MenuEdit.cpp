@@ -118,6 +118,7 @@ void MenuEdit::SetLeave(std::function<void(const QStringList& lines)> leave) { e
 void MenuEdit::Open()
 {
     PlaceAddressSelectorBeside(parentWidget(), this);
+    editor_->Open();
     menuName_->clear();
     menuName_->addItems(editor_->MenuNames());
     menuName_->setCurrentIndex(0);
