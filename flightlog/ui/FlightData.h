@@ -5,6 +5,7 @@
 // buttons, boxes, menus and file dialogs.
 #include "flightlog/GraphData.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     std::function<QString()> askOpenPath;
     std::function<QString(const QString& caption, const QString& filter, const QString& proposed)> askExportPath;
     std::function<std::optional<QSize>(bool pdf)> askExportSize;
+    // The clock of the proposed file names' stamp, taken when the window opens and at each
+    // download; tests replace it.
+    std::function<QDateTime()> now;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +87,7 @@ private:
     FlightLog* log_ = nullptr;
     QPointer<Graphics> graphics_;
     QString folder_;
+    QString proposedName_; // "ddmmyy_hhmmss.log"
 
     QPushButton* readLog_ = nullptr;
     QPushButton* readShutdown_ = nullptr;

@@ -3,16 +3,14 @@
 #include "common/Notifier.h"
 #include "session/TestProtocol.h"
 #include "widgets/EscapeClose.h"
+#include "widgets/FileFolders.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -70,13 +68,7 @@ ProtocolWindow::ProtocolWindow(TestProtocol& protocol, Notifier& notifier, QWidg
     CloseOnEscape(this);
 }
 
-QString ProtocolWindow::SaveFolder()
-{
-    const QString own = QCoreApplication::applicationDirPath();
-    if (QFileInfo(own).isWritable())
-        return own;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString ProtocolWindow::SaveFolder() { return DefaultFileFolder(); }
 
 void ProtocolWindow::Save()
 {
