@@ -95,7 +95,7 @@ struct StandDisplay {
     QString instrumentFault;        // names the meters without reading, empty when all read
     unsigned correctionColour = 0xFF8000;
     QString weatherStatus;          // status line of the ambient values
-    QString testRunCaption = QStringLiteral("Start Test-Run");
+    QString testRunCaption = QStringLiteral("Start TestRun"); // "Start Test-Run" after a run
     bool collect2PointEnabled = true, collectIncrEnabled = true, sweepEnabled = true;
     QString sequencerStatus;        // what the sequencer or a procedure waits for
     // Another ECU answered after a lost line: the window sends it no engine commands (set

@@ -401,7 +401,8 @@ QWidget* TestRun::BuildCorrection()
     };
     row(QStringLiteral("Ambient temperature \u00B0C"), Text(QStringLiteral("AmbientTempText"), &StandInputs::ambientTemp));
     row(QStringLiteral("Ambient pressure (mbar)"), Text(QStringLiteral("AmbientPressureText"), &StandInputs::ambientPressure));
-    row(QStringLiteral("Humidity (%)"), Text(QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity));
+    row(QStringLiteral("Humidity"), Text(QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity),
+        Caption(QStringLiteral("%"), box, "unit"));
     QLineEdit* isa = Text(QStringLiteral("ISA_CorrFakt_Text"), &StandInputs::isaFactor);
     useIsa_ = Check(QStringLiteral("Use_ISA_CorrFakt_Check"), QStringLiteral("Use ISA-CorrFactor"), nullptr);
     row(QStringLiteral("ISA factor"), isa, useIsa_);
@@ -481,7 +482,7 @@ QWidget* TestRun::BuildSequencer()
     left->setReadOnly(true);
     g->addWidget(Caption(QStringLiteral("left"), box), 2, 2);
     g->addWidget(left, 2, 3);
-    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start Test-Run"), [this] { cycle_->StartOrAbortTestRun(); });
+    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start TestRun"), [this] { cycle_->StartOrAbortTestRun(); });
     g->addWidget(command8_, 3, 0, 1, 4);
 
     g->addWidget(Caption(QStringLiteral("Test Rpm"), box), 4, 0);
@@ -686,11 +687,10 @@ void TestRun::ForcePortSetup()
 {
     const int forcePort = context_.instrumentPorts ? context_.instrumentPorts->ForceComPort : 2;
     forceTimer_->stop();
+    // The port window is on the screen while the ports are tried.
+    QPointer<QWidget> window = showForceSetup ? showForceSetup() : nullptr;
     const QList<int> unavailable = instruments_->ScanForcePorts(context_.channel.ComPort, forcePort);
     forceTimer_->start();
-    if (!showForceSetup)
-        return;
-    QWidget* window = showForceSetup();
     if (!window)
         return;
     if (auto* options = window->findChild<PortOptions*>()) {
