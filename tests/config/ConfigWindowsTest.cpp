@@ -318,7 +318,9 @@ TEST_F(Windows, SaveDialogStartsInTheProgramFolderAndAsksBeforeReplacingATypedNa
     for (const auto& c : cases) {
         test::FileDialogProbe probe([&](QFileDialog& dialog) {
             dialog.setDirectory(folder);
-            dialog.selectFile(QLatin1String(c.typed));
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); // as typed
+            ASSERT_NE(name, nullptr);
+            name->setText(QLatin1String(c.typed));
             static_cast<QDialog&>(dialog).accept(); // QFileDialog hides it
         });
         const QString path = window->askSavePath(QStringLiteral("Pilot_TM22_1"));

@@ -28,8 +28,17 @@ public:
 private:
     void Poll()
     {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        QMessageBox* box = nullptr;
+        QFileDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (auto* b = qobject_cast<QMessageBox*>(top))
+                box = b;
+            else if (auto* d = qobject_cast<QFileDialog*>(top))
+                dialog = d;
+        }
+        if (box) {
             questions << box->text();
             if (QAbstractButton* no = box->button(QMessageBox::No))
                 no->click();
@@ -37,7 +46,6 @@ private:
                 box->reject();
             return;
         }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
         if (dialog == acted_) {
@@ -46,7 +54,12 @@ private:
         }
         acted_ = dialog;
         folders << dialog->directory().absolutePath();
-        act_(*dialog);
+        // Outside this tick: what `act` opens (an overwrite question) waits in an event loop of
+        // its own, which this timer must still reach.
+        QTimer::singleShot(0, this, [this, target = QPointer<QFileDialog>(dialog)] {
+            if (target)
+                act_(*target);
+        });
     }
 
     std::function<void(QFileDialog&)> act_;
