@@ -210,7 +210,7 @@ TEST_F(EcuLink, AMenuTheEcuRefusesIsReportedOnceUntilTheSerialOrStampChanges)
 {
     InstallMenuNames(menus);
     ecu.SetSerial(QStringLiteral("A-100"));
-    ecu.RefuseLines(QStringLiteral("1,RMI,2"));
+    ecu.RefuseLines(QStringLiteral("1,RMI, 2"));
     RefusedMenuRead refused;
     const auto failures = [&] { return int(notifier.messages.filter(QStringLiteral("Reading ECU Environment failed")).size()); };
 
@@ -240,7 +240,7 @@ TEST_F(EcuLink, AMenuTheEcuRefusesIsReportedOnceUntilTheSerialOrStampChanges)
 TEST_F(EcuLink, OnlyAnsweredRefusalsCountAsARefusedMenuRead)
 {
     InstallMenuNames(menus);
-    ecu.RefuseLines(QStringLiteral("1,RPA,1,"));
+    ecu.RefuseLines(QStringLiteral("1,RMI, 1"));
     EXPECT_EQ(RefreshMenuSet(context), MenuRefresh::Refused);
     ecu.RefuseLines(QString());
     ecu.SetSilent(true); // no answer may be a passing fault: the next check reads again
