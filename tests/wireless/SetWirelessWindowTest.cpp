@@ -2,6 +2,7 @@
 // main window's menu it reads once, with the connection check paused meanwhile; re-activating
 // the window reads nothing more (no endless loop of failed reads and message boxes).
 #include "support/ShellFixture.h"
+#include "link/PortSetup.h"
 #include "wireless/WirelessAddressing.h"
 #include "wireless/ui/SetWireless.h"
 
