@@ -101,10 +101,10 @@ TEST_F(ConfigCommands, SaveAndLoadListTheCachedNumberOfMenus)
     const QString listing = Read(Path("three.ecu"));
     EXPECT_TRUE(listing.contains("----------Limits Menu ----------")) << listing.toStdString();
     EXPECT_FALSE(listing.contains("----------Basic Menu ----------")) << listing.toStdString();
-    EXPECT_FALSE(save.trace.contains("1,RMI,4"));
+    EXPECT_FALSE(save.trace.contains("1,RMI, 4"));
 
     const corvane::test::CliRun load = Cli({"config", "load", Path("three.ecu")});
     EXPECT_EQ(load.exitCode, 0) << load.out.toStdString() << load.err.toStdString();
-    EXPECT_TRUE(load.trace.contains("1,RMI,3"));
-    EXPECT_FALSE(load.trace.contains("1,RMI,4"));
+    EXPECT_TRUE(load.trace.contains("1,RMI, 3"));
+    EXPECT_FALSE(load.trace.contains("1,RMI, 4"));
 }
