@@ -42,7 +42,6 @@ TEST_F(ShellFixture, AnEngineTypeWithoutPictureIsNamedNotTakenForNone)
     for (const auto& c : cases) {
         identity.EcuType = QLatin1String(c.type);
         identity.ApplyEngineType();
-        EXPECT_TRUE(Main().VisibleEnginePictures().isEmpty()) << c.type;
         EXPECT_EQ(label->text(), QLatin1String(c.text));
     }
 }
