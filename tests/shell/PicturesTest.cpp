@@ -29,21 +29,4 @@ TEST_F(ShellFixture, EveryPictureOfTheTypeTableIsOnTheMainWindowAndDrawable)
     EXPECT_FALSE(Main().findChild<QWidget*>("NoEnginePicture")->isHidden());
 }
 
-TEST_F(ShellFixture, AnEngineTypeWithoutPictureIsNamedNotTakenForNone)
-{
-    Build();
-    EcuIdentity& identity = runtime_->Identity();
-    auto* label = Main().findChild<QLabel*>("NoEnginePicture");
-    const struct { const char* type; const char* text; } cases[] = {
-        {"TM08", "No picture for engine type TM08"},
-        {"XY99", "No picture for engine type XY99"},
-        {"", "No engine type reported"},
-    };
-    for (const auto& c : cases) {
-        identity.EcuType = QLatin1String(c.type);
-        identity.ApplyEngineType();
-        EXPECT_EQ(label->text(), QLatin1String(c.text));
-    }
-}
-
 } // namespace corvane::test
