@@ -9,6 +9,7 @@
 #include "config/EcuFile.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "menus/MenuCache.h"
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "session/AppContext.h"
@@ -38,6 +39,7 @@ int Save(AppContext& context, const QStringList& arguments)
         return failed;
     ReadEcuVersionAndPilot(context.channel, context.identity);
     InstallMenuNames(context.menus);
+    context.menus.AnzMenus = CachedMenuCount(context.settings); // the count the window lists
     const ListingRead read = ReadEcuListing(context.channel, context.menus, context.modes, context.identity, options,
                                             CliProgress());
     EndProgress(read.Complete());
@@ -86,8 +88,10 @@ int Restore(AppContext& context, const QStringList& arguments, ConfigRestore::Mo
     if (noEnvRead) {
         if (const int failed = LoadMenusForEcu(context))
             return failed;
-    } else
+    } else {
         InstallMenuNames(context.menus);
+        context.menus.AnzMenus = CachedMenuCount(context.settings);
+    }
 
     RestoreJob job;
     job.mode = mode;

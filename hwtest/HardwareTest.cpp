@@ -476,6 +476,14 @@ void HardwareTest::CalculateCalVals()
     Q_EMIT Changed();
 }
 
+void HardwareTest::FlowInputEdited(int row)
+{
+    if (row < 0 || row > 1 || Flow[row].CalImp.isEmpty())
+        return;
+    Flow[row].CalImp.clear();
+    Q_EMIT Changed();
+}
+
 // ---- leaving --------------------------------------------------------------------------------
 
 QStringList HardwareTest::LeaveCommands()

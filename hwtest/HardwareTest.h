@@ -103,6 +103,9 @@ public:
     void Cold();                     // "Cold": TE-AD 200 and transfer
     void Hot();                      // "Hot": TE-AD 600 and transfer
     void CalculateCalVals();         // "Calculate CalVals"
+    // The operator changed a row's weight or volume: its calibration value no longer belongs to
+    // what the row shows and is emptied until the next calculation.
+    void FlowInputEdited(int row);
 
     // A held button whose release may never come (the window lost the focus or is closing):
     // everything held is released as if its button had come up.

@@ -22,6 +22,7 @@ void PortSetup::SetStatus(const QString& text)
 
 void PortSetup::Open()
 {
+    open_ = true;
     if (pauseConnectionCheck)
         pauseConnectionCheck();
 }
@@ -85,6 +86,7 @@ void PortSetup::Dismiss() { Resume(); }
 
 void PortSetup::Resume()
 {
+    open_ = false;
     if (resumeConnectionCheck)
         resumeConnectionCheck();
 }

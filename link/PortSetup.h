@@ -61,6 +61,8 @@ public:
     void Dismiss();
 
     QString Status() const { return status_; }
+    // From Open until Apply or Dismiss.
+    bool IsOpen() const { return open_; }
 
 Q_SIGNALS:
     void StatusChanged(const QString& text);
@@ -74,6 +76,7 @@ private:
     SettingsStore& settings_;
     AutoDetector detector_;
     QString status_;
+    bool open_ = false;
 };
 
 } // namespace corvane

@@ -124,11 +124,14 @@ void LiveCycle::Load()
     }
     if (pcMemory_) {
         const QString serial = Id().EcuSerial;
-        if (pulsesRead_ && !serial.isEmpty()) {
-            if (!pcMemory_->Belongs(serial))
-                *pcMemory_ = PcControlMemory{};
-            pcMemory_->serial = serial;
-            pcMemory_->pulses = pulses_;
+        if (pulsesRead_) {
+            // What RSP gave now holds; it is kept for the run only under a known serial.
+            if (!serial.isEmpty()) {
+                if (!pcMemory_->Belongs(serial))
+                    *pcMemory_ = PcControlMemory{};
+                pcMemory_->serial = serial;
+                pcMemory_->pulses = pulses_;
+            }
         } else if (pcMemory_->Belongs(serial)) {
             // The constants this ECU gave in an earlier opening of the run.
             pulses_ = pcMemory_->pulses;

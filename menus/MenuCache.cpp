@@ -53,10 +53,15 @@ void SaveMenuCache(SettingsStore& store, const MenuTable& table, const QString& 
     store.Sync();
 }
 
+int CachedMenuCount(const SettingsStore& store)
+{
+    return std::clamp(store.ReadInt(kSettings, QStringLiteral("AnzMenus"), MenuTable::kStartMenus), 0,
+                      MenuTable::kMenus - 1);
+}
+
 void LoadMenuCache(const SettingsStore& store, MenuTable& table)
 {
-    table.AnzMenus = std::clamp(store.ReadInt(kSettings, QStringLiteral("AnzMenus"), MenuTable::kStartMenus), 0,
-                                MenuTable::kMenus - 1);
+    table.AnzMenus = CachedMenuCount(store);
     for (int m = 0; m <= table.LastMenu(); ++m) {
         Menu& menu = table[m];
         const QString section = Section(m);

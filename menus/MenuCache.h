@@ -13,5 +13,7 @@ void SaveMenuCache(SettingsStore& store, const MenuTable& table, const QString& 
 // Reads AnzMenus and menus 0 to AnzMenus; missing keys give their defaults, counts are
 // limited to the table.
 void LoadMenuCache(const SettingsStore& store, MenuTable& table);
+// The cached AnzMenus alone (the start-up count when none is cached), limited to the table.
+int CachedMenuCount(const SettingsStore& store);
 
 } // namespace corvane

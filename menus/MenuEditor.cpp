@@ -34,6 +34,12 @@ int DealerKey(const SettingsStore& settings)
 
 MenuEditor::MenuEditor(const MenuEditorLinks& links, MenuEditorState& state) : context_(links), state_(state) {}
 
+void MenuEditor::Open()
+{
+    state_.CurMenu = 0;
+    state_.LastPar[0] = 0;
+}
+
 QStringList MenuEditor::MenuNames() const
 {
     QStringList names;

@@ -50,6 +50,9 @@ public:
     std::function<void(bool on)> receiving;
     std::function<void(bool on)> transmitting;
 
+    // Opening the window: the first menu, which opens at its first parameter; the other menus
+    // keep their last one.
+    void Open();
     // Menus 0 to AnzMenus - 1.
     QStringList MenuNames() const;
 

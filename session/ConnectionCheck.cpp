@@ -34,7 +34,8 @@ MenuRefresh RefreshMenuSet(AppContext& context, const ReadProgress& progress)
             context.notifier.Message(QStringLiteral("Reading ECU Environment failed: %1. The menus are incomplete "
                                                     "and were not kept; the ECU's serial number was not changed.")
                                          .arg(watch.FailureText()));
-            return MenuRefresh::Incomplete;
+            const bool refusedOnly = watch.NoAnswer() == 0 && !watch.Stopped();
+            return refusedOnly ? MenuRefresh::Refused : MenuRefresh::Incomplete;
         }
     }
     const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
@@ -76,7 +77,17 @@ Reidentified ReidentifyAfterLoss(AppContext& context, bool probe)
     return Reidentified::OtherEcu;
 }
 
-bool RunConnectionCheck(AppContext& context, const ReadProgress& progress)
+void RefreshMenuSetUnlessRefused(AppContext& context, RefusedMenuRead& refused, const ReadProgress& progress)
+{
+    const QString serial = context.identity.EcuSerial;
+    const QString stamp = StoredSerial(context.settings);
+    if (refused.Holds(serial, stamp))
+        return; // said once already; the operator can ask for a re-read
+    const MenuRefresh result = RefreshMenuSet(context, progress);
+    refused = RefusedMenuRead{serial, stamp, result == MenuRefresh::Refused};
+}
+
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress, RefusedMenuRead* refused)
 {
     context.identity.EcuConnected = ConnectEcu(context.channel, context.identity, context.notifier);
     if (context.identity.EcuConnected && ReidentifyAfterLoss(context, false) == Reidentified::NoAnswer)
@@ -85,8 +96,12 @@ bool RunConnectionCheck(AppContext& context, const ReadProgress& progress)
     if (context.identity.EcuConnected && context.leaveQueue)
         context.leaveQueue->Flush();
     if (context.identity.EcuConnected)
-        CheckEcuIdentity(context.channel, context.identity, context.settings,
-                         [&] { RefreshMenuSet(context, progress); });
+        CheckEcuIdentity(context.channel, context.identity, context.settings, [&] {
+            if (refused)
+                RefreshMenuSetUnlessRefused(context, *refused, progress);
+            else
+                RefreshMenuSet(context, progress);
+        });
     return context.identity.EcuConnected;
 }
 

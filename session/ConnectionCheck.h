@@ -3,6 +3,8 @@
 // the one the menu cache belongs to (the About window asks for the same re-read).
 #include "menus/MenuReader.h"
 
+#include <QString>
+
 namespace corvane {
 
 struct AppContext;
@@ -28,11 +30,31 @@ Reidentified ReidentifyAfterLoss(AppContext& context, bool probe = true);
 // happened). Incomplete when a read failed or the read gave up (three exchanges in a row without
 // a good answer, or past its total bound): then no stamp is written and nothing is kept, and the
 // operator is told how many reads failed.
-enum class MenuRefresh { Busy, Incomplete, Done };
+// Refused: as Incomplete, where every read was answered and the ECU refused one or more of them
+// (an error status): reading again will not change that.
+enum class MenuRefresh { Busy, Incomplete, Refused, Done };
 MenuRefresh RefreshMenuSet(AppContext& context, const ReadProgress& progress = {});
 
+// The ECU (serial number) and stored stamp for which the ECU refused a menu read. The connection
+// check reports that once and does not start the full re-read again for them; another serial
+// number or stamp, or a re-read the operator asks for, reads again.
+struct RefusedMenuRead {
+    QString serial;
+    QString stamp;
+    bool active = false;
+    bool Holds(const QString& ecuSerial, const QString& storedStamp) const
+    {
+        return active && serial == ecuSerial && stamp == storedStamp;
+    }
+};
+
+// The connection check's RefreshMenuSet: nothing for the ECU and stamp `refused` holds, and a
+// refusal is remembered there.
+void RefreshMenuSetUnlessRefused(AppContext& context, RefusedMenuRead& refused, const ReadProgress& progress = {});
+
 // One connection check of the main window: EcuConnected = ConnectEcu, then, when connected,
-// CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected.
-bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {});
+// CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected. With `refused`, a refresh the ECU
+// refused is remembered there and not repeated (see RefusedMenuRead).
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {}, RefusedMenuRead* refused = nullptr);
 
 } // namespace corvane

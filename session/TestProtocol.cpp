@@ -1,11 +1,10 @@
 #include "session/TestProtocol.h"
 
+#include "common/FileFolders.h"
+
 #include "common/WholeFile.h"
 #include "common/TextFile.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 
 namespace corvane {
@@ -34,13 +33,7 @@ bool TestProtocol::Save(const QString& path)
     return true;
 }
 
-QString TestProtocol::SaveFolder()
-{
-    const QString own = QCoreApplication::applicationDirPath();
-    if (QFileInfo(own).isWritable())
-        return own;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString TestProtocol::SaveFolder() { return DefaultFileFolder(); }
 
 void TestProtocol::Clear()
 {

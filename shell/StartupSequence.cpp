@@ -63,7 +63,7 @@ bool StartupSequence::Check()
         return context_.identity.EcuConnected;
     checking_ = true;
     context_.host->SetChecking(true);
-    const bool connected = RunConnectionCheck(context_, menuReadProgress);
+    const bool connected = RunConnectionCheck(context_, menuReadProgress, &refusedMenus_);
     status_.ReportCheck(connected);
     checking_ = false;
     context_.host->SetChecking(false);

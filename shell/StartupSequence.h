@@ -7,6 +7,7 @@
 // What the windows must do in between (show the address selector, show or hide the mode
 // buttons, show the menu read progress) comes in as hooks, so the sequence runs without windows.
 #include "menus/MenuReader.h"
+#include "session/ConnectionCheck.h"
 
 #include <QObject>
 #include <QString>
@@ -50,6 +51,7 @@ private:
     AppContext& context_;
     LinkStatus& status_;
     bool checking_ = false;
+    RefusedMenuRead refusedMenus_;
 };
 
 } // namespace corvane

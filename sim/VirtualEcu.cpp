@@ -59,6 +59,8 @@ struct DeviceState {
     int corruptEchoes = 0;
     QString forcedStatus;
     int forcedCount = 0;
+    QString refusedPrefix;
+    QString refusedStatus;
     int broadcastAnswers = 0;
     QHash<QString, QString> failedCommands; // mnemonic -> status; "": echo, but no reply
     std::deque<QByteArray> replacements;
@@ -103,7 +105,7 @@ struct DeviceState {
             AppendBroadcastAnswers(answer, delayNs, &pieces);
         else if (answer.addressed) {
             int baudAfter = 0;
-            QByteArray reply = Reply(answer, &baudAfter);
+            QByteArray reply = Reply(line, answer, &baudAfter);
             pieces.append({delayNs, std::move(reply), baudAfter});
         } else
             pieces.append({delayNs, Lines(answer.replies), 0});
@@ -121,7 +123,7 @@ private:
 
     // The reply to an addressed command, with the reply faults applied; *baudAfter is the line
     // speed it switches to once it is out (0: none).
-    QByteArray Reply(const EcuResponder::Answer& answer, int* baudAfter)
+    QByteArray Reply(const QString& line, const EcuResponder::Answer& answer, int* baudAfter)
     {
         *baudAfter = answer.newBaud;
         if (lostReplies > 0) {
@@ -136,9 +138,13 @@ private:
             return bytes;
         }
         QStringList replies = answer.replies;
+        const QString address = QString::number(responder.Identity().address);
         if (forcedCount > 0) {
             --forcedCount;
-            replies = QStringList{QString::number(responder.Identity().address) + QLatin1String(",HS,") + forcedStatus};
+            replies = QStringList{address + QLatin1String(",HS,") + forcedStatus};
+            *baudAfter = 0;
+        } else if (!refusedPrefix.isEmpty() && line.startsWith(refusedPrefix)) {
+            replies = QStringList{address + QLatin1String(",HS,") + refusedStatus};
             *baudAfter = 0;
         }
         QByteArray bytes = Lines(replies);
@@ -449,6 +455,14 @@ void VirtualEcu::ForceStatus(const QString& status, int count)
 }
 
 void VirtualEcu::LoseNextReplies(int count) { Locked([&](DeviceState& s) { s.lostReplies = std::max(0, count); }); }
+
+void VirtualEcu::RefuseLines(const QString& prefix, const QString& status)
+{
+    Locked([&](DeviceState& s) {
+        s.refusedPrefix = prefix;
+        s.refusedStatus = status;
+    });
+}
 
 void VirtualEcu::TruncateNextReplies(int count, int keepBytes)
 {

@@ -75,6 +75,8 @@ public:
     void CorruptNextEchoes(int count);      // the next `count` echoes come back altered
     void SendGarbage(const QByteArray& bytes);  // writes these bytes to the line now
     void ForceStatus(const QString& status, int count = 1); // next `count` replies are "A,HS,<status>"
+    // Every reply to a line that starts with `prefix` is "A,HS,<status>" (an empty prefix: none).
+    void RefuseLines(const QString& prefix, const QString& status = QStringLiteral("NA"));
     void SetBroadcastAnswers(int count);    // broadcasts (address 0) get `count` answer lines
     // Every addressed command with this mnemonic (e.g. "WEE") is echoed but not executed, and
     // answered "A,HS,<status>"; an empty status: not answered at all.

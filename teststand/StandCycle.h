@@ -98,7 +98,7 @@ struct StandDisplay {
     // Where the ambient values in use come from: "fetched HH:mm for <place>", "typed by hand",
     // "window defaults", or "none: no place set" (the defaults, with no place to fetch for).
     QString ambientSource = QStringLiteral("window defaults");
-    QString testRunCaption = QStringLiteral("Start Test-Run");
+    QString testRunCaption = QStringLiteral("Start TestRun"); // "Start Test-Run" after a run
     bool collect2PointEnabled = true, collectIncrEnabled = true, sweepEnabled = true;
     QString sequencerStatus;        // what the sequencer or a procedure waits for
     // Another ECU answered after a lost line: the window sends it no engine commands (set

@@ -49,7 +49,7 @@ StandEcu::Connection AppStandEcu::ConnectEcu()
 void AppStandEcu::CheckEcuIdentity()
 {
     corvane::CheckEcuIdentity(context_.channel, context_.identity, context_.settings,
-                              [this] { RefreshMenuSet(context_); });
+                              [this] { RefreshMenuSetUnlessRefused(context_, refusedMenus_); });
 }
 
 EcuIdentity& AppStandEcu::Identity() { return context_.identity; }

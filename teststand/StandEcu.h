@@ -4,6 +4,7 @@
 // parameter look-ups with single re-reads, and the serial number store. The program's adapter
 // sits on the shared channel, identity and menu table; tests put a small scripted ECU behind it.
 #include "link/CommandChannel.h"
+#include "session/ConnectionCheck.h"
 
 #include <QString>
 #include <optional>
@@ -64,6 +65,7 @@ public:
 
 private:
     AppContext& context_;
+    RefusedMenuRead refusedMenus_; // a menu the ECU refused is said once in this window
 };
 
 } // namespace stand

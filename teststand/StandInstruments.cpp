@@ -276,7 +276,7 @@ QList<int> StandInstruments::ScanForcePorts(int ecuPort, int forceComPort)
             continue;
         }
         CloseForceComPort();
-        if (!force_.Open(port, kInstrumentBaud))
+        if (!OpenForceComPort(port)) // a beep for each port that cannot be opened
             unavailable << port;
     }
     CloseForceComPort();

@@ -93,8 +93,9 @@ public:
     // Both meters' lines awaited together: the measurement waits for the slower one only.
     Pair GetPressureAndForce(bool pressure, bool force, bool newForce) override;
 
-    // Force port scan: the ports 1..10 that cannot be opened (the ECU's port counts as such),
-    // then the force port is opened again on `forceComPort` and emptied.
+    // Force port scan: the ports 1..10 that cannot be opened (the ECU's port counts as such;
+    // the others beep as OpenForceComPort does), then the force port is opened again on
+    // `forceComPort` and emptied.
     QList<int> ScanForcePorts(int ecuPort, int forceComPort);
 
     void Abort() override;

@@ -57,7 +57,8 @@ bool WirelessAddressing::Begin(const QString& what, const QString& waitText)
     stopRequested_ = false;
     answers_.clear();
     steps_.clear();
-    resumeCheck_ = stopConnectionCheck ? stopConnectionCheck() : false;
+    if (stopConnectionCheck)
+        stopConnectionCheck();
     Q_EMIT RunningChanged(true);
     SetWait(waitText);
     return true;
@@ -71,9 +72,13 @@ void WirelessAddressing::End()
     WaitText.clear();
     Q_EMIT Changed();
     Q_EMIT RunningChanged(false);
-    if (resumeCheck_ && startConnectionCheck)
+    StartConnectionCheck();
+}
+
+void WirelessAddressing::StartConnectionCheck()
+{
+    if (startConnectionCheck)
         startConnectionCheck();
-    resumeCheck_ = false;
 }
 
 void WirelessAddressing::Stop()
@@ -138,14 +143,11 @@ WirelessAddressing::Outcome WirelessAddressing::Read()
     SetWait(QStringLiteral("Setting adress 4/4"));
     LeaveCommandMode(timings_.modemReadWaitMs);
     const bool found = Answer(QStringLiteral("ATCN")) == kOk && !stopped;
-    End();
-    if (stopped)
-        return Outcome::NotFound;
-    if (!found) {
+    // The message comes first; the flush, the buttons and the connection check after it.
+    if (!found && !stopped)
         notifier_.Message(QStringLiteral("Skyrelay not found !"), QStringLiteral("Error !"));
-        return Outcome::NotFound;
-    }
-    return Outcome::Done;
+    End();
+    return found ? Outcome::Done : Outcome::NotFound;
 }
 
 WirelessAddressing::Outcome WirelessAddressing::Write()
@@ -158,6 +160,7 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         notifier_.Message(QStringLiteral("Value for network adress not valid !"), QStringLiteral("Error"));
         WirelessAdrText = QStringLiteral("0");
         Q_EMIT Changed();
+        StartConnectionCheck();
         return Outcome::InvalidNetwork;
     }
     if (!ValidModule(ModuleAdressText)) {
@@ -165,6 +168,7 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         notifier_.Message(QStringLiteral("Value for module-adress not valid !"), QStringLiteral("Error"));
         ModuleAdressText = QStringLiteral("0");
         Q_EMIT Changed();
+        StartConnectionCheck();
         return Outcome::InvalidModule;
     }
     if (!Begin(QStringLiteral("+++ (modem write)"), QStringLiteral("Setting adress...")))
@@ -209,13 +213,13 @@ WirelessAddressing::Outcome WirelessAddressing::Write()
         LeaveCommandMode(timings_.modemWriteWaitMs);
         allOk = Answer(QStringLiteral("ATCN")) == kOk && allOk;
     }
-    End();
-    if (allOk) {
+    // The message comes first; the flush, the buttons and the connection check after it.
+    if (allOk)
         notifier_.Message(QStringLiteral("Adress is set !"), QStringLiteral("Success !"));
-        return Outcome::Done;
-    }
-    notifier_.Message(QStringLiteral("Adress could not be set !"), QStringLiteral("Error !"));
-    return Outcome::NotSet;
+    else
+        notifier_.Message(QStringLiteral("Adress could not be set !"), QStringLiteral("Error !"));
+    End();
+    return allOk ? Outcome::Done : Outcome::NotSet;
 }
 
 } // namespace corvane

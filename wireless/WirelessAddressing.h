@@ -34,9 +34,10 @@ public:
     WirelessAddressing(CommandChannel& channel, Notifier& notifier, QObject* parent = nullptr);
     WirelessAddressing(CommandChannel& channel, Notifier& notifier, const Timings& timings, QObject* parent = nullptr);
 
-    // The connection check: stopped when a sequence starts (returns whether it was running)
-    // and started again afterwards when it was. Unset: nothing to stop.
-    std::function<bool()> stopConnectionCheck;
+    // The connection check: stopped when a sequence starts, started again at the end of every
+    // sequence and after refused input (the program decides whether it may run now). Unset:
+    // nothing to stop.
+    std::function<void()> stopConnectionCheck;
     std::function<void()> startConnectionCheck;
 
     // Window fields.
@@ -73,6 +74,7 @@ Q_SIGNALS:
 private:
     bool Begin(const QString& what, const QString& waitText);
     void End();
+    void StartConnectionCheck();
     void SetWait(const QString& text);
     QString Answer(const QString& step);
     bool StopRequested() const;
@@ -82,7 +84,6 @@ private:
     Notifier& notifier_;
     Timings timings_;
     bool running_ = false;
-    bool resumeCheck_ = false;
     bool stopRequested_ = false;
     QStringList answers_;
     QStringList steps_;

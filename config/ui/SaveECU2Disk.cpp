@@ -18,12 +18,12 @@
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "session/AppContext.h"
 #include "widgets/EscapeClose.h"
+#include "common/FileFolders.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -35,7 +35,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 
 namespace corvane {
 
@@ -126,7 +125,6 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
                        defaults, hardware};
 
     connect(calibrate, &QPushButton::clicked, this, &SaveECU2Disk::Calibrate);
-    connect(calTemp_, &QLineEdit::returnPressed, this, &SaveECU2Disk::Calibrate);
     connect(resetOpCnt, &QPushButton::clicked, this, &SaveECU2Disk::ResetOpCount);
     connect(bossUnlock, &QPushButton::clicked, this, [this] { BossKey(true); });
     connect(bossLock, &QPushButton::clicked, this, [this] { BossKey(false); });
@@ -188,17 +186,18 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     CloseOnEscape(this);
 
     askSavePath = [this](const QString& proposed) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save data to file"),
-                                                    folder + u'/' + proposed + QStringLiteral(".ecu"),
-                                                    QStringLiteral("ECU-files (*.ecu)"));
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".ecu");
-        return path;
+        QFileDialog dialog(this, QStringLiteral("Save data to file"), DefaultFileFolder(),
+                           QStringLiteral("ECU-files (*.ecu)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The dialog adds ".ecu" itself, so a name typed without it is checked for overwriting as
+        // the file it will be.
+        dialog.setDefaultSuffix(QStringLiteral("ecu"));
+        dialog.selectFile(proposed + QStringLiteral(".ecu"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     askLoadPath = [this] {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Load file"), folder, QStringLiteral("ECU-files (*.ecu)"));
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Load file"), DefaultFileFolder(),
+                                            QStringLiteral("ECU-files (*.ecu)"));
     };
     confirmDefaults = [this] {
         return QMessageBox::question(this, QStringLiteral("Reset ECU to defaults"),

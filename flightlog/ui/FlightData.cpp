@@ -9,6 +9,7 @@
 #include "link/EcuIdentity.h"
 #include "session/AppContext.h"
 #include "widgets/EscapeClose.h"
+#include "common/FileFolders.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/WindowQuestions.h"
 #include "session/WorkingWindowHost.h"
@@ -30,7 +31,6 @@
 #include <QTextDocument>
 #include <QScreen>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -90,9 +90,7 @@ FlightData::FlightData(CommandChannel& channel, EcuIdentity& identity, Notifier&
       notifier_(notifier),
       log_(new FlightLog(channel, notifier, this))
 {
-    folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder_.isEmpty() || !QDir(folder_).exists())
-        folder_ = QDir::homePath();
+    folder_ = DefaultFileFolder(); // then the folder last used
     Build();
     connect(log_, &FlightLog::Changed, this, &FlightData::Show);
 
@@ -107,6 +105,8 @@ FlightData::FlightData(CommandChannel& channel, EcuIdentity& identity, Notifier&
         return QFileDialog::getSaveFileName(this, caption, QDir(folder_).filePath(proposed), filter);
     };
     askExportSize = [this](bool pdf) { return AskSize(this, pdf); };
+    now = [] { return QDateTime::currentDateTime(); };
+    proposedName_ = FlightLog::ProposedFileName(now());
 }
 
 FlightData::~FlightData() = default;
@@ -207,6 +207,7 @@ void FlightData::Load()
     if (QWidget* selector = AddressSelector())
         PlaceBeside(selector, this);
     log_->WindowLoad();
+    proposedName_ = FlightLog::ProposedFileName(now());
     ReadEcuIdentity(channel_, identity_);
     readShutdown_->setVisible(identity_.AcsFlag);
     Show();
@@ -245,6 +246,7 @@ void FlightData::Download(bool shutdown)
     centralWidget()->setEnabled(false);
     menuBar()->setEnabled(false);
     const DownloadResult result = shutdown ? log_->ReadShutDownFromECU() : log_->ReadLogFromECU();
+    proposedName_ = FlightLog::ProposedFileName(now());
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);
     // The byte-count window the block showed goes again.
@@ -270,7 +272,7 @@ void FlightData::ReadShutDownFromECU()
 
 bool FlightData::SaveLogData()
 {
-    const QString path = askSavePath(FlightLog::ProposedFileName());
+    const QString path = askSavePath(proposedName_);
     if (path.isEmpty())
         return false;
     folder_ = QFileInfo(path).absolutePath();
@@ -329,7 +331,7 @@ void FlightData::GraphShowRC(int sel) { GraphShow(GraphPair::RC, sel); }
 
 void FlightData::ExportCsv()
 {
-    const QString proposed = QFileInfo(FlightLog::ProposedFileName()).completeBaseName() + QStringLiteral(".csv");
+    const QString proposed = QFileInfo(proposedName_).completeBaseName() + QStringLiteral(".csv");
     const QString path = askExportPath(QStringLiteral("Export Samples as CSV"), QStringLiteral("CSV files (*.csv)"), proposed);
     if (path.isEmpty())
         return;
@@ -354,7 +356,7 @@ void FlightData::ExportGraph(bool pdf)
     const auto size = askExportSize(pdf);
     if (!size)
         return;
-    const QString base = QFileInfo(FlightLog::ProposedFileName()).completeBaseName();
+    const QString base = QFileInfo(proposedName_).completeBaseName();
     const QString path = pdf ? askExportPath(QStringLiteral("Export Graph as PDF"), QStringLiteral("PDF files (*.pdf)"),
                                              base + QStringLiteral(".pdf"))
                              : askExportPath(QStringLiteral("Export Graph as PNG"), QStringLiteral("PNG pictures (*.png)"),

@@ -5,6 +5,7 @@
 // buttons, boxes, menus and file dialogs.
 #include "flightlog/GraphData.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -64,6 +65,9 @@ public:
     std::function<QString()> askOpenPath;
     std::function<QString(const QString& caption, const QString& filter, const QString& proposed)> askExportPath;
     std::function<std::optional<QSize>(bool pdf)> askExportSize;
+    // The clock of the proposed file names' stamp, taken when the window opens and at each
+    // download; tests replace it.
+    std::function<QDateTime()> now;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +91,7 @@ private:
     bool saveAfterDownload_ = false; // closed during a download with "Save": offered once it is read
     QPointer<Graphics> graphics_;
     QString folder_;
+    QString proposedName_; // "ddmmyy_hhmmss.log"
 
     QPushButton* readLog_ = nullptr;
     QPushButton* readShutdown_ = nullptr;

@@ -3,6 +3,7 @@
 #include "common/Notifier.h"
 #include "hwtest/HardwareTest.h"
 #include "link/CommandChannel.h"
+#include "menus/ui/AddressSelectorPlace.h"
 #include "widgets/NumLed.h"
 #include "session/AppContext.h"
 #include "session/ConnectionCheck.h"
@@ -247,8 +248,12 @@ void HardwareTestWindow::Build()
         flowGrid->addWidget(row == 0 ? startLow : startHigh, row + 1, 2);
         flowGrid->addWidget(AddField(QStringLiteral("ICnt") + n, &r.ICnt, true), row + 1, 3);
         flowGrid->addWidget(AddField(QStringLiteral("AvgFreq") + n, &r.AvgFreq, true), row + 1, 4);
-        flowGrid->addWidget(AddField(QStringLiteral("Weight") + n, &r.Weight), row + 1, 5);
-        flowGrid->addWidget(AddField(QStringLiteral("Volume") + n, &r.Volume), row + 1, 6);
+        for (const auto& [name, value, column] : {std::tuple{QStringLiteral("Weight"), &r.Weight, 5},
+                                                  std::tuple{QStringLiteral("Volume"), &r.Volume, 6}}) {
+            QLineEdit* edit = AddField(name + n, value);
+            connect(edit, &QLineEdit::textEdited, test_, [this, row] { test_->FlowInputEdited(row); });
+            flowGrid->addWidget(edit, row + 1, column);
+        }
         flowGrid->addWidget(AddField(QStringLiteral("CalImp") + n, &r.CalImp), row + 1, 7);
         flowGrid->addWidget(row == 0 ? clearLow : clearHigh, row + 1, 8);
     }
@@ -387,18 +392,22 @@ void HardwareTestWindow::closeEvent(QCloseEvent* event)
 QWidget* OpenHardwareTest(AppContext& context, QWidget* owner)
 {
     auto* window = new HardwareTestWindow(context, owner);
+    // The main window, which holds the address selector, owns the system control window.
+    const QWidget* main = owner ? owner->parentWidget() : nullptr;
     if (owner) {
         QPointer<QWidget> ownerRef = owner;
         QObject::connect(&window->Test(), &HardwareTest::Finished, owner, [ownerRef] {
             if (ownerRef) {
                 ownerRef->show();
                 ownerRef->raise();
+                PlaceAddressSelectorBeside(ownerRef->parentWidget(), ownerRef);
             }
         });
         owner->hide();
     }
     window->Start();
     window->show();
+    PlaceAddressSelectorBeside(main, window);
     window->raise();
     window->activateWindow();
     return window;

@@ -121,6 +121,7 @@ void MenuEdit::SetLeave(std::function<void(const QStringList& lines, std::functi
 void MenuEdit::Open()
 {
     PlaceAddressSelectorBeside(parentWidget(), this);
+    editor_->Open();
     menuName_->clear();
     menuName_->addItems(editor_->MenuNames());
     menuName_->setCurrentIndex(0);

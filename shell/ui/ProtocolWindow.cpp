@@ -3,16 +3,14 @@
 #include "common/Notifier.h"
 #include "session/TestProtocol.h"
 #include "widgets/EscapeClose.h"
+#include "common/FileFolders.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace corvane {

@@ -137,9 +137,10 @@ void ShellUi::Wire()
     connect(&identity, &EcuIdentity::EcuFoundTextChanged, &main, showTexts);
     connect(&identity, &EcuIdentity::EcuInfoTextChanged, &main, showTexts);
     connect(&identity, &EcuIdentity::PilotNameLabelChanged, &main, showTexts);
-    connect(&identity, &EcuIdentity::VisiblePicturesChanged, &main, &StartupWindow::ShowEnginePictures);
+    connect(&identity, &EcuIdentity::VisiblePicturesChanged, &main,
+            [&main, &identity](const QStringList& pictures) { main.ShowEnginePictures(pictures, identity.EcuType); });
     showTexts();
-    main.ShowEnginePictures(identity.VisiblePictures());
+    main.ShowEnginePictures(identity.VisiblePictures(), identity.EcuType);
     connect(&runtime_.Channel(), &CommandChannel::TraceStopped, &main, [&main](const QString& reason) {
         main.ShowNote(QStringLiteral("The trace stopped: a line could not be written (%1). "
                                      "The file is whole up to its last line.").arg(reason));
@@ -292,13 +293,10 @@ void ShellUi::Wire()
     main.makeWireless = [this](QWidget* owner) -> QWidget* {
         auto* modem = new WirelessAddressing(runtime_.Channel(), runtime_.Notify());
         WorkingWindowHost& host = runtime_.Host();
-        modem->stopConnectionCheck = [&host] {
-            const bool running = host.ConnectionCheckRunning();
-            host.StopConnectionCheck();
-            return running;
-        };
-        modem->startConnectionCheck = [&host] {
-            if (!host.IsTakenOver())
+        modem->stopConnectionCheck = [&host] { host.StopConnectionCheck(); };
+        // Not while a working window holds the line or the port setup window is open.
+        modem->startConnectionCheck = [this, &host] {
+            if (!host.IsTakenOver() && !portSetup_->IsOpen())
                 host.StartConnectionCheck();
         };
         auto* window = new SetWireless(*modem, owner);

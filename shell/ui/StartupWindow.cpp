@@ -409,7 +409,7 @@ void StartupWindow::SetConnectionTexts(const QString& found, const QString& info
     pilotName_->setText(pilot);
 }
 
-void StartupWindow::ShowEnginePictures(const QStringList& visibleNames)
+void StartupWindow::ShowEnginePictures(const QStringList& visibleNames, const QString& engineType)
 {
     bool any = false;
     for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
@@ -417,6 +417,8 @@ void StartupWindow::ShowEnginePictures(const QStringList& visibleNames)
         it.value()->setVisible(visible);
         any = any || visible;
     }
+    noPicture_->setText(engineType.isEmpty() ? QStringLiteral("No engine type reported")
+                                             : QStringLiteral("No picture for engine type %1").arg(engineType));
     noPicture_->setVisible(!any);
 }
 

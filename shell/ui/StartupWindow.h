@@ -44,7 +44,8 @@ public:
 
     // Display of the connection check.
     void SetConnectionTexts(const QString& found, const QString& info, const QString& pilot);
-    void ShowEnginePictures(const QStringList& visibleNames);
+    // `engineType` names the type where it has no picture ("": none was reported).
+    void ShowEnginePictures(const QStringList& visibleNames, const QString& engineType = QString());
     QStringList VisibleEnginePictures() const;
     // Command4 follows bit 0, Command5 bit 1 of the master mode.
     void ApplyModeVisibility(int masterMode);

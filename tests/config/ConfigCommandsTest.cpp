@@ -4,6 +4,7 @@
 #include "support/Printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,4 +109,24 @@ TEST_F(ConfigCommands, UsageErrorsSendNothing)
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.trace.contains("1,")) << args.join(' ').toStdString();
     }
+}
+
+TEST_F(ConfigCommands, SaveAndLoadListTheCachedNumberOfMenus)
+{
+    {
+        QFile settings(dir.filePath("s.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Settings]\nAnzMenus=3\n");
+    }
+    const corvane::test::CliRun save = Cli({"config", "save", Path("three.ecu"), "--read-only", "--system"});
+    ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
+    const QString listing = Read(Path("three.ecu"));
+    EXPECT_TRUE(listing.contains("----------Limits Menu ----------")) << listing.toStdString();
+    EXPECT_FALSE(listing.contains("----------Basic Menu ----------")) << listing.toStdString();
+    EXPECT_FALSE(save.trace.contains("1,RMI, 4"));
+
+    const corvane::test::CliRun load = Cli({"config", "load", Path("three.ecu")});
+    EXPECT_EQ(load.exitCode, 0) << load.out.toStdString() << load.err.toStdString();
+    EXPECT_TRUE(load.trace.contains("1,RMI, 3"));
+    EXPECT_FALSE(load.trace.contains("1,RMI, 4"));
 }

@@ -9,8 +9,10 @@
 #include "config/EcuFile.h"
 #include "menus/MenuEditor.h"
 #include "menus/ui/MenuEdit.h"
+#include "support/FileDialogProbe.h"
 #include "support/Printers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
@@ -185,7 +187,13 @@ TEST_F(Windows, DefaultsOnlyAfterConfirmationAndInOrder)
 TEST_F(Windows, ServiceButtonsSendTheirLinesAndCalibrateSendsTheTextAsTyped)
 {
     auto window = SystemControl();
-    window->findChild<QLineEdit*>(QStringLiteral("CalTemp"))->setText(QStringLiteral("21,5"));
+    auto* calTemp = window->findChild<QLineEdit*>(QStringLiteral("CalTemp"));
+    calTemp->setText(QStringLiteral("21,5"));
+    // Enter in the temperature box calibrates nothing: only the button does.
+    ecu.ClearReceived();
+    QTest::keyClick(calTemp, Qt::Key_Return);
+    QTest::qWait(channel.Timing().replyTimeoutMs);
+    EXPECT_TRUE(ecu.ReceivedLines().filter(QStringLiteral(",SER,")).isEmpty());
     struct Case {
         const char* button;
         QStringList lines;
@@ -260,10 +268,15 @@ TEST_F(Windows, EditorLocksCommitsOnEnterAndClamps)
     auto* code = window.findChild<QLineEdit*>(QStringLiteral("AccessCodeText"));
     EXPECT_EQ(menu->count(), 8);
 
+    // The access word is typed masked; a locked menu leaves no value in the box that could be
+    // written into it.
+    EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+    ASSERT_FALSE(value->currentText().isEmpty());
     menu->setCurrentIndex(4);
     window.ChooseMenu(4);
     EXPECT_EQ(restricted->text(), QStringLiteral("Access denied !"));
     EXPECT_EQ(parameter->count(), 0);
+    EXPECT_TRUE(value->currentText().isEmpty());
     code->setText(QStringLiteral("Tilsit"));
     QTest::mouseDClick(restricted, Qt::LeftButton);
     window.ChooseMenu(4);
@@ -288,4 +301,78 @@ TEST_F(Windows, EditorLocksCommitsOnEnterAndClamps)
     EXPECT_EQ(Count(QStringLiteral("1,WPA,")), 1);
     window.resize(460, 300);
     Picture(&window, "menu-editor.png");
+}
+
+TEST_F(Windows, EditorWritesNothingForAnUntouchedBoxOrListAlsoWithTheWriteCode)
+{
+    ReadAll();
+    std::pair<int, int> choice{-1, -1};
+    for (int m = 0; m < menus.AnzMenus && choice.first < 0; ++m)
+        for (int p = 0; p < menus[m].ParameterCount(); ++p)
+            if (menus.Par(m, p).ITSEL && menus[m].MenName != QLatin1String("Pump") && menus[m].MenName != QLatin1String("Basic")) {
+                choice = {m, p};
+                break;
+            }
+    ASSERT_GE(choice.first, 0) << "the virtual ECU has an item parameter";
+    const std::pair<int, int> number = Where(QStringLiteral("MaxTemp"));
+    for (int accessCode : {0, 4618}) {
+        modes.AccessCode = accessCode;
+        MenuEditorState state;
+        MenuEdit window({channel, menus, modes, identity, settings}, state);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.Open();
+        auto* menu = window.findChild<QComboBox*>(QStringLiteral("MenuName"));
+        auto* parameter = window.findChild<QComboBox*>(QStringLiteral("ParName"));
+        auto* value = window.findChild<QComboBox*>(QStringLiteral("ParVal"));
+        auto* items = window.findChild<QComboBox*>(QStringLiteral("ParVal_I"));
+        ecu.ClearReceived();
+        for (const auto& [m, p] : {number, choice}) {
+            menu->setCurrentIndex(m);
+            window.ChooseMenu(m);
+            parameter->setCurrentIndex(p);
+            window.ChooseParameter(p);
+            // Into the box or list and out again, nothing typed or chosen.
+            (value->isVisible() ? static_cast<QWidget*>(value) : items)->setFocus();
+            QApplication::processEvents();
+            menu->setFocus();
+            QApplication::processEvents();
+        }
+        window.close();
+        EXPECT_EQ(Count(QStringLiteral("1,WPA,")), 0) << "access code " << accessCode;
+    }
+}
+
+TEST_F(Windows, SaveDialogStartsInTheProgramFolderAndAsksBeforeReplacingATypedName)
+{
+    auto window = SystemControl();
+    const QString folder = dir.filePath(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile old(QDir(folder).filePath(QStringLiteral("conf.ecu")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    const struct { const char* typed; const char* chosen; int questions; } cases[] = {
+        {"conf", "", 1},        // becomes conf.ecu, which exists: asked, answered No
+        {"fresh", "fresh.ecu", 0},
+        {"conf.ecu", "", 1},
+    };
+    for (const auto& c : cases) {
+        test::FileDialogProbe probe([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder);
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); // as typed
+            ASSERT_NE(name, nullptr);
+            name->setText(QLatin1String(c.typed));
+            static_cast<QDialog&>(dialog).accept(); // QFileDialog hides it
+        });
+        const QString path = window->askSavePath(QStringLiteral("Pilot_TM22_1"));
+        // The program's folder, which a test binary's is, may be written to.
+        EXPECT_EQ(probe.folders, QStringList{QDir(QCoreApplication::applicationDirPath()).absolutePath()}) << c.typed;
+        EXPECT_EQ(probe.questions.size(), c.questions) << c.typed;
+        EXPECT_EQ(path, *c.chosen ? QDir(folder).filePath(QLatin1String(c.chosen)) : QString()) << c.typed;
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
 }

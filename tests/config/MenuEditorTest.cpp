@@ -116,16 +116,22 @@ TEST_F(Editor, ChoicesShowTheirItemsAndWriteTheIndex)
     EXPECT_EQ(ecu.ParameterValue(m, p), 2);
 }
 
-TEST_F(Editor, EachMenuReopensAtItsLastParameter)
+TEST_F(Editor, EachMenuReopensAtItsLastParameterButTheFirstAtItsFirst)
 {
     {
         MenuEditor editor(Links(), state);
+        editor.Open();
+        editor.SelectMenu(0);
+        editor.SelectParameter(3);
         editor.SelectMenu(3);
         editor.SelectParameter(4);
         editor.SelectMenu(2);
         editor.SelectParameter(2);
     }
     MenuEditor reopened(Links(), state);
+    reopened.Open();
+    EXPECT_EQ(reopened.CurrentMenu(), 0);
+    EXPECT_EQ(reopened.SelectMenu(0).selected, 0);
     EXPECT_EQ(reopened.SelectMenu(3).selected, 4);
     EXPECT_EQ(reopened.SelectMenu(2).selected, 2);
 }

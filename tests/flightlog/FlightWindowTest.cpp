@@ -13,9 +13,11 @@
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
 #include "support/Answer.h"
+#include "support/FileDialogProbe.h"
 #include "support/Printers.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -334,4 +336,45 @@ TEST_F(FlightWindow, ClosingDuringADownloadAsksAndKeepsTheLog)
             break;
         }
     }
+}
+
+TEST_F(FlightWindow, ProposedNamesAreStampedAtOpeningAndAtEachDownload)
+{
+    const QDate day(2026, 5, 4);
+    QDateTime clock(day, QTime(10, 0, 0));
+    window->now = [&] { return clock; };
+    window->Load(); // opened again at 10:00:00
+    clock.setTime(QTime(10, 3, 12));
+    nextSavePath.clear();
+    window->findChild<QAction*>(QStringLiteral("Speichern"))->trigger();
+    ASSERT_EQ(saveOffers.size(), 1);
+    EXPECT_EQ(saveOffers[0], FlightLog::ProposedFileName(QDateTime(day, QTime(10, 0, 0))));
+
+    clock.setTime(QTime(10, 5, 0));
+    Button("Command2")->click(); // downloaded at 10:05:00
+    clock.setTime(QTime(10, 7, 30));
+    window->findChild<QAction*>(QStringLiteral("Speichern"))->trigger();
+    ASSERT_EQ(saveOffers.size(), 2);
+    EXPECT_EQ(saveOffers[1], FlightLog::ProposedFileName(QDateTime(day, QTime(10, 5, 0))));
+    EXPECT_NE(saveOffers[0], saveOffers[1]);
+}
+
+TEST_F(FlightWindow, LogDialogsStartInTheProgramFolderThenInTheLastFolderUsed)
+{
+    FlightData fresh(channel, identity, notifier);
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int dialogs = 0;
+    test::FileDialogProbe probe([&](QFileDialog& dialog) {
+        if (++dialogs > 1)
+            return; // the second one is only looked at
+        dialog.setDirectory(folder);
+        dialog.selectFile(QStringLiteral("first.log"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_TRUE(fresh.SaveLogData());
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("first.log"))));
+    fresh.LoadLogData();
+    EXPECT_EQ(probe.folders, (QStringList{QDir(QCoreApplication::applicationDirPath()).absolutePath(),
+                                          QDir(folder).absolutePath()}));
 }

@@ -157,7 +157,7 @@ TEST_F(HardwareTestWindowTest, CloseButtonAndThePictureDuringAFlowMeasurement)
         QDir().mkpath(folder);
         // The high range was measured before: its figures stand beside the running low range.
         w->Test().Flow[1] = {QStringLiteral("4"), QStringLiteral("3104"), QStringLiteral(" 172"), QStringLiteral("51"),
-                             QStringLiteral(" 63.75"), QStringLiteral(" 4869")};
+                             QStringLiteral(" 63.75"), QStringLiteral(" 48690")};
         w->resize(1120, 520);
         QTest::qWait(700);
         EXPECT_TRUE(w->grab().save(QDir(folder).filePath(QStringLiteral("hardware-test.png"))));
@@ -210,4 +210,59 @@ TEST_F(HardwareTestWindowTest, AnotherEcuAfterALostLineIsSentNothing)
         EXPECT_FALSE(line.contains(QLatin1String(",SER,"))) << line.toStdString();
     EXPECT_FALSE(ecu.SimulationMode());
     EXPECT_FALSE(ecu.BenchStarter());
+}
+
+TEST_F(HardwareTestWindowTest, AddressSelectorBesideTheTestThenBesideTheSystemControl)
+{
+    QWidget main;
+    auto* selector = new QWidget(&main, Qt::Tool);
+    selector->setObjectName(QStringLiteral("AdressSelector"));
+    selector->resize(80, 60);
+    selector->move(700, 500);
+    selector->show();
+    auto* systemControl = new QWidget(&main, Qt::Window);
+    systemControl->resize(260, 180);
+    systemControl->move(40, 300);
+    systemControl->show();
+
+    auto* w = static_cast<HardwareTestWindow*>(OpenHardwareTest(context, systemControl));
+    window = w;
+    const auto besideOf = [](const QWidget* anchor) {
+        const QRect frame = anchor->frameGeometry();
+        return QPoint(frame.left() + frame.width() + 10, frame.top());
+    };
+    EXPECT_EQ(selector->pos(), besideOf(w));
+    w->close();
+    ASSERT_TRUE(systemControl->isVisible());
+    EXPECT_EQ(selector->pos(), besideOf(systemControl));
+}
+
+TEST_F(HardwareTestWindowTest, CalibrationValueAlwaysBelongsToTheWeightAndVolumeShown)
+{
+    HardwareTestWindow* w = Open();
+    w->Test().Flow[0].ICnt = QStringLiteral("3104");
+    QLineEdit* weight = w->Field(QStringLiteral("Weight1"));
+    QLineEdit* volume = w->Field(QStringLiteral("Volume1"));
+    QLineEdit* calImp = w->Field(QStringLiteral("CalImp1"));
+    const auto retype = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto calculate = [&] { QTest::mouseClick(Button("CalculateCalVals"), Qt::LeftButton); };
+
+    retype(weight, QStringLiteral("510"));
+    calculate();
+    EXPECT_EQ(volume->text(), QStringLiteral(" 637.5"));
+    EXPECT_EQ(calImp->text(), QStringLiteral(" 4869"));
+
+    // A volume (or weight) typed afterwards no longer matches that value: it goes until the
+    // next calculation, and cannot be sent to the sensor meanwhile.
+    retype(volume, QStringLiteral("63.75"));
+    EXPECT_EQ(calImp->text(), QString());
+    retype(weight, QStringLiteral("0"));
+    calculate();
+    EXPECT_EQ(volume->text(), QStringLiteral("63.75"));
+    EXPECT_EQ(calImp->text(), QStringLiteral(" 48690"));
+    retype(weight, QStringLiteral("51"));
+    EXPECT_EQ(calImp->text(), QString());
 }

@@ -205,3 +205,44 @@ TEST_F(EcuLink, ARefreshThatLosesTheLineKeepsNothingAndSaysHowManyReadsFailed)
     EXPECT_TRUE(notifier.messages.last().contains(QLatin1String("reads failed"))) << notifier.messages.last().toStdString();
     EXPECT_FALSE(channel.Busy());
 }
+
+TEST_F(EcuLink, AMenuTheEcuRefusesIsReportedOnceUntilTheSerialOrStampChanges)
+{
+    InstallMenuNames(menus);
+    ecu.SetSerial(QStringLiteral("A-100"));
+    ecu.RefuseLines(QStringLiteral("1,RMI, 2"));
+    RefusedMenuRead refused;
+    const auto failures = [&] { return int(notifier.messages.filter(QStringLiteral("Reading ECU Environment failed")).size()); };
+
+    ASSERT_TRUE(RunConnectionCheck(context, {}, &refused));
+    EXPECT_GT(Count(ecu.ReceivedLines(), "1,RMI,"), 0);
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,WSN,"), 0);
+    EXPECT_EQ(failures(), 1);
+
+    // The next checks find the same ECU and stamp: nothing is read again, nothing said again.
+    for (int check = 0; check < 2; ++check) {
+        ecu.ClearReceived();
+        ASSERT_TRUE(RunConnectionCheck(context, {}, &refused));
+        EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RMI,"), 0);
+    }
+    EXPECT_EQ(failures(), 1);
+
+    // Another ECU is read in full; once it answers every read, it is stamped and cached.
+    ecu.RefuseLines(QString());
+    ecu.SetSerial(QStringLiteral("B-200"));
+    ecu.ClearReceived();
+    ASSERT_TRUE(RunConnectionCheck(context, {}, &refused));
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,RMI,"), menus.AnzMenus + 1);
+    EXPECT_EQ(Count(ecu.ReceivedLines(), "1,WSN,"), 1);
+    EXPECT_EQ(failures(), 1);
+}
+
+TEST_F(EcuLink, OnlyAnsweredRefusalsCountAsARefusedMenuRead)
+{
+    InstallMenuNames(menus);
+    ecu.RefuseLines(QStringLiteral("1,RMI, 1"));
+    EXPECT_EQ(RefreshMenuSet(context), MenuRefresh::Refused);
+    ecu.RefuseLines(QString());
+    ecu.SetSilent(true); // no answer may be a passing fault: the next check reads again
+    EXPECT_EQ(RefreshMenuSet(context), MenuRefresh::Incomplete);
+}

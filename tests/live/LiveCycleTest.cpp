@@ -216,6 +216,19 @@ TEST_F(LiveCycleTest, PulseFromLeverAndTrim)
     EXPECT_EQ(cycle.Display().throttlePulse, QStringLiteral("3200"));
 }
 
+TEST_F(LiveCycleTest, PulseConstantsReadAtLoadHoldWhileTheSerialIsUnknown)
+{
+    // The identity read gave no serial number: what RSP returned is still this ECU's.
+    PcControlMemory memory;
+    cycle.SetPcControlMemory(&memory);
+    access.identity.EcuSerial.clear();
+    Start(false);
+    EXPECT_DOUBLE_EQ(cycle.Pulses().PulseMin, 2200);
+    EXPECT_DOUBLE_EQ(cycle.Pulses().PulseIdle, 2600);
+    EXPECT_DOUBLE_EQ(cycle.Pulses().PulseMax, 3800);
+    EXPECT_TRUE(memory.serial.isEmpty()); // nothing kept for the run under no serial
+}
+
 TEST_F(LiveCycleTest, ThrottleBeyondFullWithoutPcControl)
 {
     Start(false);

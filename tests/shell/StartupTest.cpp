@@ -2,6 +2,8 @@
 // against the virtual ECU.
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
+#include "support/ScriptedPort.h"
+#include "shell/ui/AddressSelectorWindow.h"
 
 #include "common/Modes.h"
 #include "menus/MenuTable.h"
@@ -104,6 +106,16 @@ TEST_F(ShellFixture, MultiAddressModeShowsTheSelectorToTheRightAndBroadcastsAfte
     ASSERT_GE(broadcast, 0) << lines.join('|').toStdString();
     EXPECT_GT(broadcast, lines.indexOf(""));         // after the probe
     EXPECT_GT(broadcast, lines.indexOf(" 1,RTY,1")); // and after the identity read
+}
+
+TEST(AddressSelector, ShowsTheAddressInUseFromTheStart)
+{
+    test::ScriptedPort port;
+    RecordingNotifier notifier;
+    CommandChannel channel{port, notifier, Timings::Short()};
+    channel.MultiModeAdr = 3; // chosen earlier in the run
+    AddressSelectorWindow selector(channel, [] { return 4; });
+    EXPECT_EQ(selector.findChild<QLabel*>("Adress")->text(), "3");
 }
 
 TEST_F(ShellFixture, WorkingWindowTakesOverTheLineUntilItCloses)

@@ -288,7 +288,10 @@ TEST_F(InstrumentReads, ForcePortScanDisablesTheEcuPortAndMissingOnes)
         bool Open(int n, qint32 baud) override { return n != 6 && n != 9 && test::InstrumentPort::Open(n, baud); }
     } picky;
     StandInstruments scan(picky, pressure, torque, &notifier);
+    const int beepsBefore = notifier.beeps;
     EXPECT_EQ(scan.ScanForcePorts(1, 2), (QList<int>{1, 6, 9}));
+    EXPECT_EQ(notifier.beeps - beepsBefore, 2) << "one beep for each port that cannot be opened, none for the ECU's";
+    // The meter is back on its own port, not on the last port scanned.
     EXPECT_TRUE(picky.IsOpen());
     EXPECT_EQ(picky.PortNumber(), 2);
 }

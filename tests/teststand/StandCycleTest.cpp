@@ -337,3 +337,32 @@ TEST_F(StandCycleFixture, SerialNumberReadAndWrite)
     EXPECT_EQ(ecu.storedSerial, "1234");
     EXPECT_EQ(ecu.sent.mid(ecu.sent.size() - 2), (QStringList{"1,WSN,1234,", "1,SER,51,1234,6083"}));
 }
+
+TEST_F(StandCycleFixture, SerialNumberWriteStoresAndConfirmsNothingUnlessTheEcuTookIt)
+{
+    const struct { const char* what; const char* serial; bool refuse; bool silent; const char* message; const char* sent; } cases[] = {
+        {"empty", "  ", false, false, "Enter serial number!", nullptr},
+        {"with a comma", "12,3", false, false, "Enter serial number!", nullptr},
+        {"refused", "1234", true, false, nullptr, "1,WSN,1234,"},
+        {"unanswered", "1234", false, true, nullptr, "1,WSN,1234,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.messages.clear();
+        ecu.sent.clear();
+        ecu.storedSerial.clear();
+        ecu.refused = c.refuse ? QStringList{"WSN"} : QStringList{};
+        // Only the write goes unanswered.
+        ecu.beforeReply = [&](const QString& command) { ecu.silent = c.silent && command.startsWith("1,WSN,"); };
+        cycle.Inputs().serialNumber = QLatin1String(c.serial);
+        cycle.RequestSerialWrite();
+        cycle.ProcessTick();
+        ecu.beforeReply = nullptr;
+        ecu.silent = false;
+        EXPECT_EQ(notifier.messages, c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(ecu.Sent("WSN"), c.sent ? QStringList{c.sent} : QStringList{});
+        EXPECT_TRUE(ecu.Sent("SER").isEmpty());
+        EXPECT_TRUE(ecu.storedSerial.isEmpty());
+        EXPECT_EQ(ecu.identity.EcuSerial, "4711");
+    }
+}

@@ -41,6 +41,11 @@ public:
         comFailed = false;
         const QStringList parts = command.split(u',');
         const QString m = parts.value(1);
+        if (refused.contains(m)) {
+            result.reply = SplitReply(QStringLiteral("1,HS,NA"));
+            result.outcome = stand::Exchanged::Refused;
+            return result;
+        }
         QString reply = QStringLiteral("1,HS,OK");
         if (m == QLatin1String("RAC"))
             reply = QStringLiteral("1,HS,OK,%1,%2,%3,%4").arg(racRpm >= 0 ? racRpm : rpm).arg(egt).arg(pump).arg(state);
@@ -101,6 +106,7 @@ public:
     QMap<QString, double> params;
     QStringList sent;
     bool silent = false;
+    QStringList refused; // mnemonics the ECU answers with an error status
     bool comFailed = false;
     bool follows = true; // the engine reaches every set point at once
     QString nextSerial;  // the next connection check finds another ECU with this serial number

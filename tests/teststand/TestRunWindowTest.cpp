@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,6 +222,22 @@ TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
     for (const char* name : names)
         EXPECT_NE(window->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
 
+    // Captions as designed: the test-run button before any run, and the humidity row with its
+    // unit beside the box.
+    EXPECT_EQ(window->findChild<QPushButton*>("Command8")->text(), "Start TestRun");
+    auto* humidity = window->findChild<QLineEdit*>("AmbientHumidityText");
+    auto* grid = qobject_cast<QGridLayout*>(humidity->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(humidity), &row, &column, &rows, &columns);
+    const auto textAt = [&](int at) {
+        QLayoutItem* item = grid->itemAtPosition(row, at);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(textAt(column - 1), "Humidity");
+    EXPECT_EQ(textAt(column + 1), "%");
+
     // Ports without a device: the boxes are cleared again, with a beep each, and nothing is
     // stored for them when they fail.
     EXPECT_FALSE(window->findChild<QCheckBox*>("UseForceMeter_Check")->isChecked());
@@ -232,6 +249,19 @@ TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
     // The window is never larger than the screen.
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_LE(window->frameGeometry().height(), screen.height());
+
+    // The force port window is on the screen before the ports are tried, and every port that
+    // cannot be opened beeps (port 7 has no device).
+    const int beepsBefore = notifier_.beeps;
+    int beepsAtShow = -1;
+    const auto showForceSetup = window->showForceSetup;
+    window->showForceSetup = [&] {
+        beepsAtShow = notifier_.beeps;
+        return showForceSetup();
+    };
+    window->ForcePortSetup();
+    EXPECT_EQ(beepsAtShow, beepsBefore);
+    EXPECT_GE(notifier_.beeps, beepsBefore + 2) << "port 7 in the scan and again when it is reopened";
 
     window->findChild<QPushButton*>("Command1")->click(); // Exit: the engine is not at speed
     QTRY_VERIFY(opened.isNull());

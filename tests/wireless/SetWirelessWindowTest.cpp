@@ -2,6 +2,7 @@
 // main window's menu it reads once, with the connection check paused meanwhile; re-activating
 // the window reads nothing more (no endless loop of failed reads and message boxes).
 #include "support/ShellFixture.h"
+#include "link/PortSetup.h"
 #include "wireless/WirelessAddressing.h"
 #include "wireless/ui/SetWireless.h"
 
@@ -91,6 +92,43 @@ TEST_F(SetWirelessWindow, WithoutModemOneReadOneMessage)
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
     EXPECT_EQ(ModemReads(), 2);
     EXPECT_EQ(notifier_.messages.count(QStringLiteral("Skyrelay not found !")), 2);
+}
+
+TEST_F(SetWirelessWindow, ConnectionCheckRunsAfterEveryReadWriteAndRefusal)
+{
+    ecu_.SetModemGuardMs(80);
+    ecu_.SetModemAddresses(3, 1200);
+    Start();
+    Host().StopConnectionCheck(); // as the About window leaves it
+    Main().findChild<QAction*>(QStringLiteral("SetWirelessAdress"))->trigger();
+    auto* window = Main().findChild<SetWireless*>(QStringLiteral("SetWireless"));
+    ASSERT_NE(window, nullptr);
+    auto* network = window->findChild<QLineEdit*>(QStringLiteral("WirelessAdrText"));
+    auto* set = window->findChild<QPushButton*>(QStringLiteral("Command2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network->text() == QLatin1String("3") && set->isEnabled(); }, 6000));
+    EXPECT_TRUE(Host().ConnectionCheckRunning()) << "after the read";
+
+    // A network address of two digits is refused whole, not cut to its first digit.
+    network->selectAll();
+    QTest::keyClicks(network, QStringLiteral("12"));
+    EXPECT_EQ(network->text(), QStringLiteral("12"));
+    Host().StopConnectionCheck();
+    QTest::mouseClick(set, Qt::LeftButton);
+    EXPECT_EQ(notifier_.messages, QStringList{"Value for network adress not valid !"});
+    EXPECT_EQ(network->text(), QStringLiteral("0"));
+    EXPECT_TRUE(ecu_.ReceivedLines().filter(QStringLiteral("ATHP ")).isEmpty());
+    EXPECT_TRUE(Host().ConnectionCheckRunning()) << "after the refusal";
+
+    // While the port setup window is open the check stays off, also after a write.
+    network->selectAll();
+    QTest::keyClicks(network, QStringLiteral("4"));
+    ui_->PortSetupLogic().Open();
+    QTest::mouseClick(set, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier_.messages.contains(QStringLiteral("Adress is set !")); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set->isEnabled(); }, 2000));
+    EXPECT_FALSE(Host().ConnectionCheckRunning());
+    ui_->PortSetupLogic().Dismiss();
+    EXPECT_TRUE(Host().ConnectionCheckRunning());
 }
 
 } // namespace corvane

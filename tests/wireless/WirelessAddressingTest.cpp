@@ -36,9 +36,15 @@ public:
 };
 
 struct TitledNotifier : Notifier {
-    void Message(const QString& text, const QString& title) override { messages << title + QStringLiteral(": ") + text; }
+    void Message(const QString& text, const QString& title) override
+    {
+        messages << title + QStringLiteral(": ") + text;
+        if (log)
+            *log << QStringLiteral("box ") + text;
+    }
     void Beep() override { ++beeps; }
     QStringList messages;
+    QStringList* log = nullptr; // the boxes among the window's other events
     int beeps = 0;
 };
 
@@ -49,10 +55,8 @@ protected:
         line.modem.SetGuardMs(20);
         channel.ComPort = 1;
         channel.Baudrate = 9600;
-        modem.stopConnectionCheck = [this] {
-            events << QStringLiteral("check stopped");
-            return true;
-        };
+        notifier.log = &events;
+        modem.stopConnectionCheck = [this] { events << QStringLiteral("check stopped"); };
         modem.startConnectionCheck = [this] { events << QStringLiteral("check started"); };
         QObject::connect(&modem, &WirelessAddressing::Changed, [this] {
             if (events.isEmpty() || events.last() != modem.WaitText)
@@ -91,7 +95,7 @@ TEST_F(WirelessTest, WriteNetwork3Module1200)
     EXPECT_EQ(notifier.messages, QStringList{"Success !: Adress is set !"});
     EXPECT_EQ(events, (QStringList{"check stopped", "Setting adress...", "Setting adress 1/6", "Setting adress 2/6",
                                    "Setting adress 3/6", "Setting adress 4/6", "Setting adress 5/6",
-                                   "Setting adress 6/6", "", "check started"}));
+                                   "Setting adress 6/6", "box Adress is set !", "", "check started"}));
     EXPECT_FALSE(channel.Busy());
 }
 
@@ -117,7 +121,9 @@ TEST_F(WirelessTest, InvalidInputIsRefusedBeforeAnythingIsSent)
                                             : WirelessAddressing::Outcome::InvalidModule);
         EXPECT_EQ(notifier.messages, QStringList{QString::fromLatin1(c.message)}) << c.network << " " << c.module;
         EXPECT_EQ(networkBad ? modem.WirelessAdrText : modem.ModuleAdressText, QStringLiteral("0"));
+        // Refused before the line is touched; the connection check runs again afterwards.
         EXPECT_FALSE(events.contains(QStringLiteral("check stopped")));
+        EXPECT_EQ(events.last(), QStringLiteral("check started"));
     }
     EXPECT_TRUE(line.wire.isEmpty());
     EXPECT_EQ(notifier.beeps, int(std::size(cases)));
@@ -210,7 +216,9 @@ TEST_F(WirelessTest, ReadFillsBothFieldsOrSaysTheModemIsMissing)
     // No modem: the lines go to the ECU, which ignores them; the fields show the silence.
     line.modem.SetPresent(false);
     line.wire.clear();
+    events.clear();
     EXPECT_EQ(modem.Read(), WirelessAddressing::Outcome::NotFound);
+    EXPECT_EQ(events.mid(events.size() - 3), (QStringList{"box Skyrelay not found !", "", "check started"}));
     EXPECT_EQ(line.passedOn, QByteArray("+++ATHP\rATDT\rATCN\r"));
     EXPECT_EQ(modem.WirelessAdrText, QString());
     EXPECT_EQ(modem.ModuleAdressText, QString());

@@ -478,13 +478,13 @@ QWidget* TestRun::BuildCorrection()
             g->addWidget(b, r, 2);
         ++r;
     };
-    for (auto [caption, name, member] : {
-             std::tuple{QStringLiteral("Ambient temperature \u00B0C"), QStringLiteral("AmbientTempText"), &StandInputs::ambientTemp},
-             std::tuple{QStringLiteral("Ambient pressure (mbar)"), QStringLiteral("AmbientPressureText"), &StandInputs::ambientPressure},
-             std::tuple{QStringLiteral("Humidity (%)"), QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity}}) {
+    for (auto [caption, name, member, unit] : {
+             std::tuple{QStringLiteral("Ambient temperature \u00B0C"), QStringLiteral("AmbientTempText"), &StandInputs::ambientTemp, QString()},
+             std::tuple{QStringLiteral("Ambient pressure (mbar)"), QStringLiteral("AmbientPressureText"), &StandInputs::ambientPressure, QString()},
+             std::tuple{QStringLiteral("Humidity"), QStringLiteral("AmbientHumidityText"), &StandInputs::ambientHumidity, QStringLiteral("%")}}) {
         QLineEdit* edit = Text(name, member);
         connect(edit, &QLineEdit::textEdited, this, [this] { cycle_->AmbientTyped(); });
-        row(caption, edit);
+        row(caption, edit, unit.isEmpty() ? nullptr : Caption(unit, box, "unit"));
     }
     // Where the values in use come from, and the way to set the place or type them.
     ambientSource_ = new QLabel(box);
@@ -571,7 +571,7 @@ QWidget* TestRun::BuildSequencer()
     left->setReadOnly(true);
     g->addWidget(Caption(QStringLiteral("left"), box), 2, 2);
     g->addWidget(left, 2, 3);
-    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start Test-Run"), [this] { cycle_->StartOrAbortTestRun(); });
+    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start TestRun"), [this] { cycle_->StartOrAbortTestRun(); });
     g->addWidget(command8_, 3, 0, 1, 4);
 
     g->addWidget(Caption(QStringLiteral("Test Rpm"), box), 4, 0);
@@ -783,11 +783,10 @@ void TestRun::ForcePortSetup()
 {
     const int forcePort = context_.instrumentPorts ? context_.instrumentPorts->ForceComPort : 2;
     forceTimer_->stop();
+    // The port window is on the screen while the ports are tried.
+    QPointer<QWidget> window = showForceSetup ? showForceSetup() : nullptr;
     const QList<int> unavailable = instruments_->ScanForcePorts(context_.channel.ComPort, forcePort);
     forceTimer_->start();
-    if (!showForceSetup)
-        return;
-    QWidget* window = showForceSetup();
     if (!window)
         return;
     if (auto* options = window->findChild<PortOptions*>()) {

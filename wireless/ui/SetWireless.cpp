@@ -23,7 +23,6 @@ SetWireless::SetWireless(WirelessAddressing& modem, QWidget* parent) : QWidget(p
     label1->setObjectName(QStringLiteral("Label1"));
     network_ = new QLineEdit(this);
     network_->setObjectName(QStringLiteral("WirelessAdrText"));
-    network_->setMaxLength(1);
     network_->setFixedWidth(network_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     auto* label2 = new QLabel(QStringLiteral("module adress in network (0..65535)"), this);
     label2->setObjectName(QStringLiteral("Label2"));
