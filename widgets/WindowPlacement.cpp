@@ -50,10 +50,11 @@ QWidget* Owner(const QWidget* window)
     return nullptr;
 }
 
-// The top left corner of a window's frame with `margins` as its frame: its inside less the frame.
-QPoint FramePosition(const QWidget* window, const QMargins& margins)
+// Whether the window system has told the window its frame: a move then places that frame.
+bool FrameKnown(const QWidget* window)
 {
-    return window->geometry().topLeft() - QPoint(margins.left(), margins.top());
+    const QWindow* handle = window->windowHandle();
+    return handle && !handle->frameMargins().isNull();
 }
 
 bool Resizable(const QWidget* window)
@@ -211,6 +212,14 @@ void WindowPlacement::Place(QWidget* window)
     FitWindow(window, frame, margins, AvailableArea(frame.center()));
 }
 
+QPoint WindowPlacement::FramePosition(const QWidget* window, const QMargins& margins) const
+{
+    // A known frame is where the window's position says; an assumed one lies around its inside.
+    if (!allowance_ && FrameKnown(window))
+        return window->pos();
+    return window->geometry().topLeft() - QPoint(margins.left(), margins.top());
+}
+
 void WindowPlacement::FitWindow(QWidget* window, const QRect& frame, const QMargins& margins, const QRect& area)
 {
     const QRect fitted = Fit(frame, area);
@@ -221,9 +230,13 @@ void WindowPlacement::FitWindow(QWidget* window, const QRect& frame, const QMarg
             window->setMinimumSize(window->minimumSize().boundedTo(inner));
         window->resize(inner);
     }
-    // The inside goes below and right of the frame assumed for it. A move places the frame the
-    // window system knows of; a window it has not framed yet has none, and its inside goes where
-    // the frame was asked to go, so the title bar would come above the screen.
+    // A move places the frame the window system knows of. A window it has not framed yet has
+    // none: its inside goes where the frame was asked to go, so it is moved to where its inside
+    // belongs, below and right of the frame assumed for it, and the title bar stays on the screen.
+    if (!allowance_ && FrameKnown(window)) {
+        window->move(fitted.topLeft());
+        return;
+    }
     const QPoint inside = fitted.topLeft() + QPoint(margins.left(), margins.top());
     window->move(inside - (window->geometry().topLeft() - window->pos()));
 }

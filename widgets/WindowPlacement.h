@@ -64,6 +64,7 @@ protected:
 private:
     bool Handles(const QWidget* window) const;
     void FitWindow(QWidget* window, const QRect& frame, const QMargins& margins, const QRect& area);
+    QPoint FramePosition(const QWidget* window, const QMargins& margins) const;
     void Remember(QWidget* window);
     std::optional<QSize> Remembered(const QWidget* window) const;
     QMargins FrameAllowance(const QWidget* window) const;

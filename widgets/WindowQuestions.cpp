@@ -11,6 +11,8 @@ namespace corvane {
 
 namespace {
 
+constexpr char kDarkDialogsProperty[] = "corvaneDarkDialogs";
+
 // Watches a dark window for dialogs it owns as they are polished, before they are shown.
 class DarkDialogFilter : public QObject {
 public:
@@ -59,7 +61,19 @@ QPalette DarkPanelPalette()
 
 void UseDarkDialogs(QWidget* window)
 {
+    window->setProperty(kDarkDialogsProperty, true);
     window->installEventFilter(new DarkDialogFilter(window));
+}
+
+void StyleMessageBox(QMessageBox& box, QWidget* owner)
+{
+    // The box's own style sheet wins over the one it inherits from its window, whatever that
+    // one's rules say: background and text are both set here, so they always go together.
+    const bool dark = owner && owner->window()->property(kDarkDialogsProperty).toBool();
+    if (dark)
+        box.setPalette(DarkPanelPalette());
+    box.setStyleSheet(dark ? QStringLiteral("QMessageBox { background-color: #202429; } QMessageBox QLabel { color: #f2f4f6; }")
+                           : QStringLiteral("QMessageBox { background-color: #f6f7f8; } QMessageBox QLabel { color: #1b1f23; }"));
 }
 
 CloseAnswer AskSaveOnClose(QWidget* window, const QString& objectName, const QString& text)
@@ -67,6 +81,7 @@ CloseAnswer AskSaveOnClose(QWidget* window, const QString& objectName, const QSt
     QMessageBox box(QMessageBox::Question, window->windowTitle(), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
     box.setObjectName(objectName);
+    StyleMessageBox(box, window);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

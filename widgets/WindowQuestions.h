@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace corvane {
@@ -18,6 +19,10 @@ QPalette DarkPanelPalette();
 
 // From now on every dialog `window` owns is shown with the dark palette.
 void UseDarkDialogs(QWidget* window);
+
+// Gives a message box owned by `owner` a look of its own: dark text on light, or light text on
+// dark when `owner` belongs to a window that uses dark dialogs.
+void StyleMessageBox(QMessageBox& box, QWidget* owner);
 
 enum class CloseAnswer { Save, Discard, Cancel };
 

@@ -690,6 +690,7 @@ void IstWerte::AskFirst(const QString& name, const QString& question, std::funct
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(name);
+    StyleMessageBox(*box, this);
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [yes = std::move(yes)](int answer) {

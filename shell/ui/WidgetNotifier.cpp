@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "widgets/WindowQuestions.h"
+
 namespace corvane {
 
 void WidgetNotifier::SetParent(QWidget* parent) { parent_ = parent; }
@@ -29,9 +31,9 @@ QWidget* WidgetNotifier::Owner() const
 void WidgetNotifier::Message(const QString& text, const QString& title)
 {
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, Owner());
-    // The texts follow the box's own palette, not a style sheet of the window it belongs to.
-    box.setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); }"));
+    QWidget* owner = Owner();
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    StyleMessageBox(box, owner);
     box.exec();
 }
 

@@ -489,7 +489,8 @@ TEST_F(Cli, ARefusedDescriptionReadLeavesTheFileAndNamesTheRefusal)
 TEST_F(Cli, StatsWithARefusedReadNamesItAndLeavesThePdf)
 {
     const QString pdf = FileHolding("stats.pdf", "%PDF old");
-    const CliRun run = Exec({"stats", "--pdf", pdf}, RefuseFrom("1,RPA,", 3));
+    ecu.RefuseLines(QStringLiteral("1,RPA,"));
+    const CliRun run = Exec({"stats", "--pdf", pdf});
     EXPECT_EQ(run.code, 3) << run.Says();
     EXPECT_TRUE(run.err.contains(QRegularExpression("refused\\)?; the first: 1,RPA,[ 0-9,]+ was refused \\(status NA\\)")))
         << run.Says();

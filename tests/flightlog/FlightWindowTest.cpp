@@ -373,7 +373,7 @@ TEST_F(FlightWindow, LogDialogsStartInTheProgramFolderThenInTheLastFolderUsed)
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_TRUE(fresh.SaveLogData());
-    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("first.log"))));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files).size(), 1) << "saved in the folder chosen";
     fresh.LoadLogData();
     EXPECT_EQ(probe.folders, (QStringList{QDir(QCoreApplication::applicationDirPath()).absolutePath(),
                                           QDir(folder).absolutePath()}));

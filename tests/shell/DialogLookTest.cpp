@@ -216,9 +216,8 @@ TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
 namespace corvane::test {
 
 // A message the program gives through its notifier while the dark test stand is in front (the
-// serial number missing as a row is logged). Fails today: the box's text is not readable on the
-// dark palette; kept disabled until the notifier's boxes follow the window's look.
-TEST_F(DialogLook, DISABLED_NotifierMessagesOverTheTestStandAreReadable)
+// serial number missing as a row is logged).
+TEST_F(DialogLook, NotifierMessagesOverTheTestStandAreReadable)
 {
     BuildWithBoxes();
     watchMessages_ = true;

@@ -105,8 +105,11 @@ TEST_F(WindowGeometry, EveryWindowOpensWithItsTitleBarOnTheScreen)
         if (button == "Command5") { // TestRun
             buttonsVisible(window, {"Command15", "Command13", "Command20", "Command1"});
             const QString shots = qEnvironmentVariable("CORVANE_SCREENSHOTS");
-            if (!shots.isEmpty() && screen.width() == 1366)
+            if (!shots.isEmpty() && screen.width() == 1366) {
+                // Texts set since the window opened are laid out before the picture is taken.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 window->grab().save(shots + QStringLiteral("/teststand-window.png"));
+            }
         }
         closeAnswering(window);
     }

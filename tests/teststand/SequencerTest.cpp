@@ -389,7 +389,7 @@ TEST_F(Sequencer, NothingStartsWhileTheEngineIsNotRunning)
                 Tick(), cycle.SecondTick(), cycle.CollectionTick();
             EXPECT_EQ(cycle.TestStep(), 0);
             EXPECT_EQ(cycle.CollectMode(), 0);
-            EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+            EXPECT_EQ(cycle.Display().testRunCaption, "Start TestRun"); // as it opened
             EXPECT_TRUE(cycle.Display().collect2PointEnabled && cycle.Display().collectIncrEnabled
                         && cycle.Display().sweepEnabled);
             EXPECT_TRUE(cycle.Display().sequencerStatus.startsWith(

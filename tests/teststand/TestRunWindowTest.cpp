@@ -279,6 +279,12 @@ TEST_F(TestRunWindow, TheEmergencyStopKeyEndsTheTestRunAndSendsTheStop)
     QPointer<QWidget> opened = Main().OpenWorkingWindow("Command5");
     auto* window = qobject_cast<TestRun*>(opened.data());
     ASSERT_NE(window, nullptr);
+    // A test run starts only with the engine running.
+    window->findChild<QPushButton*>("Command15")->click(); // Start Engine
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains(QStringLiteral("1,TCO,1")); }, 5000));
+    for (int i = 0; i < 120 && ecu_.TurbineState() != 7 && ecu_.TurbineState() != 11; ++i)
+        ecu_.AdvanceTime(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().EngineRunning(); }, 5000));
     auto* testRun = window->findChild<QPushButton*>("Command8");
     testRun->click();
     ASSERT_EQ(testRun->text(), QStringLiteral("Abort Test-Run"));

@@ -115,6 +115,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Test Run"), QStringLiteral("ECU-Disconnected"),
                         QMessageBox::Retry | QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("EcuDisconnectedBox"));
+        StyleMessageBox(box, this);
         return box.exec() != QMessageBox::Cancel;
     };
     askProtocolPath = [this](const QString& proposed) {
@@ -867,6 +868,7 @@ bool TestRun::MayLeave()
                         atSpeed + QStringLiteral("\nLeave the test stand and bring the engine to idle?"),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setObjectName(QStringLiteral("LeaveAtSpeedBox"));
+        StyleMessageBox(box, this);
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
