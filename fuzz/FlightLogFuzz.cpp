@@ -56,8 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (IsAscii(bytes))
         FUZZ_CHECK(ParseLogFile(LogFileBytes(log)) == log);
 
-    const QString csv = LogCsv(log);
-    FUZZ_CHECK(csv.count(QStringLiteral("\r\n")) == 2 + log.samples.size());
+    // Every line is either a row of the export or counted as skipped, never both.
+    int skipped = -1;
+    const QString csv = LogCsv(log, &skipped);
+    FUZZ_CHECK(skipped >= 0 && skipped <= log.samples.size());
+    FUZZ_CHECK(csv.count(QStringLiteral("\r\n")) == 2 + log.samples.size() - skipped);
 
     if (auto graph = OverviewGraph(log.samples)) {
         FUZZ_CHECK(graph->sampleCount == log.samples.size());
