@@ -1,6 +1,7 @@
 // On a small screen every window of the program opens inside it: the main window at the top
 // left, each working window and each secondary window, the address selector beside its owner as
 // far as the screen allows.
+#include "support/Answer.h"
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
 
@@ -37,16 +38,6 @@ TEST_F(ShellFixture, EveryWindowOpensInsideASmallScreen)
     EXPECT_TRUE(screen.contains(Main().frameGeometry())) << Shown(Main().frameGeometry());
 
     // A window that asks something as it closes (a log not saved) is told to drop it.
-    auto closeAnswering = [](QWidget* window) {
-        WhenTrue(window, [] { return QApplication::activeModalWidget() != nullptr; }, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && box->button(QMessageBox::Discard))
-                box->button(QMessageBox::Discard)->click();
-            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        }, 3000);
-        window->close();
-    };
     for (const QString& button : StartupWindow::ButtonNames()) {
         SCOPED_TRACE(button.toStdString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
@@ -68,7 +59,7 @@ TEST_F(ShellFixture, EveryWindowOpensInsideASmallScreen)
         QWidget* window = Main().OpenWorkingWindow(button);
         if (window) {
             seen = window->frameGeometry();
-            closeAnswering(window);
+            CloseAnswering(window);
         }
         ASSERT_TRUE(seen.isValid());
         EXPECT_TRUE(screen.contains(seen)) << Shown(seen);

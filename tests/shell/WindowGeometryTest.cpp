@@ -1,6 +1,7 @@
 // Every window opens on the screen with its title bar: on a 1366x768 screen, and on a 1920x1080
 // screen at 150 % (ctest runs this once more with QT_SCALE_FACTOR=1.5). The test stand's engine
 // buttons, Print and Exit are on the screen without scrolling.
+#include "support/Answer.h"
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
 
@@ -68,16 +69,6 @@ TEST_F(WindowGeometry, EveryWindowOpensWithItsTitleBarOnTheScreen)
         }
     };
 
-    auto closeAnswering = [](QWidget* window) {
-        WhenTrue(window, [] { return QApplication::activeModalWidget() != nullptr; }, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && box->button(QMessageBox::Discard))
-                box->button(QMessageBox::Discard)->click();
-            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        }, 3000);
-        window->close();
-    };
     for (const QString& button : StartupWindow::ButtonNames()) {
         SCOPED_TRACE(button.toStdString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver() && !Host().Checking(); }, 10000));
@@ -111,7 +102,7 @@ TEST_F(WindowGeometry, EveryWindowOpensWithItsTitleBarOnTheScreen)
                 window->grab().save(shots + QStringLiteral("/teststand-window.png"));
             }
         }
-        closeAnswering(window);
+        CloseAnswering(window);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver(); }, 10000));
 

@@ -3,6 +3,7 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +47,20 @@ inline void Answer(QObject* context, const QString& name, std::vector<QMessageBo
 inline void Answer(QObject* context, const QString& name, QMessageBox::StandardButton button, QStringList* texts = nullptr)
 {
     Answer(context, name, std::vector<QMessageBox::StandardButton>{button}, texts);
+}
+
+// Closes `window`, answering Discard to a save question it asks (any other dialog is
+// rejected), so that a window with unsaved data still goes.
+inline void CloseAnswering(QWidget* window)
+{
+    WhenTrue(window, [] { return QApplication::activeModalWidget() != nullptr; }, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->button(QMessageBox::Discard))
+            box->button(QMessageBox::Discard)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    }, 3000);
+    window->close();
 }
 
 } // namespace corvane::test
