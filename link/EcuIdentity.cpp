@@ -53,9 +53,10 @@ void EcuIdentity::ApplyEngineType()
 {
     const EngineTypeMatch match = MatchEngineType(EcuType);
     EngineClass = match.engineClass;
-    if (match.pictures == pictures_)
+    if (match.pictures == pictures_ && EcuType == picturesType_)
         return;
     pictures_ = match.pictures;
+    picturesType_ = EcuType;
     Q_EMIT VisiblePicturesChanged(pictures_);
 }
 
@@ -97,7 +98,7 @@ bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifi
     return found;
 }
 
-bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
+bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity, bool* bothAnswered)
 {
     identity.AcsFlag = false;
     identity.CapFlag2 = false;
@@ -113,8 +114,11 @@ bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity)
     identity.AcsFlag = true;
     identity.CapFlag2 = true;
     identity.CapFlag3 = true;
-    if (const auto reply = ExchangeFields(channel, kReadSerial))
-        identity.EcuSerial = reply->field[3];
+    const auto serialReply = ExchangeFields(channel, kReadSerial);
+    if (serialReply)
+        identity.EcuSerial = serialReply->field[3];
+    if (bothAnswered)
+        *bothAnswered = typeReply && serialReply;
     return typeReply.has_value();
 }
 
@@ -147,25 +151,27 @@ std::optional<bool> PilotCapable(const QString& hardware)
     return std::nullopt;
 }
 
-void ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
+bool ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
 {
     // A time-out counts as a failed read as much as an error status does: the hardware text and
     // pilot name stay as they were instead of being emptied.
     const auto reply = ExchangeFields(channel, kReadType);
     if (!reply)
-        return;
+        return false;
     identity.EcuHardware = reply->field[3];
     const std::optional<bool> capable = PilotCapable(identity.EcuHardware);
     if (!capable)
-        return;
+        return true;
     if (!*capable) {
         identity.PilotNameText.clear();
-        return;
+        return true;
     }
-    if (const auto serial = ExchangeFields(channel, kReadSerial)) {
-        identity.EcuSerial = serial->field[3];
-        identity.PilotNameText = serial->field[4];
-    }
+    const auto serial = ExchangeFields(channel, kReadSerial);
+    if (!serial)
+        return false;
+    identity.EcuSerial = serial->field[3];
+    identity.PilotNameText = serial->field[4];
+    return true;
 }
 
 void WriteEcuSerial(CommandChannel& channel, EcuIdentity& identity, const QString& serial)

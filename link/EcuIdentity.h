@@ -48,7 +48,9 @@ public:
     void SetEcuFoundText(const QString& text);
     void SetEcuInfoText(const QString& text);
     void SetPilotNameLabel(const QString& text);
-    // Applies the engine type table to EcuType: pictures and EngineClass.
+    // Applies the engine type table to EcuType: pictures and EngineClass. Signals when the
+    // pictures or the type they were chosen for changed (the main window names a type that
+    // has no picture).
     void ApplyEngineType();
 
 Q_SIGNALS:
@@ -62,6 +64,7 @@ private:
     QString ecuInfo_ = QStringLiteral("Info:");
     QString pilotName_ = QStringLiteral("----");
     QStringList pictures_;
+    QString picturesType_;
 };
 
 // The identity line of the main window.
@@ -73,8 +76,9 @@ QString IdentityLine(const EcuIdentity& identity);
 bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier);
 
 // Reads "1,RTY,1" and "1,RSN,1" into the identity and sets the capability flags. True when the
-// RTY reply was taken over (false: time-out or error status, the identity kept as it was).
-bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity);
+// RTY reply was taken over (false: time-out or error status, the identity kept as it was);
+// `bothAnswered`, when given, learns whether the RSN read was answered too.
+bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity, bool* bothAnswered = nullptr);
 
 // Stored serial number of the cached menus (section "Settings", key "SerNo").
 QString StoredSerial(const SettingsStore& store);
@@ -89,8 +93,8 @@ bool CheckEcuIdentity(CommandChannel& channel, EcuIdentity& identity, const Sett
 std::optional<bool> PilotCapable(const QString& hardware);
 
 // Reads the hardware text and, on firmware that stores a pilot name, serial number and pilot
-// name.
-void ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity);
+// name. False when a read it made got no good answer (what it would have set stays as it was).
+bool ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity);
 
 // Writes a new serial number together with the pilot name stored in the ECU, then stores.
 void WriteEcuSerial(CommandChannel& channel, EcuIdentity& identity, const QString& serial);

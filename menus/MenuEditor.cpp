@@ -24,7 +24,7 @@ int DealerCodeFor(const QString& serial, int dealerKey)
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
     }
-    return crc;
+    return crc % 0x7FFF + 1;
 }
 
 int DealerKey(const SettingsStore& settings)
@@ -203,20 +203,29 @@ MenuEditor::Commit MenuEditor::Write()
     return commit;
 }
 
-QStringList MenuEditor::LeaveCommands(const QString& stamp) const
+QList<LineStep> MenuEditor::LeaveSteps(const QString& stamp) const
 {
     const int dealer = context_.modes.DealerCode;
     if (dealer == 0 || dealer != DealerCodeFor(context_.identity.EcuSerial, DealerKey(context_.settings)))
         return {};
-    return {QStringLiteral("1,WEE,2"), QStringLiteral("1,WEE,103"),
-            QStringLiteral("1,WSN,") + stamp + u',' + context_.identity.PilotNameText, QStringLiteral("1,WEE,2")};
+    EcuIdentity& identity = context_.identity;
+    // The serial write carries the pilot name the ECU holds now, read just before it.
+    auto serialWrite = [&identity, stamp](CommandChannel& channel) -> std::optional<QString> {
+        bool bothAnswered = false;
+        ReadEcuIdentity(channel, identity, &bothAnswered);
+        if (!bothAnswered || !ReadEcuVersionAndPilot(channel, identity))
+            return std::nullopt;
+        return QStringLiteral("1,WSN,") + stamp + u',' + identity.PilotNameText;
+    };
+    return {LineStep::Send(QStringLiteral("1,WEE,2")), LineStep::Send(QStringLiteral("1,WEE,103")),
+            LineStep::ReadThenSend(serialWrite), LineStep::Send(QStringLiteral("1,WEE,2"))};
 }
 
 bool MenuEditor::Unload()
 {
     const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
-    const QStringList lines = LeaveCommands(stamp);
-    if (lines.isEmpty())
+    const QList<LineStep> steps = LeaveSteps(stamp);
+    if (steps.isEmpty())
         return false;
     // The new stamp belongs to the table only once the ECU has taken it.
     EcuIdentity& identity = context_.identity;
@@ -229,18 +238,10 @@ bool MenuEditor::Unload()
         SaveMenuCache(settings, menus, stamp);
     };
     if (leave) {
-        leave(lines, stored);
+        leave(steps, stored);
         return true;
     }
-    bool confirmed = true;
-    for (const QString& line : lines) {
-        const QString reply = context_.channel.SendCommand(line);
-        if (reply.isEmpty() || context_.channel.ComFailed || SplitReply(reply).error != 0) {
-            confirmed = false;
-            break;
-        }
-    }
-    stored(confirmed);
+    stored(RunLineSteps(context_.channel, steps));
     return true;
 }
 

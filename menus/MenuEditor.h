@@ -2,6 +2,8 @@
 // The parameter editor's logic (MenuEdit): menu and parameter choice, the locked "Pump" and
 // "Basic" menus, reading a value when it is chosen, committing an entry with clamping, and the
 // store with a new stamp on leaving when the dealer code fits the ECU.
+#include "link/LineSteps.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -31,9 +33,11 @@ struct MenuEditorState {
     bool menusLocked = true;
 };
 
-// The dealer code of a serial number: CRC-16/CCITT (polynomial 0x1021, no reflection, no final
-// XOR) over the serial number's Latin-1 bytes, started from the dealer key, the setting
-// "Access"/"DealerKey" (factory value 65535, 0xFFFF).
+// The dealer code of a serial number, 1 to 32767, so that it can be typed into the About
+// window's code field (which takes whole numbers of 16 bits with sign) and is never 0 (no
+// code): the CRC-16/CCITT (polynomial 0x1021, no reflection, no final XOR) over the serial
+// number's Latin-1 bytes, started from the dealer key, the setting "Access"/"DealerKey"
+// (factory value 65535, 0xFFFF), then taken modulo 32767, plus 1.
 int DealerCodeFor(const QString& serial, int dealerKey);
 int DealerKey(const SettingsStore& settings);
 
@@ -41,10 +45,11 @@ class MenuEditor {
 public:
     MenuEditor(const MenuEditorLinks& links, MenuEditorState& state);
 
-    // Takes the store to send behind the closing window (the program's leave queue, as steps
+    // Takes the store to run behind the closing window (the program's leave queue, as steps
     // that end at the first failure) and tells `done` whether every line was confirmed; unset,
-    // the editor sends them itself.
-    std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave;
+    // the editor runs them itself.
+    using LeaveRunner = std::function<void(const QList<LineStep>& steps, std::function<void(bool confirmed)> done)>;
+    LeaveRunner leave;
 
     // LEDs while a value is read or written.
     std::function<void(bool on)> receiving;
@@ -93,14 +98,15 @@ public:
     // An item chosen in the item list.
     Commit CommitItem(int index);
 
-    // The lines the editor leaves behind, in order: with the dealer code of this ECU's serial
-    // number, "1,WEE,2", "1,WEE,103", then the new stamp as serial number with the pilot name
+    // What the editor leaves behind, in order: with the dealer code of this ECU's serial number,
+    // "1,WEE,2", "1,WEE,103", then the ECU read again (type and serial number, then version and
+    // pilot name) and the new stamp written as serial number with the pilot name just read
     // ("1,WSN,", "1,WEE,2"); nothing otherwise.
-    QStringList LeaveCommands(const QString& stamp) const;
-    // Leaving: the leave commands with a new random stamp, queued behind the closing window (or
-    // sent at once without a leave queue). They stop at the first that fails; the menu cache is
-    // saved under the stamp only once every one was confirmed. True when there was something to
-    // store.
+    QList<LineStep> LeaveSteps(const QString& stamp) const;
+    // Leaving: the leave steps with a new random stamp, queued behind the closing window (or
+    // run at once without a leave queue). They stop at the first that fails; the stamp becomes
+    // the serial number held and the menu cache is saved under it only once every line was
+    // confirmed. True when there was something to store.
     bool Unload();
 
     int CurrentMenu() const { return state_.CurMenu; }

@@ -25,11 +25,11 @@ void LeaveQueue::Queue(const QStringList& lines)
     ScheduleFlush();
 }
 
-void LeaveQueue::QueueSteps(const QStringList& lines, std::function<void(bool)> done)
+void LeaveQueue::QueueSteps(const QList<LineStep>& steps, std::function<void(bool)> done)
 {
-    if (lines.isEmpty())
+    if (steps.isEmpty())
         return;
-    steps_.append({lines, std::move(done)});
+    steps_.append({steps, std::move(done)});
     ScheduleFlush();
 }
 
@@ -37,14 +37,7 @@ void LeaveQueue::SendSteps()
 {
     while (!steps_.isEmpty()) {
         const Steps steps = steps_.takeFirst();
-        bool confirmed = true;
-        for (const QString& line : steps.lines) {
-            const QString reply = channel_.SendCommand(line);
-            if (reply.isEmpty() || channel_.ComFailed || SplitReply(reply).error != 0) {
-                confirmed = false;
-                break;
-            }
-        }
+        const bool confirmed = RunLineSteps(channel_, steps.steps);
         if (steps.done)
             steps.done(confirmed);
     }

@@ -9,6 +9,8 @@
 // What was not delivered stays pending, in order, and goes out again when the line next answers
 // (the connection check calls Flush once the same ECU has identified itself), before anything
 // else; a different ECU drops it.
+#include "link/LineSteps.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -26,11 +28,11 @@ public:
     // Queues the lines and sends them as soon as the line is free (on a later turn of the event
     // loop, so that the closing window is gone first).
     void Queue(const QStringList& lines);
-    // Queues lines that depend on each other (a store and the serial write that follows it):
-    // they go out after the pending lines, in order, until the first that gets no good answer
-    // or is refused; the rest of them are dropped, never kept for later. `done` learns whether
-    // every one was confirmed.
-    void QueueSteps(const QStringList& lines, std::function<void(bool confirmed)> done = {});
+    // Queues steps that depend on each other (a store, the reads the serial write is built from,
+    // the write): they run after the pending lines, in order, until the first that gets no good
+    // answer, is refused or whose read fails; the rest of them are dropped, never kept for later.
+    // `done` learns whether every line was confirmed.
+    void QueueSteps(const QList<LineStep>& steps, std::function<void(bool confirmed)> done = {});
     // Sends what is pending now, if the line is free. True when nothing is left pending.
     bool Flush();
     // Forgets what is pending (the ECU it was meant for is gone); returns the dropped lines.
@@ -53,7 +55,7 @@ private:
     void SendSteps();
 
     struct Steps {
-        QStringList lines;
+        QList<LineStep> steps;
         std::function<void(bool)> done;
     };
     QList<Steps> steps_;

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Serves a virtual Corvane ECU on a pseudo-terminal, and the test stand's force meter, pressure meter and "
         "torque sensor on three more. Prints \"ECU <device>\", \"FORCE <device>\", \"PRESSURE <device>\" and "
-        "\"TORQUE <device>\" and runs until interrupted."));
+        "\"TORQUE <device>\" and runs until interrupted. The ECU starts with serial number 2417 (dealer code 11317)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption baudOption(QStringLiteral("baud"),

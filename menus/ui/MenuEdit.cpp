@@ -113,7 +113,7 @@ MenuEdit::MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget
 
 MenuEdit::~MenuEdit() = default;
 
-void MenuEdit::SetLeave(std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave)
+void MenuEdit::SetLeave(MenuEditor::LeaveRunner leave)
 {
     editor_->leave = std::move(leave);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "Menu Editor": choose a menu and a parameter, see its value and range, change it. Each choice
 // reads the value from the ECU; each accepted entry is written at once.
+#include "menus/MenuEditor.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -11,10 +13,7 @@ class QLineEdit;
 
 namespace corvane {
 
-struct MenuEditorLinks;
-struct MenuEditorState;
 class Led;
-class MenuEditor;
 
 class MenuEdit : public QWidget {
     Q_OBJECT
@@ -23,9 +22,9 @@ public:
     MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget* parent = nullptr);
     ~MenuEdit() override;
 
-    // Takes the lines the editor leaves behind (the program's leave queue); unset, the editor
+    // Takes the steps the editor leaves behind (the program's leave queue); unset, the editor
     // sends them itself as it closes.
-    void SetLeave(std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave);
+    void SetLeave(MenuEditor::LeaveRunner leave);
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();

@@ -186,8 +186,8 @@ void ShellUi::Wire()
                                         *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             if (LeaveQueue* queue = context.leaveQueue)
-                window->SetLeave([queue](const QStringList& lines, std::function<void(bool)> done) {
-                    queue->QueueSteps(lines, std::move(done));
+                window->SetLeave([queue](const QList<LineStep>& steps, std::function<void(bool)> done) {
+                    queue->QueueSteps(steps, std::move(done));
                 });
             return window;
         },

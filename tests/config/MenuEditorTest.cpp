@@ -1,5 +1,6 @@
 // The parameter editor's logic against the virtual ECU.
 #include "support/EcuFixture.h"
+#include "common/Modes.h"
 #include "menus/MenuCache.h"
 #include "menus/MenuEditor.h"
 #include "session/LeaveQueue.h"
@@ -138,6 +139,8 @@ TEST_F(Editor, EachMenuReopensAtItsLastParameterButTheFirstAtItsFirst)
 
 TEST_F(Editor, LeavingStoresAndStampsOnlyWithTheDealerCodeOfThisEcu)
 {
+    // An ECU whose CRC (56795) lies beyond the codes the About window takes.
+    ecu.SetSerial(QStringLiteral("2418"));
     ReadEcuIdentity(channel, identity);
     MenuEditor editor(Links(), state);
     ecu.ClearReceived();
@@ -145,14 +148,17 @@ TEST_F(Editor, LeavingStoresAndStampsOnlyWithTheDealerCodeOfThisEcu)
     EXPECT_FALSE(editor.Unload());
     EXPECT_TRUE(ecu.ReceivedLines().isEmpty());
 
-    modes.DealerCode = DealerCodeFor(identity.EcuSerial, DealerKey(settings));
+    // The pilot name changed on the ECU after the window read it: the serial write carries the
+    // name read just before it, after the ECU was identified again.
+    ecu.SetPilotName(QStringLiteral("Hanna"));
+    ApplyModeCodes(modes, QString::number(56795 % 32767 + 1), QString()); // the About window's OK
     ASSERT_TRUE(editor.Unload());
-    const QStringList sent = ecu.ReceivedLines();
-    ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent[0], QStringLiteral("1,WEE,2"));
-    EXPECT_EQ(sent[1], QStringLiteral("1,WEE,103"));
-    EXPECT_TRUE(sent.filter(QStringLiteral("1,WSN,")).size() == 1);
-    EXPECT_EQ(StoredSerial(settings), ecu.Serial());
+    const QString stamp = ecu.Serial();
+    EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WEE,2", "1,WEE,103", "1,RTY,1", "1,RSN,1", "1,RTY,1", "1,RSN,1",
+                                                "1,WSN," + stamp + ",Hanna", "1,WEE,2"}));
+    EXPECT_EQ(ecu.PilotName(), QStringLiteral("Hanna"));
+    EXPECT_EQ(identity.EcuSerial, stamp);
+    EXPECT_EQ(StoredSerial(settings), stamp);
 }
 
 TEST_F(Editor, TheDealerStoreOnLeavingEndsAtItsFirstFailure)
@@ -161,55 +167,72 @@ TEST_F(Editor, TheDealerStoreOnLeavingEndsAtItsFirstFailure)
     const QString serialBefore = identity.EcuSerial;
     const QString storedBefore = StoredSerial(settings);
     modes.DealerCode = DealerCodeFor(identity.EcuSerial, DealerKey(settings));
-
-    // Sent by the editor itself: the ECU refuses the permanent store, so no stamp follows and
-    // the cache keeps its serial number.
-    {
+    const QStringList store{"1,WEE,2", "1,WEE,103"};
+    const QStringList reads{"1,RTY,1", "1,RSN,1", "1,RTY,1", "1,RSN,1"};
+    struct Case {
+        const char* refused;   // lines starting so are refused
+        QStringList sent;      // what reaches the ECU before the store ends
+        bool serialWrite;      // the sent list ends with the serial write
+    };
+    const Case cases[] = {
+        {"1,WEE,103", store, false},
+        {"1,RSN", store + reads.mid(0, 2), false},  // the ECU's serial number could not be read again
+        {"1,WSN", store + reads, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ecu.RefuseLines(QString::fromLatin1(c.refused));
         MenuEditor editor(Links(), state);
         ecu.ClearReceived();
-        ecu.ReplaceNextReply("1,HS,OK\r");
-        ecu.ReplaceNextReply("1,HS,NA\r");
         ASSERT_TRUE(editor.Unload());
-        EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WEE,2", "1,WEE,103"}));
+        QStringList sent = ecu.ReceivedLines();
+        if (c.serialWrite && !sent.isEmpty() && sent.last().startsWith(QLatin1String("1,WSN,")))
+            sent.removeLast();
+        EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(identity.EcuSerial, serialBefore);
         EXPECT_EQ(StoredSerial(settings), storedBefore);
     }
+    ecu.RefuseLines(QString());
+    ecu.SetSerial(serialBefore);
 
-    // Behind the closed window, through the leave queue: the serial write is refused, the last
-    // store is not sent, and the cache is not saved under the stamp. Lines queued before it
-    // still go out.
+    // Behind the closed window, through the leave queue: the reads and the store run after the
+    // lines queued before them, and a refused read ends the store.
     LeaveQueue queue(channel);
     MenuEditor editor(Links(), state);
-    editor.leave = [&queue](const QStringList& lines, std::function<void(bool)> done) {
-        queue.QueueSteps(lines, std::move(done));
+    editor.leave = [&queue](const QList<LineStep>& steps, std::function<void(bool)> done) {
+        queue.QueueSteps(steps, std::move(done));
     };
     ecu.ClearReceived();
     queue.Queue({QStringLiteral("1,WSM,0")});
-    ecu.ReplaceNextReply("1,HS,OK\r");
-    ecu.ReplaceNextReply("1,HS,OK\r");
-    ecu.ReplaceNextReply("1,HS,OK\r");
-    ecu.ReplaceNextReply("1,HS,PA\r");
+    ecu.RefuseLines(QStringLiteral("1,RTY"));
     ASSERT_TRUE(editor.Unload());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending(); }));
-    const QStringList sent = ecu.ReceivedLines();
-    ASSERT_EQ(sent.size(), 4) << sent.join(u'|').toStdString();
-    EXPECT_EQ(sent.mid(0, 3), (QStringList{"1,WSM,0", "1,WEE,2", "1,WEE,103"}));
-    EXPECT_TRUE(sent[3].startsWith(QLatin1String("1,WSN,")));
-    EXPECT_EQ(identity.EcuSerial, serialBefore);
+    EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WSM,0", "1,WEE,2", "1,WEE,103", "1,RTY,1", "1,RSN,1"}));
     EXPECT_EQ(StoredSerial(settings), storedBefore);
 
     // All confirmed: the stamp is the ECU's serial number and the cache's.
+    ecu.RefuseLines(QString());
     ecu.ClearReceived();
     ASSERT_TRUE(editor.Unload());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.HasPending(); }));
-    EXPECT_EQ(ecu.ReceivedLines().size(), 4);
+    EXPECT_EQ(ecu.ReceivedLines().size(), 8);
     EXPECT_EQ(ecu.ReceivedLines().last(), QStringLiteral("1,WEE,2"));
     EXPECT_EQ(identity.EcuSerial, ecu.Serial());
     EXPECT_EQ(StoredSerial(settings), ecu.Serial());
 }
 
-TEST(DealerCode, KnownValues)
+TEST(DealerCode, EveryCodeCanBeTypedIntoTheAboutWindow)
 {
-    EXPECT_EQ(DealerCodeFor(QStringLiteral("123456789"), 0xFFFF), 0x29B1); // the CRC's check value
+    // The CRC's check value 0x29B1 (10673), and serial "2418", whose CRC 56795 lies beyond the
+    // 16-bit codes the About window takes.
+    EXPECT_EQ(DealerCodeFor(QStringLiteral("123456789"), 0xFFFF), 10673 % 32767 + 1);
+    EXPECT_EQ(DealerCodeFor(QStringLiteral("2418"), 0xFFFF), 56795 % 32767 + 1);
     EXPECT_NE(DealerCodeFor(QStringLiteral("2417"), 0xFFFF), DealerCodeFor(QStringLiteral("2418"), 0xFFFF));
+    for (int stamp = 0; stamp < 10000; ++stamp) {
+        const int code = DealerCodeFor(QString::number(stamp), 0xFFFF);
+        ASSERT_GE(code, 1) << stamp;
+        Modes modes;
+        ApplyModeCodes(modes, QString::number(code), QString());
+        ASSERT_EQ(modes.DealerCode, code) << stamp;
+    }
 }

@@ -1,0 +1,33 @@
+#include "link/LineSteps.h"
+
+#include "link/CommandChannel.h"
+
+namespace corvane {
+
+QList<LineStep> SendSteps(const QStringList& lines)
+{
+    QList<LineStep> steps;
+    steps.reserve(lines.size());
+    for (const QString& line : lines)
+        steps.append(LineStep::Send(line));
+    return steps;
+}
+
+bool RunLineSteps(CommandChannel& channel, const QList<LineStep>& steps)
+{
+    for (const LineStep& step : steps) {
+        QString line = step.line;
+        if (step.read) {
+            const std::optional<QString> built = step.read(channel);
+            if (!built)
+                return false;
+            line = *built;
+        }
+        const QString reply = channel.SendCommand(line);
+        if (reply.isEmpty() || channel.ComFailed || SplitReply(reply).error != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace corvane
