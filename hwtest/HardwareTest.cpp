@@ -514,9 +514,8 @@ void HardwareTest::Finish()
     if (!closeRequested_)
         return;
     closeRequested_ = false;
-    if (anotherEcu_)
-        return; // the test's outputs were on the ECU before
-    const QStringList lines = LeaveCommands();
+    // The test's outputs were on the ECU before, if another one answers now.
+    const QStringList lines = anotherEcu_ ? QStringList() : LeaveCommands();
     if (deliverLeave) {
         deliverLeave(lines);
     } else {

@@ -850,12 +850,15 @@ void LiveCycle::Unload()
         return;
     unloaded_ = true;
     handedBack_ = display_.remoteOn;
-    channel_.AllowExchanges();
     const QStringList lines = LeaveLines();
-    if (leaveQueue_ && !quitting_) {
+    if (leave && !quitting_) {
         // The window goes at once; the lines follow it on the line.
+        leave(lines);
+    } else if (leaveQueue_ && !quitting_) {
+        channel_.AllowExchanges();
         leaveQueue_->Queue(lines);
     } else {
+        channel_.AllowExchanges();
         for (const QString& line : lines) {
             if (line.startsWith(QLatin1String("0,")))
                 channel_.SendLine(line);

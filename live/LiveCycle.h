@@ -114,6 +114,9 @@ public:
     // Where the leave lines go: queued to go out after the window has gone. Without a queue
     // they are sent before the unload ends.
     void SetLeaveQueue(LeaveQueue* queue) { leaveQueue_ = queue; }
+    // How the window leaves with its leave lines (the program's working-window host), in place
+    // of the queue; the queue still takes back the lines of an earlier window.
+    std::function<void(const QStringList& lines)> leave;
     // Where the pulse constants and lever state of this run are kept between openings.
     void SetPcControlMemory(PcControlMemory* memory) { pcMemory_ = memory; }
     // Where each fast tick's values are recorded (none: not recorded).

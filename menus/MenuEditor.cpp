@@ -225,8 +225,6 @@ bool MenuEditor::Unload()
 {
     const QString stamp = QString::number(QRandomGenerator::global()->bounded(10000));
     const QList<LineStep> steps = LeaveSteps(stamp);
-    if (steps.isEmpty())
-        return false;
     // The new stamp belongs to the table only once the ECU has taken it.
     EcuIdentity& identity = context_.identity;
     SettingsStore& settings = context_.settings;
@@ -238,9 +236,12 @@ bool MenuEditor::Unload()
         SaveMenuCache(settings, menus, stamp);
     };
     if (leave) {
-        leave(steps, stored);
-        return true;
+        // The window leaves through the program's host also with nothing to store.
+        leave(steps, steps.isEmpty() ? std::function<void(bool)>() : std::function<void(bool)>(stored));
+        return !steps.isEmpty();
     }
+    if (steps.isEmpty())
+        return false;
     stored(RunLineSteps(context_.channel, steps));
     return true;
 }

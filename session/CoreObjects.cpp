@@ -39,6 +39,7 @@ CoreObjects::CoreObjects(Notifier& notifier, const QString& settingsFile, const 
     timer1_.setInterval(timings_.connectionCheckMs);
     host_ = std::make_unique<WorkingWindowHost>(timer1_);
     leave_ = std::make_unique<LeaveQueue>(*channel_);
+    host_->SetLeaveLine(*channel_, *leave_);
     pcControl_ = std::make_unique<PcControlMemory>();
     context_ = std::make_unique<AppContext>(
         AppContext{*settings_, notifier_, *portMap_, *channel_, *identity_, *menus_, *modes_});

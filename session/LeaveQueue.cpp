@@ -62,6 +62,10 @@ bool LeaveQueue::Flush()
     if (flushing_ || waitingForLine_)
         return false;
     flushing_ = true;
+    // A leaving window stopped its own reads; the lines it left go out all the same. The line
+    // stays stopped for everyone else until it is given back.
+    const bool stopped = channel_.ExchangesStopped();
+    channel_.AllowExchanges();
     // Every line is written in order, whatever became of the one before (a stop or an end of
     // PC control is worth trying even on a line that just failed); what was not confirmed stays
     // pending for the next flush.
@@ -81,6 +85,8 @@ bool LeaveQueue::Flush()
     }
     pending_ = undelivered;
     SendSteps();
+    if (stopped)
+        channel_.StopExchanges();
     flushing_ = false;
     if (pending_.size() != lines.size())
         Q_EMIT PendingChanged(int(pending_.size()));

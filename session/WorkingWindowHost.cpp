@@ -1,8 +1,13 @@
 #include "session/WorkingWindowHost.h"
 
+#include "link/CommandChannel.h"
+#include "session/AppContext.h"
+#include "session/LeaveQueue.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 
 namespace corvane {
 
@@ -37,6 +42,67 @@ bool WorkingWindowHost::Handover(QObject* from, QObject* to)
     return true;
 }
 
+void WorkingWindowHost::BeginLeave(QObject* window)
+{
+    if (channel_ && holder_ == window)
+        channel_->StopExchanges();
+    if (window)
+        window->setProperty(kUnloading, true);
+}
+
+void WorkingWindowHost::Leave(QObject* window, const QList<LineStep>& steps, std::function<void(bool)> done)
+{
+    BeginLeave(window);
+    if (window)
+        window->setProperty(kUnloading, false);
+    // A window that does not hold the line gives nothing back as it closes: its work is over.
+    if (channel_ && holder_ != window)
+        channel_->AllowExchanges();
+    if (queue_)
+        QueueLeaveSteps(*queue_, steps, std::move(done));
+    else if (done)
+        done(false);
+}
+
+void QueueLeaveSteps(LeaveQueue& queue, const QList<LineStep>& steps, std::function<void(bool)> done)
+{
+    if (std::any_of(steps.cbegin(), steps.cend(), [](const LineStep& step) { return bool(step.read); })) {
+        queue.QueueSteps(steps, std::move(done));
+        return;
+    }
+    QStringList lines;
+    for (const LineStep& step : steps)
+        lines << step.line;
+    queue.Queue(lines);
+}
+
+void LeaveWindow(AppContext& context, QObject* window, const QList<LineStep>& steps, std::function<void(bool)> done)
+{
+    if (context.host && context.host->LeavesOnItsLine()) {
+        context.host->Leave(window, steps, std::move(done));
+        return;
+    }
+    if (context.leaveQueue) {
+        QueueLeaveSteps(*context.leaveQueue, steps, std::move(done));
+        return;
+    }
+    // A rig without the program's host: the window's work is over, the steps go out now.
+    CommandChannel& channel = context.channel;
+    channel.AllowExchanges();
+    if (std::any_of(steps.cbegin(), steps.cend(), [](const LineStep& step) { return bool(step.read); })) {
+        const bool confirmed = RunLineSteps(channel, steps);
+        if (done)
+            done(confirmed);
+        return;
+    }
+    for (const LineStep& step : steps) {
+        if (step.line.startsWith(QLatin1String("0,")))
+            channel.SendLine(step.line);
+        else
+            channel.SendCommand(step.line);
+    }
+}
+
 void WorkingWindowHost::Watch(QObject* window)
 {
     holder_ = window;
@@ -57,6 +123,9 @@ void WorkingWindowHost::Unwatch(QObject* window)
 
 void WorkingWindowHost::Release()
 {
+    // Reads stopped by a window's leaving may start again: the line is free.
+    if (channel_)
+        channel_->AllowExchanges();
     Q_EMIT ButtonsEnabledChanged(true);
     StartConnectionCheck();
 }

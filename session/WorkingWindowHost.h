@@ -8,6 +8,8 @@
 // window is closed for good (closed and no longer visible) or destroyed; GiveBack(window) does it
 // explicitly. A window that talks to the ECU as it opens should do so through WhenLineFree, so
 // that it never starts while a connection check is still on the line. The host only knows QObject, so it serves widgets without depending on them.
+#include "link/LineSteps.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -17,6 +19,9 @@
 class QTimer;
 
 namespace corvane {
+
+class CommandChannel;
+class LeaveQueue;
 
 class WorkingWindowHost : public QObject {
     Q_OBJECT
@@ -34,6 +39,30 @@ public:
     bool TakeOver(QObject* window);
     // Re-enables the buttons and restarts Timer1 (the window's unload step).
     void GiveBack(QObject* window);
+    // The line the working windows leave on: their exchanges and the queue their leave steps go
+    // to. Without it (a test rig) Leave sends the steps itself.
+    void SetLeaveLine(CommandChannel& channel, LeaveQueue& queue)
+    {
+        channel_ = &channel;
+        queue_ = &queue;
+    }
+
+    // The one way a working window leaves; it has left the screen already (after any question
+    // it asks).
+    // BeginLeave, as it hides while its own work is still on the stack: the read in flight ends
+    // at once without waiting out its time-outs, every further read fails at once with nothing
+    // sent, and the window counts as unloading, so the line stays taken until Leave.
+    void BeginLeave(QObject* window);
+    // Leave, when its work has wound up (with or without BeginLeave before): as BeginLeave, then
+    // the steps go out on the line behind the window through the leave queue, before the
+    // connection check resumes, and the line is given back as the window closes. Steps of
+    // lines only are each worth sending (a stop, outputs off, the end of PC control): every one
+    // is written and what was not confirmed is sent again when the same ECU answers. Steps with
+    // a read depend on each other (a store and the serial write built from what was read): they
+    // end at the first failure, and `done` learns whether every line was confirmed.
+    void Leave(QObject* window, const QList<LineStep>& steps = {}, std::function<void(bool confirmed)> done = {});
+    bool LeavesOnItsLine() const { return queue_ != nullptr; }
+
     // Passes the line from one holder to another without giving it back in between (a button
     // takes the line at once and hands it to the window it then creates). False when `from`
     // does not hold it.
@@ -82,6 +111,8 @@ private:
     void Release();
 
     QTimer& timer1_;
+    CommandChannel* channel_ = nullptr;
+    LeaveQueue* queue_ = nullptr;
     QPointer<QObject> holder_;
     QMetaObject::Connection destroyedConnection_;
     bool checking_ = false;
@@ -90,5 +121,16 @@ private:
     bool quiet_ = false;
     std::vector<std::function<void()>> waiting_;
 };
+
+struct AppContext;
+
+// Queues leave steps by the rule of Leave: lines each worth sending, or steps that depend on
+// each other.
+void QueueLeaveSteps(LeaveQueue& queue, const QList<LineStep>& steps, std::function<void(bool confirmed)> done = {});
+
+// How a working window leaves: through the context's host; in a rig without one (tests, the
+// command-line tool) through the context's leave queue, or at once without that either.
+void LeaveWindow(AppContext& context, QObject* window, const QList<LineStep>& steps = {},
+                 std::function<void(bool confirmed)> done = {});
 
 } // namespace corvane

@@ -17,6 +17,7 @@
 #include "menus/MenuTable.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "session/AppContext.h"
+#include "session/WorkingWindowHost.h"
 #include "widgets/EscapeClose.h"
 #include "common/FileFolders.h"
 #include "widgets/WindowPlacement.h"
@@ -503,12 +504,15 @@ void SaveECU2Disk::closeEvent(QCloseEvent* event)
         // Leaves the screen now; the exchange in progress ends first, then the window closes.
         closeAfterRun_ = true;
         hide();
+        if (context_.host)
+            context_.host->BeginLeave(this);
         event->ignore();
         return;
     }
     if (progressWindow_)
         progressWindow_->hide();
     PlaceAddressSelectorBeside(parentWidget(), parentWidget());
+    LeaveWindow(context_, this);
     event->accept();
 }
 

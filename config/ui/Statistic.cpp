@@ -5,6 +5,7 @@
 #include "config/ui/Printout.h"
 #include "link/EcuIdentity.h"
 #include "session/AppContext.h"
+#include "session/WorkingWindowHost.h"
 #include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
@@ -85,9 +86,12 @@ void Statistic::closeEvent(QCloseEvent* event)
     if (running_) {
         closeAfterRun_ = true;
         hide();
+        if (context_.host)
+            context_.host->BeginLeave(this);
         event->ignore();
         return;
     }
+    LeaveWindow(context_, this);
     event->accept();
 }
 

@@ -412,6 +412,9 @@ void FlightData::closeEvent(QCloseEvent* event)
         PlaceBeside(selector, parentWidget());
     if (graphics_)
         graphics_->hide();
+    // A download still on the stack ends at once; the line goes back with the window.
+    if (host_)
+        host_->Leave(this);
     QMainWindow::closeEvent(event);
 }
 

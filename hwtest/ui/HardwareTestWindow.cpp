@@ -7,7 +7,7 @@
 #include "widgets/NumLed.h"
 #include "session/AppContext.h"
 #include "session/ConnectionCheck.h"
-#include "session/LeaveQueue.h"
+#include "session/WorkingWindowHost.h"
 #include "widgets/EscapeClose.h"
 
 #include <QCloseEvent>
@@ -47,8 +47,7 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     test_ = new HardwareTest(context.channel, context.notifier, &context.settings, this);
     // The lines that end the test go out behind the window, and wait for the line if it is lost.
-    if (LeaveQueue* queue = context.leaveQueue)
-        test_->deliverLeave = [queue](const QStringList& lines) { queue->Queue(lines); };
+    test_->deliverLeave = [this, &context](const QStringList& lines) { LeaveWindow(context, this, SendSteps(lines)); };
     test_->reidentify = [&context] { return ReidentifyAfterLoss(context) == Reidentified::OtherEcu; };
     Build();
     // Escape ends the test through Close; the emergency-stop key does the same: every output off.
@@ -57,7 +56,11 @@ HardwareTestWindow::HardwareTestWindow(AppContext& context, QWidget* parent)
     stop->setObjectName(QStringLiteral("EmergencyStop"));
     connect(stop, &QShortcut::activated, test_, &HardwareTest::Close);
     connect(test_, &HardwareTest::Changed, this, &HardwareTestWindow::Refresh);
-    connect(test_, &HardwareTest::Finished, this, [this] {
+    connect(test_, &HardwareTest::Finished, this, [this, &context] {
+        // A read still in flight ends at once; the line is given back once the test's lines
+        // are queued.
+        if (context.host)
+            context.host->BeginLeave(this);
         finishing_ = true;
         for (QPushButton* button : std::as_const(holdButtons_))
             button->setDown(false);

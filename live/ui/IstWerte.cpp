@@ -174,6 +174,8 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_->SetLeaveQueue(context.leaveQueue);
     cycle_->SetPcControlMemory(context.pcControl);
     host_ = context.host;
+    if (host_ && host_->LeavesOnItsLine())
+        cycle_->leave = [this](const QStringList& lines) { host_->Leave(this, SendSteps(lines)); };
     settings_ = &context.settings;
     Build();
     Bind();
@@ -770,7 +772,10 @@ void IstWerte::closeEvent(QCloseEvent* event)
         // time-outs; the poll loop then unloads the window itself and its leave lines go out
         // on the line behind it, never in the middle of one of its exchanges.
         event->ignore();
-        setProperty(WorkingWindowHost::kUnloading, true);
+        if (host_)
+            host_->BeginLeave(this);
+        else
+            setProperty(WorkingWindowHost::kUnloading, true);
         hide();
         cycle_->RequestClose();
         return;

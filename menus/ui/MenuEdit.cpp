@@ -113,8 +113,9 @@ MenuEdit::MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget
 
 MenuEdit::~MenuEdit() = default;
 
-void MenuEdit::SetLeave(MenuEditor::LeaveRunner leave)
+void MenuEdit::SetLeave(std::function<void()> begin, MenuEditor::LeaveRunner leave)
 {
+    beginLeave_ = std::move(begin);
     editor_->leave = std::move(leave);
 }
 
@@ -249,6 +250,8 @@ void MenuEdit::closeEvent(QCloseEvent* event)
     if (busy_) {
         closeAfterRun_ = true;
         hide();
+        if (beginLeave_)
+            beginLeave_();
         event->ignore();
         return;
     }

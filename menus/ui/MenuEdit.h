@@ -22,9 +22,10 @@ public:
     MenuEdit(const MenuEditorLinks& links, MenuEditorState& state, QWidget* parent = nullptr);
     ~MenuEdit() override;
 
-    // Takes the steps the editor leaves behind (the program's leave queue); unset, the editor
-    // sends them itself as it closes.
-    void SetLeave(MenuEditor::LeaveRunner leave);
+    // How the window leaves (the program's working-window host): `begin` as it hides while a
+    // read of its own is still on the stack, `leave` with the steps the editor leaves behind once
+    // it has wound up. Unset, the editor sends its steps itself as it closes.
+    void SetLeave(std::function<void()> begin, MenuEditor::LeaveRunner leave);
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();
@@ -58,6 +59,7 @@ private:
     bool busy_ = false;
     bool edited_ = false; // typed into the value box since the last commit
     bool closeAfterRun_ = false;
+    std::function<void()> beginLeave_;
     bool unloaded_ = false;
 };
 

@@ -185,10 +185,11 @@ void ShellUi::Wire()
             auto* window = new MenuEdit({context.channel, context.menus, context.modes, context.identity, context.settings},
                                         *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
-            if (LeaveQueue* queue = context.leaveQueue)
-                window->SetLeave([queue](const QList<LineStep>& steps, std::function<void(bool)> done) {
-                    queue->QueueSteps(steps, std::move(done));
-                });
+            if (WorkingWindowHost* host = context.host)
+                window->SetLeave([host, window] { host->BeginLeave(window); },
+                                 [host, window](const QList<LineStep>& steps, std::function<void(bool)> done) {
+                                     host->Leave(window, steps, std::move(done));
+                                 });
             return window;
         },
         [](QWidget* window) { static_cast<MenuEdit*>(window)->Open(); });

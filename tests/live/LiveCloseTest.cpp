@@ -124,8 +124,10 @@ TEST_F(LiveCloseTest, ClosingWhileTheWindowStillLoadsEndsItsReadsAtOnce)
     });
     window->Do_IstWerte();
     EXPECT_LT(sinceClose.elapsed(), 1000) << "the load's re-reads are not waited out";
-    EXPECT_FALSE(core_->Channel().ExchangesStopped()) << "the line is open again for the leave lines";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return core_->Leave().Pending().contains("0,WSM,0"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core_->Leave().Pending().contains("0,WSM,0"); }, 20000))
+        << "the leave lines were tried";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core_->Host().IsTakenOver(); })) << "the line comes back with the window";
+    EXPECT_FALSE(core_->Channel().ExchangesStopped()) << "the line is open again once the window has gone";
 }
 
 } // namespace
