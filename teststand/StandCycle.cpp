@@ -278,9 +278,9 @@ void StandCycle::SetPointDropped(const QString& what)
 // A speed or percentage request: sent once, or dropped when the ECU does not answer.
 void StandCycle::ServeSetPoint(bool& request, SetPointKind kind, const QString& text)
 {
-    request = false;
     const double value = LeadingNumber(text);
     const bool sent = !LineDown() && SendSetPoint(kind, value);
+    request = false; // only now: a procedure waiting for it must not count it as out meanwhile
     if (Gone())
         return;
     if (!sent)

@@ -357,9 +357,9 @@ TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
 
 TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
 {
-    // The collection tick comes after the percentage went out but before the engine read that
-    // follows it, as when its timer fires while the tick waits: the old set speed, which the
-    // engine holds, must not count as reached.
+    // The collection tick comes while the percentage goes out and after it, before the engine
+    // read that follows it, as when its timer fires while the tick waits: the old set speed,
+    // which the engine holds, must not count as reached.
     ecu.follows = false;
     ecu.rpm = ecu.setRpm = 33000;
     Tick();
@@ -367,7 +367,7 @@ TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
     cycle.CollectAndIncrement();
     cycle.CollectionTick(); // phase 0: percentage requested, phase 1 waits
     ecu.beforeReply = [this](const QString& command) {
-        if (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1)
+        if (command.startsWith("1,WPE,") || (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1))
             cycle.CollectionTick();
     };
     Tick();
