@@ -170,8 +170,12 @@ void StandCycle::ProcessTick()
         if (!Gone())
             TestRunStep();
     }
-    if (closeRequest_ && !Gone())
+    if (closeRequest_ && !Gone()) {
+        // Handed to the window once: a window that stays (its leave question answered No) is
+        // not asked to close again at the next tick.
+        closeRequest_ = false;
         Q_EMIT CloseRequestedByCycle();
+    }
     Q_EMIT TickFinished();
 }
 
@@ -209,6 +213,7 @@ void StandCycle::AnotherEcuAnswers()
     display_.anotherEcu = true;
     StopTests(QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
     stopRequest_ = false;
+    idleRequest_ = IdleRequest::None;
     lastSetKind_ = SetPointKind::None;
     display_.sequencerStatus = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
                                               "commands. Close the window and open it again.");
@@ -216,24 +221,81 @@ void StandCycle::AnotherEcuAnswers()
     Changed();
 }
 
-bool StandCycle::SendSpeed(const QString& text)
+// The ECU does not answer: the last exchange got no good reply, or the connection check found
+// nothing on the line.
+bool StandCycle::LineDown() const { return ecu_.ComFailed() || !const_cast<StandEcu&>(ecu_).Identity().EcuConnected; }
+
+// Sends a speed (rpm) or percentage set point; whether the ECU answered it. The leave rule
+// counts it as given either way: an unanswered one may still have reached the engine.
+bool StandCycle::SendSetPoint(SetPointKind kind, double value)
 {
     if (display_.anotherEcu)
         return false;
-    const double rpm = LeadingNumber(text);
-    lastSetKind_ = SetPointKind::Speed;
-    lastSetValue_ = rpm;
-    const Exchanged sent = ecu_.Exchange(QStringLiteral("1,WRP,") + FormatPattern(rpm, QStringLiteral("######")));
-    if (sent.outcome != Exchanged::Failed)
-        readBacksPending_ = kReadBacks;
-    return sent.outcome != Exchanged::Failed;
+    lastSetKind_ = kind;
+    lastSetValue_ = value;
+    const QString command = kind == SetPointKind::Percent ? QStringLiteral("1,WPE,") + FormatPattern(value, QStringLiteral("###0"))
+                                                          : QStringLiteral("1,WRP,") + FormatPattern(value, QStringLiteral("######"));
+    if (ecu_.Exchange(command).outcome == Exchanged::Failed)
+        return false;
+    readBacksPending_ = kReadBacks;
+    return true;
+}
+
+// "120000 rpm", "60 %": a set point as the notes name it.
+QString StandCycle::SetPointText(SetPointKind kind, double value)
+{
+    return kind == SetPointKind::Percent ? FormatPattern(value, QStringLiteral("###0")).trimmed() + QStringLiteral(" %")
+                                         : FormatPattern(value, QStringLiteral("######")).trimmed() + QStringLiteral(" rpm");
+}
+
+// The idle request of an abort, a give-up or a procedure's end: it replaces any set point still
+// to go, and goes out (after a stop) at every tick until the ECU has answered it.
+void StandCycle::RequestIdle(IdleRequest kind)
+{
+    idleRequest_ = kind;
+    speedRequest_ = percentRequest_ = false;
+}
+
+void StandCycle::ServeIdleRequest()
+{
+    const bool percent = idleRequest_ == IdleRequest::Percent;
+    if (SendSetPoint(percent ? SetPointKind::Percent : SetPointKind::Speed, percent ? 0.0 : LeadingNumber(inputs_.idleRpm)))
+        idleRequest_ = IdleRequest::None;
+}
+
+// A set point given while the ECU does not answer is dropped, never sent later by surprise; so
+// is one the ECU did not answer. A procedure waiting for it ends as at its give-up.
+void StandCycle::SetPointDropped(const QString& what)
+{
+    if (collectMode_ != 0) {
+        EndProcedure(QStringLiteral("%1 not sent, the ECU does not answer").arg(what));
+        return;
+    }
+    display_.sequencerStatus = QStringLiteral("Not sent, the ECU does not answer: %1.").arg(what);
+    Changed();
+}
+
+// A speed or percentage request: sent once, or dropped when the ECU does not answer.
+void StandCycle::ServeSetPoint(bool& request, SetPointKind kind, const QString& text)
+{
+    const double value = LeadingNumber(text);
+    const bool sent = !LineDown() && SendSetPoint(kind, value);
+    request = false; // only now: a procedure waiting for it must not count it as out meanwhile
+    if (Gone())
+        return;
+    if (!sent)
+        SetPointDropped(SetPointText(kind, value));
+    engineRefreshRequest_ = true;
 }
 
 void StandCycle::ServeRequests()
 {
-    if (display_.anotherEcu)
+    if (display_.anotherEcu) {
         speedRequest_ = percentRequest_ = startRequest_ = stopRequest_ = false;
-    // A stop goes before any set point.
+        idleRequest_ = IdleRequest::None;
+    }
+    // A stop goes before anything else, then the idle request: both are kept through an outage
+    // and go out first when the ECU answers again.
     if (stopRequest_) {
         const Exchanged sent = ecu_.Exchange(QStringLiteral("1,TCO,0"));
         Served(stopRequest_, sent); // a stop goes out again until the ECU has answered it
@@ -243,26 +305,18 @@ void StandCycle::ServeRequests()
         if (Gone())
             return;
     }
-    if (speedRequest_) {
-        const bool answered = SendSpeed(inputs_.rpmSet);
-        if (answered)
-            speedRequest_ = false;
+    if (idleRequest_ != IdleRequest::None) {
+        ServeIdleRequest();
         engineRefreshRequest_ = true;
         if (Gone())
             return;
     }
-    if (percentRequest_) {
-        const double percent = LeadingNumber(inputs_.rpmPerc);
-        lastSetKind_ = SetPointKind::Percent;
-        lastSetValue_ = percent;
-        const Exchanged sent = ecu_.Exchange(QStringLiteral("1,WPE,") + FormatPattern(percent, QStringLiteral("###0")));
-        Served(percentRequest_, sent);
-        if (sent.outcome != Exchanged::Failed)
-            readBacksPending_ = kReadBacks;
-        engineRefreshRequest_ = true;
-        if (Gone())
-            return;
-    }
+    if (speedRequest_)
+        ServeSetPoint(speedRequest_, SetPointKind::Speed, inputs_.rpmSet);
+    if (!Gone() && percentRequest_)
+        ServeSetPoint(percentRequest_, SetPointKind::Percent, inputs_.rpmPerc);
+    if (Gone())
+        return;
     if (startRequest_) {
         startRequest_ = false; // a start is never repeated on its own
         ecu_.Exchange(QStringLiteral("1,TCO,1"));
@@ -653,10 +707,10 @@ void StandCycle::OnWeather(std::optional<WeatherData> data)
         display_.weatherStatus = QStringLiteral("Wetterdaten nicht abgerufen! (%1, %2) - last values kept")
                                      .arg(time, weather_ ? weather_->LastError() : QString());
         if (!weatherFailing_) {
+            // Once per run of failures, and never as a box the cycle would have to wait for:
+            // the fetch may end while a tick waits for the ECU.
             weatherFailing_ = true;
-            Changed();
-            notifier_.Message(QStringLiteral("Wetterdaten nicht abgerufen!"));
-            return;
+            Q_EMIT Notice(QStringLiteral("Wetterdaten nicht abgerufen!"));
         }
     }
     Changed();
@@ -696,7 +750,7 @@ bool StandCycle::EngineRunning() const { return racGood_ && state_ != 0 && state
 
 bool StandCycle::EngineAtSpeed() const
 {
-    if (testStep_ != 0 || collectMode_ != 0)
+    if (testStep_ != 0 || collectMode_ != 0 || idleRequest_ != IdleRequest::None)
         return true;
     switch (lastSetKind_) {
     case SetPointKind::Speed: return lastSetValue_ > LeadingNumber(inputs_.idleRpm);
@@ -712,7 +766,9 @@ QStringList StandCycle::LeaveCommands() const
     if (display_.anotherEcu)
         return lines;
     if (EngineAtSpeed()) {
-        if (lastSetKind_ == SetPointKind::Percent)
+        const bool percent = idleRequest_ == IdleRequest::None ? lastSetKind_ == SetPointKind::Percent
+                                                               : idleRequest_ == IdleRequest::Percent;
+        if (percent)
             lines << QStringLiteral("1,WPE,0");
         else
             lines << QStringLiteral("1,WRP,") + FormatPattern(LeadingNumber(inputs_.idleRpm), QStringLiteral("######"));

@@ -201,6 +201,8 @@ public:
     int SkippedTicks() const { return skippedTicks_; }
     int Ticks() const { return ticks_; }
     bool SpeedRequestPending() const { return speedRequest_; }
+    // The idle request of an abort, a give-up or a procedure's end, not yet answered by the ECU.
+    bool IdleRequestPending() const { return idleRequest_ != IdleRequest::None; }
     bool PercentRequestPending() const { return percentRequest_; }
     bool CloseRequested() const { return closeRequest_; }
     float Rpm1() const { return rpm1_; }
@@ -223,6 +225,9 @@ Q_SIGNALS:
     void DisplayChanged();
     void CloseRequestedByCycle();     // "Exit" or Cancel on "ECU-Disconnected": the window goes
     void SerialNumberMissing();       // focus to SerialNumberText
+    // A message that asks for nothing (a failed weather fetch, a give-up): the window shows it
+    // without holding up the cycle.
+    void Notice(const QString& text);
     void TickFinished();
 
 private:
@@ -238,7 +243,16 @@ private:
     void TestRunStep();
     void WriteRow();
     void OnWeather(std::optional<WeatherData> data);
-    bool SendSpeed(const QString& text);
+    enum class SetPointKind { None, Speed, Percent };
+    enum class IdleRequest { None, Speed, Percent };
+    bool LineDown() const;
+    bool SendSetPoint(SetPointKind kind, double value);
+    static QString SetPointText(SetPointKind kind, double value);
+    void ServeSetPoint(bool& request, SetPointKind kind, const QString& text);
+    bool SendTestRunSpeed(const QString& text);
+    void SetPointDropped(const QString& what);
+    void RequestIdle(IdleRequest kind);
+    void ServeIdleRequest();
     void SetCollectionTimer(bool on, int intervalMs);
     bool Reached(bool requestPending, double k) const;
     void StartSampling();
@@ -281,7 +295,6 @@ private:
     std::optional<float> tp2_, fp2_;
     double tp2Filtered_ = 0, rpm2Filtered_ = 0;
     double lastTp2_ = 0; // the torque power the stability test uses while no sensor is in use
-    bool rowDone_ = false; // the test-run step's row is written, its set point still to go
     std::optional<double> isa_, total_;
     // Peaks.
     float maxThrust_ = 0, maxEgt_ = 0, maxRpm_ = 0, maxPump_ = 0, spare1_ = 0, spare2_ = 0;
@@ -305,8 +318,10 @@ private:
     bool serialReadRequest_ = false, serialWriteRequest_ = false, engineRefreshRequest_ = false;
     bool measurementRequest_ = false, closeRequest_ = false;
     bool speedLimitLoad_ = false, ratedThrustLoad_ = false, engineLimitLoad_ = false;
+    // Kept through an outage, like the stop, and sent right after it.
+    IdleRequest idleRequest_ = IdleRequest::None;
     // The last set point sent: speed (rpm) or percentage, for the leave rule.
-    enum class SetPointKind { None, Speed, Percent } lastSetKind_ = SetPointKind::None;
+    SetPointKind lastSetKind_ = SetPointKind::None;
     double lastSetValue_ = 0;
     // Engine reads still to come after a set point went out before SetRpm1 counts: the first
     // read right after it may still carry the old set speed (the ECU takes it over on its next
@@ -319,8 +334,6 @@ private:
     bool collectionOn_ = false;
     int collectionMs_ = 1000;
     int waitSeconds_ = 0;   // seconds a procedure has spent in its present phase
-    int testWaitSeconds_ = 0; // seconds a test-run step has waited past its own time
-    int testWaitStep_ = 0;    // the step they were counted for
     float ratedThrust_ = 0, ecuMaxTemp_ = 0, ecuMaxRpm_ = 0, ecuMaxPump_ = 0;
 };
 

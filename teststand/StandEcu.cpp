@@ -60,11 +60,15 @@ StandParam AppStandEcu::FindParameter(const QString& fragment1, const QString& f
     return {ref.menu, ref.parameter, ref.found};
 }
 
-std::optional<double> AppStandEcu::ReadParameterValue(StandParam param)
+bool AppStandEcu::ReadParameterValue(StandParam param)
+{
+    return MenuTable::ValidParameter(param.menu, param.par)
+        && corvane::ReadParameterValue(context_.channel, context_.menus, param.menu, param.par);
+}
+
+std::optional<double> AppStandEcu::ParameterValue(StandParam param) const
 {
     if (!MenuTable::ValidParameter(param.menu, param.par))
-        return std::nullopt;
-    if (!corvane::ReadParameterValue(context_.channel, context_.menus, param.menu, param.par))
         return std::nullopt;
     bool ok = false;
     const double value = ParameterNumber(context_.menus.Par(param.menu, param.par).VAL, &ok);

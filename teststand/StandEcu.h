@@ -44,8 +44,11 @@ public:
     virtual EcuIdentity& Identity() = 0;
     // First parameter whose name holds both fragments; menu 0, parameter 0 when none does.
     virtual StandParam FindParameter(const QString& fragment1, const QString& fragment2) const = 0;
-    // One re-read of the parameter; its value, or nothing when the read failed.
-    virtual std::optional<double> ReadParameterValue(StandParam param) = 0;
+    // One re-read of the parameter into the menu table; whether the ECU answered it.
+    virtual bool ReadParameterValue(StandParam param) = 0;
+    // The parameter's value as the menu table holds it (after a failed re-read, the value it
+    // held before); nothing when that is not a number.
+    virtual std::optional<double> ParameterValue(StandParam param) const = 0;
     // Section "Settings", key "SerNo".
     virtual void StoreSerial(const QString& serial) = 0;
 };
@@ -60,7 +63,8 @@ public:
     void CheckEcuIdentity() override;
     EcuIdentity& Identity() override;
     StandParam FindParameter(const QString& fragment1, const QString& fragment2) const override;
-    std::optional<double> ReadParameterValue(StandParam param) override;
+    bool ReadParameterValue(StandParam param) override;
+    std::optional<double> ParameterValue(StandParam param) const override;
     void StoreSerial(const QString& serial) override;
 
 private:

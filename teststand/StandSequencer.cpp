@@ -22,12 +22,14 @@ int IntValue(const QString& text) { return int(WholePart(LeadingNumber(text))); 
 void StandCycle::ParameterLoads()
 {
     // A parameter the menus do not have is not read: menu 0, parameter 0 would put another
-    // parameter's value in its place.
+    // parameter's value in its place. One the ECU does not answer keeps the value the menu
+    // table holds for this ECU.
     auto read = [this](const char* f1, const char* f2) -> std::optional<double> {
         const StandParam param = ecu_.FindParameter(QLatin1String(f1), QLatin1String(f2));
         if (!param.found)
             return std::nullopt;
-        return ecu_.ReadParameterValue(param);
+        ecu_.ReadParameterValue(param);
+        return ecu_.ParameterValue(param);
     };
     if (speedLimitLoad_) {
         speedLimitLoad_ = false;
@@ -51,8 +53,8 @@ void StandCycle::ParameterLoads()
         if (thrust) {
             ratedThrust_ = float(*thrust);
             inputs_.ratedThrust = SingleText(ratedThrust_);
-            UpdateCorrectionFactors();
         }
+        UpdateCorrectionFactors();
     }
     if (engineLimitLoad_) {
         engineLimitLoad_ = false;
@@ -92,41 +94,55 @@ void StandCycle::StartOrAbortTestRun()
         return;
     if (testStep_ != 0) {
         testStep_ = 100;
-        testWaitSeconds_ = 0;
         display_.testRunCaption = QStringLiteral("Start Test-Run");
     } else {
         if (RefuseStart())
             return;
-        testWaitSeconds_ = 0;
         cyclesLeft_ = IntValue(inputs_.cycles);
         inputs_.testCycles = QString::number(cyclesLeft_);
         testStep_ = 1;
-        rowDone_ = false;
         display_.testRunCaption = QStringLiteral("Abort Test-Run");
         InputsWritten();
     }
     Changed();
 }
 
-// One step per tick. A set point that got no answer is sent again on the next tick, so the
-// sequence never runs on against a speed the ECU has not taken.
+// A set point of the test run: one the ECU does not answer (or that falls in an outage) is
+// dropped, never sent again after the outage, and the test run ends as at its give-up.
+bool StandCycle::SendTestRunSpeed(const QString& text)
+{
+    const double rpm = LeadingNumber(text);
+    if (!LineDown() && SendSetPoint(SetPointKind::Speed, rpm))
+        return true;
+    if (Gone())
+        return false;
+    const int step = testStep_;
+    testStep_ = 0;
+    stepSeconds_ = 0;
+    display_.testRunCaption = QStringLiteral("Start Test-Run");
+    inputs_.rpmSet = inputs_.idleRpm;
+    RequestIdle(IdleRequest::Speed);
+    InputsWritten();
+    GiveUp(QStringLiteral("Test run"),
+           QStringLiteral("step %1: %2 not sent, the ECU does not answer").arg(step).arg(SetPointText(SetPointKind::Speed, rpm)),
+           QStringLiteral("idle speed"));
+    return false;
+}
+
+// One step per tick.
 void StandCycle::TestRunStep()
 {
     switch (testStep_) {
     case 1:
-        if (SendSpeed(inputs_.idleRpm)) {
+        if (SendTestRunSpeed(inputs_.idleRpm)) {
             stepSeconds_ = IntValue(inputs_.idleTime);
             testStep_ = 2;
         }
         break;
     case 2:
         if (stepSeconds_ == 0) {
-            if (!rowDone_) {
-                WriteRow();
-                rowDone_ = true;
-            }
-            if (SendSpeed(inputs_.maxRpm)) {
-                rowDone_ = false;
+            WriteRow();
+            if (SendTestRunSpeed(inputs_.maxRpm)) {
                 stepSeconds_ = IntValue(inputs_.maxRpmTime);
                 testStep_ = 3;
             }
@@ -147,12 +163,13 @@ void StandCycle::TestRunStep()
         }
         break;
     case 100:
-        if (SendSpeed(inputs_.idleRpm)) {
-            display_.testRunCaption = QStringLiteral("Start Test-Run");
-            stepSeconds_ = 0;
-            testStep_ = 0;
-            Changed();
-        }
+        // The abort's idle request: kept until the ECU has answered it.
+        RequestIdle(IdleRequest::Speed);
+        ServeIdleRequest();
+        display_.testRunCaption = QStringLiteral("Start Test-Run");
+        stepSeconds_ = 0;
+        testStep_ = 0;
+        Changed();
         break;
     default:
         break;
@@ -164,8 +181,8 @@ void StandCycle::SecondTick()
     display_.date = QStringLiteral("Date: ") + DateTimeText(QDateTime::currentDateTime());
     if (stepSeconds_ > 0)
         --stepSeconds_;
-    // Every waiting phase ends at the give-up time: a procedure's phase (its speed, its
-    // sampling), and a test-run step past its own time (its set point not taken).
+    // A procedure's waiting phase (its speed, its sampling) ends at the give-up time. A test
+    // run never waits: a set point the ECU does not answer ends it at once.
     if (collectMode_ != 0 && ++waitSeconds_ >= timings_.giveUpSeconds) {
         const bool sampling = collectPhase_ == 2 || (collectMode_ == 1 && collectPhase_ == 5);
         const QString target = collectMode_ == 1 ? QStringLiteral("%1 rpm").arg(inputs_.rpmSet.trimmed())
@@ -174,30 +191,6 @@ void StandCycle::SecondTick()
                                     .arg(target)
                                     .arg(timings_.giveUpSeconds)
                               : QStringLiteral("%1 not reached within %2 s").arg(target).arg(timings_.giveUpSeconds));
-    }
-    if (testStep_ != 0 && stepSeconds_ == 0) {
-        if (testStep_ != testWaitStep_) {
-            testWaitStep_ = testStep_;
-            testWaitSeconds_ = 0;
-        }
-        if (++testWaitSeconds_ >= timings_.giveUpSeconds) {
-            const int step = testStep_;
-            testStep_ = 0;
-            stepSeconds_ = 0;
-            testWaitSeconds_ = 0;
-            display_.testRunCaption = QStringLiteral("Start Test-Run");
-            inputs_.rpmSet = inputs_.idleRpm;
-            speedRequest_ = true;
-            InputsWritten();
-            GiveUp(QStringLiteral("Test run"),
-                   QStringLiteral("step %1 not done within %2 s (the ECU did not take the set point)")
-                       .arg(step)
-                       .arg(timings_.giveUpSeconds),
-                   QStringLiteral("idle speed"));
-        }
-    } else {
-        testWaitSeconds_ = 0;
-        testWaitStep_ = 0;
     }
     Changed();
 }
@@ -209,7 +202,7 @@ void StandCycle::GiveUp(const QString& what, const QString& reason, const QStrin
     protocol_.Note(Header(), inputs_.columns, text);
     display_.sequencerStatus = QStringLiteral("%1 given up: %2; %3 requested").arg(what, reason, requested);
     Changed();
-    notifier_.Message(display_.sequencerStatus);
+    Q_EMIT Notice(display_.sequencerStatus);
 }
 
 // ---- set-point buttons --------------------------------------------------------------------------
@@ -342,13 +335,14 @@ void StandCycle::EndProcedure(const QString& giveUpReason)
         SetTakeSamples(false); // a sampling run given up writes nothing more
     if (mode == 1) {
         inputs_.rpmSet = inputs_.idleRpm;
-        speedRequest_ = true;
+        RequestIdle(IdleRequest::Speed);
         display_.collect2PointEnabled = true;
         SetCollectionTimer(false, collectionMs_);
         collectMode_ = 0;
         InputsWritten();
     } else {
-        Percent0(); // ends the procedure, its button back
+        PercentEndingProcedure(QStringLiteral(" 0")); // ends the procedure, its button back
+        RequestIdle(IdleRequest::Percent);
     }
     if (!giveUpReason.isEmpty())
         GiveUp(QStringLiteral("Procedure"), giveUpReason, mode == 1 ? QStringLiteral("idle speed") : QStringLiteral("0 %"));
@@ -394,7 +388,7 @@ void StandCycle::CollectionTick()
         case 5:
             if (!inputs_.takeSamples) {
                 inputs_.rpmSet = inputs_.idleRpm;
-                speedRequest_ = true;
+                RequestIdle(IdleRequest::Speed);
                 display_.collect2PointEnabled = true;
                 SetCollectionTimer(false, collectionMs_);
                 engineLimitLoad_ = true;
@@ -443,7 +437,8 @@ void StandCycle::CollectionTick()
         case 2:
             if (!inputs_.takeSamples) {
                 if (LeadingNumber(inputs_.rpmPerc) == 100) {
-                    Percent0();
+                    PercentEndingProcedure(QStringLiteral(" 0"));
+                    RequestIdle(IdleRequest::Percent);
                 } else {
                     PercentUp();
                     SetPhase(0);

@@ -5,6 +5,8 @@
 
 #include "common/Notifier.h"
 #include "session/TestProtocol.h"
+#include "common/NumberText.h"
+#include "teststand/Correction.h"
 #include "teststand/StandCycle.h"
 
 #include <QSet>
@@ -29,6 +31,7 @@ protected:
         ecu.state = kRunning;
         Tick(); // the parameter loads of the window load, and a running engine read
         ecu.sent.clear();
+        QObject::connect(&cycle, &StandCycle::Notice, [this](const QString& text) { notices << text; });
     }
     void Tick()
     {
@@ -45,6 +48,13 @@ protected:
         }
         return ticks;
     }
+    // Starts a test run and runs it until it reaches `step`.
+    void StartTestRunUntil(int step)
+    {
+        cycle.StartOrAbortTestRun();
+        while (cycle.TestStep() != step)
+            Tick(), cycle.SecondTick();
+    }
     // Runs the procedure: collection tick, then a measurement, until it ends.
     void RunProcedure(int maxTurns)
     {
@@ -60,7 +70,18 @@ protected:
     test::FakeStandEcu ecu;
     test::FakeInstruments meters;
     StandCycle cycle{ecu, meters, stand, notifier};
+    QStringList notices; // what the window shows without waiting for the operator
 };
+
+// The engine commands among the lines sent.
+QStringList EngineCommands(const QStringList& sent)
+{
+    QStringList engine;
+    for (const QString& line : sent)
+        if (QStringList({"WRP", "WPE", "TCO"}).contains(line.section(u',', 1, 1)))
+            engine << line;
+    return engine;
+}
 
 } // namespace
 
@@ -69,12 +90,68 @@ TEST_F(Sequencer, SpeedLimitsAndRatedThrustLoadedFromTheEcu)
     EXPECT_EQ(cycle.Inputs().idleRpm, " 33000");
     EXPECT_EQ(cycle.Inputs().maxRpm, " 120000");
     EXPECT_EQ(cycle.Inputs().ratedThrust, " 180");
-    // A parameter the menus do not have is not read, and the text stays.
+    // A parameter the menus do not have is not read, and the text stays; the correction texts
+    // are worked out again all the same (a test stand factor typed meanwhile counts).
     ecu.params.remove("Max-Thrust (N)");
+    cycle.Inputs().testStandFactor = LocaleText(1.1);
     cycle.StartEngine();
     Tick();
     EXPECT_EQ(cycle.Inputs().ratedThrust, " 180");
+    EXPECT_TRUE(ecu.Sent("RPA").filter(",0,").isEmpty());
+    const CorrectionTexts expected = stand::UpdateCorrectionFactors(true, cycle.Inputs().isaFactor, true,
+                                                                    LocaleText(1.1), QStringLiteral(" 180"));
+    EXPECT_EQ(cycle.Inputs().totalFactor, expected.totalFactor);
+    EXPECT_EQ(cycle.Inputs().ratedThrustCor, expected.ratedCor);
     EXPECT_EQ(ecu.Sent("TCO"), QStringList{"1,TCO,1"});
+}
+
+// A re-read the ECU does not answer, or refuses, takes the value the menu table holds for this
+// ECU, not the window's defaults; a good one takes the ECU's value.
+TEST_F(Sequencer, ParameterLoadsTakeTheTablesValueWhenTheReadFails)
+{
+    const struct {
+        const char* what;
+        bool silent;
+        bool refuse;
+        const char* idle;
+        const char* max;
+        const char* thrust;
+    } cases[] = {
+        {"no answer", true, false, " 31000", " 118000", " 150"},
+        {"refused", false, true, " 31000", " 118000", " 150"},
+        {"answered", false, false, " 35000", " 119000", " 160"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeStandEcu table;
+        table.params = {{"Minimum RPM", 31000}, {"Maximum RPM", 118000}, {"Max-Thrust (N)", 150}};
+        table.ecuValues = {{"Minimum RPM", 35000}, {"Maximum RPM", 119000}, {"Max-Thrust (N)", 160}};
+        table.refused = c.refuse ? QStringList{"RPA"} : QStringList{};
+        StandCycle window(table, meters, stand, notifier);
+        window.Load();
+        table.silent = c.silent;
+        window.ProcessTick();
+        EXPECT_EQ(table.Sent("RPA").size(), 3);
+        EXPECT_EQ(window.Inputs().idleRpm, c.idle);
+        EXPECT_EQ(window.Inputs().maxRpm, c.max);
+        EXPECT_EQ(window.Inputs().ratedThrust, c.thrust);
+        EXPECT_FLOAT_EQ(window.RatedThrust(), LeadingNumber(c.thrust));
+        const CorrectionTexts expected = stand::UpdateCorrectionFactors(
+            true, window.Inputs().isaFactor, true, window.Inputs().testStandFactor, QLatin1String(c.thrust));
+        EXPECT_EQ(window.Inputs().ratedThrustIsa, expected.ratedIsa);
+        EXPECT_EQ(window.Inputs().ratedThrustCor, expected.ratedCor);
+    }
+
+    // The engine limits for the printout, loaded at the end of the idle/maximum procedure.
+    ecu.refused = {"RPA"};
+    cycle.Inputs().noOfSamples = QStringLiteral("1");
+    cycle.CollectIdleMax();
+    RunProcedure(200);
+    ASSERT_EQ(cycle.CollectMode(), 0);
+    Tick();
+    EXPECT_FLOAT_EQ(cycle.EcuMaxTemp(), 750);
+    EXPECT_FLOAT_EQ(cycle.EcuMaxRpm(), 121000);
+    EXPECT_FLOAT_EQ(cycle.EcuMaxPump(), 3.2f);
 }
 
 TEST_F(Sequencer, OneCycleIsTwoPairsAndFourRows)
@@ -124,16 +201,80 @@ TEST_F(Sequencer, AbortDuringIdleStepWritesNoRow)
     EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,33000", "1,WRP,33000"}));
 }
 
-TEST_F(Sequencer, TestRunWaitsForItsSetPointToBeTaken)
+// Through an outage: the set point a test run or procedure was to send is dropped and it ends
+// as at its give-up, with a protocol line; an abort ends as always. The stop and the idle
+// request are kept and go out first when the ECU answers again; nothing else of the outage does.
+TEST_F(Sequencer, AnOutageEndsTheTestRunOrProcedureAndKeepsOnlyTheStopAndIdle)
 {
-    ecu.silent = true;
-    cycle.StartOrAbortTestRun();
-    Tick();
-    Tick();
-    EXPECT_EQ(cycle.TestStep(), 1); // no answer: the idle speed goes out again
-    ecu.silent = false;
-    Tick();
-    EXPECT_EQ(cycle.TestStep(), 2);
+    const struct {
+        const char* what;
+        std::function<void()> start;    // runs until the moment the line goes
+        std::function<void()> inOutage; // the operator's part, if any
+        const char* why;                // the protocol line; empty: none
+        const char* idle;
+    } cases[] = {
+        {"test run, idle step", [this] { cycle.StartOrAbortTestRun(); }, nullptr,
+         "Test run stopped: step 1: 33000 rpm not sent, the ECU does not answer; idle speed requested", "1,WRP,33000"},
+        {"test run, maximum step", [this] { StartTestRunUntil(2); },
+         [this] { cycle.SecondTick(), cycle.SecondTick(); },
+         "Test run stopped: step 2: 120000 rpm not sent, the ECU does not answer; idle speed requested", "1,WRP,33000"},
+        {"test run, aborted", [this] { StartTestRunUntil(3); },
+         [this] { cycle.StartOrAbortTestRun(); }, "", "1,WRP,33000"},
+        {"procedure",
+         [this] {
+             cycle.Inputs().rpmPerc = QStringLiteral("60");
+             cycle.CollectAndIncrement();
+         },
+         [this] { cycle.CollectionTick(); },
+         "Procedure stopped: 60 % not sent, the ECU does not answer; 0 % requested", "1,WPE,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        protocol.Clear();
+        notices.clear();
+        c.start();
+        const int rows = stand.Rows().size();
+        ecu.silent = true;
+        ecu.sent.clear();
+        Tick(); // the outage begins
+        if (c.inOutage)
+            c.inOutage();
+        for (int n = 0; n < 3; ++n)
+            Tick(), cycle.SecondTick(), cycle.CollectionTick();
+        cycle.Inputs().rpmSet = QStringLiteral("90000");
+        cycle.SetRpm(); // the operator's, in the outage: dropped
+        cycle.StopEngine();
+        Tick();
+        EXPECT_EQ(cycle.Display().sequencerStatus, "Not sent, the ECU does not answer: 90000 rpm.");
+        EXPECT_EQ(cycle.TestStep(), 0);
+        EXPECT_EQ(cycle.CollectMode(), 0);
+        EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
+        EXPECT_TRUE(cycle.Display().collectIncrEnabled);
+        EXPECT_TRUE(cycle.IdleRequestPending());
+        EXPECT_TRUE(cycle.EngineAtSpeed());
+        EXPECT_EQ(cycle.LeaveCommands(), (QStringList{c.idle, "1,TCO,0"}));
+        const QString why = QLatin1String(c.why);
+        if (why.isEmpty()) {
+            EXPECT_TRUE(notices.isEmpty()) << notices.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(protocol.Text().contains(why)) << protocol.Text().toStdString();
+            const QString givenUp = why.section(" stopped: ", 0, 0) + " given up: " + why.section(" stopped: ", 1);
+            EXPECT_EQ(notices, QStringList{givenUp});
+        }
+        EXPECT_LE(stand.Rows().size(), rows + 1); // at most the row of the step that ended
+
+        ecu.silent = false;
+        ecu.sent.clear();
+        Tick();
+        EXPECT_EQ(EngineCommands(ecu.sent), (QStringList{"1,TCO,0", c.idle}));
+        for (int n = 0; n < 3; ++n)
+            Tick(), cycle.SecondTick(), cycle.CollectionTick();
+        EXPECT_EQ(EngineCommands(ecu.sent), (QStringList{"1,TCO,0", c.idle}));
+        EXPECT_FALSE(cycle.IdleRequestPending());
+        EXPECT_FALSE(cycle.EngineAtSpeed());
+        ecu.state = kRunning;
+        Tick();
+    }
 }
 
 TEST_F(Sequencer, PlusAndMinusLimits)
@@ -216,9 +357,9 @@ TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
 
 TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
 {
-    // The collection tick comes after the percentage went out but before the engine read that
-    // follows it, as when its timer fires while the tick waits: the old set speed, which the
-    // engine holds, must not count as reached.
+    // The collection tick comes while the percentage goes out and after it, before the engine
+    // read that follows it, as when its timer fires while the tick waits: the old set speed,
+    // which the engine holds, must not count as reached.
     ecu.follows = false;
     ecu.rpm = ecu.setRpm = 33000;
     Tick();
@@ -226,7 +367,7 @@ TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
     cycle.CollectAndIncrement();
     cycle.CollectionTick(); // phase 0: percentage requested, phase 1 waits
     ecu.beforeReply = [this](const QString& command) {
-        if (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1)
+        if (command.startsWith("1,WPE,") || (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1))
             cycle.CollectionTick();
     };
     Tick();
@@ -432,7 +573,7 @@ TEST_F(Sequencer, GiveUpCoversSamplingAtSpeed)
     for (int s = 0; s < 4; ++s)
         cycle.SecondTick(), cycle.CollectionTick(), Tick();
     EXPECT_EQ(cycle.CollectMode(), 2); // still sampling
-    EXPECT_TRUE(notifier.messages.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
     cycle.SecondTick(); // 5 s
     EXPECT_EQ(cycle.CollectMode(), 0);
     EXPECT_FALSE(cycle.Inputs().takeSamples);
@@ -440,38 +581,10 @@ TEST_F(Sequencer, GiveUpCoversSamplingAtSpeed)
     const QString why = "sampling at 60 % not finished within 5 s (no steady measurement); 0 % requested";
     EXPECT_TRUE(protocol.Text().contains("Procedure stopped: " + why)) << protocol.Text().toStdString();
     EXPECT_EQ(cycle.Display().sequencerStatus, "Procedure given up: " + why);
-    EXPECT_EQ(notifier.messages, QStringList{"Procedure given up: " + why});
+    EXPECT_EQ(notices, QStringList{"Procedure given up: " + why});
+    EXPECT_TRUE(notifier.messages.isEmpty()) << "no box the cycle would wait for";
     Tick();
     EXPECT_EQ(ecu.Sent("WPE").last(), "1,WPE,0");
     EXPECT_TRUE(stand.Rows().isEmpty());
 }
 
-// A test run whose set point the ECU never takes gives up too, with idle requested.
-TEST_F(Sequencer, TestRunGivesUpWhenItsSetPointIsNeverTaken)
-{
-    cycle.Inputs().maxRpmTime = QStringLiteral("3");
-    cycle.StartOrAbortTestRun();
-    while (cycle.TestStep() != 3)
-        Tick(), cycle.SecondTick();
-    // Its own time at maximum is no waiting: nothing is given up before it ends.
-    ecu.silent = true;
-    for (int s = 0; s < 20 && cycle.TestStep() != 1; ++s)
-        Tick(), cycle.SecondTick();
-    ASSERT_EQ(cycle.TestStep(), 1); // the next idle speed gets no answer
-    EXPECT_TRUE(notifier.messages.isEmpty());
-    for (int s = 0; s < 3; ++s)
-        Tick(), cycle.SecondTick();
-    EXPECT_EQ(cycle.TestStep(), 1); // 4 s
-    Tick(), cycle.SecondTick();
-    EXPECT_EQ(cycle.TestStep(), 0);
-    EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
-    const QString why = "step 1 not done within 5 s (the ECU did not take the set point); idle speed requested";
-    EXPECT_TRUE(protocol.Text().contains("Test run stopped: " + why)) << protocol.Text().toStdString();
-    EXPECT_EQ(notifier.messages, QStringList{"Test run given up: " + why});
-    // The idle request goes out once the ECU answers again.
-    ecu.silent = false;
-    ecu.sent.clear();
-    Tick();
-    EXPECT_EQ(ecu.Sent("WRP"), QStringList{"1,WRP,33000"});
-    EXPECT_FALSE(cycle.SpeedRequestPending());
-}

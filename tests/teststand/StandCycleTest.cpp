@@ -279,22 +279,40 @@ TEST_F(StandCycleFixture, NoTickRunsInsideAnother)
     EXPECT_EQ(inside, 1);
 }
 
-TEST_F(StandCycleFixture, FailedExchangesKeepValuesAndSetPointsStayPending)
+// Failed exchanges keep the values. A set point given while the ECU does not answer, or one the
+// ECU did not answer, is dropped and says so: it never reaches the engine after the outage.
+TEST_F(StandCycleFixture, FailedExchangesKeepValuesAndSetPointsOfAnOutageAreDropped)
 {
     ecu.rpm = 70000;
     Measure();
     ecu.silent = true;
     ecu.rpm = 10000;
+    Measure(); // the outage begins with a failed engine read
+    cycle.Inputs().rpmSet = QStringLiteral("90000");
     cycle.SetRpm();
+    cycle.SetPercent();
     Measure();
     EXPECT_FLOAT_EQ(cycle.Rpm1(), 70000);
     EXPECT_TRUE(cycle.Display().engineStale);
-    EXPECT_TRUE(cycle.SpeedRequestPending());
-    ecu.silent = false;
-    Measure();
     EXPECT_FALSE(cycle.SpeedRequestPending());
+    EXPECT_FALSE(cycle.PercentRequestPending());
+    EXPECT_EQ(cycle.Display().sequencerStatus, "Not sent, the ECU does not answer: 30 %.");
+    ecu.silent = false;
+    Measure(2);
     EXPECT_FALSE(cycle.Display().engineStale);
-    EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,75000", "1,WRP,75000"}));
+    EXPECT_FLOAT_EQ(cycle.Rpm1(), 10000);
+
+    // Its own exchange unanswered: not sent again either.
+    ecu.beforeReply = [&](const QString& command) { ecu.silent = command.startsWith("1,WRP,"); };
+    cycle.SetRpm();
+    Measure();
+    ecu.beforeReply = nullptr;
+    ecu.silent = false;
+    Measure(2);
+    EXPECT_EQ(cycle.Display().sequencerStatus, "Not sent, the ECU does not answer: 90000 rpm.");
+    EXPECT_EQ(ecu.Sent("WRP"), QStringList{"1,WRP,90000"});
+    EXPECT_TRUE(ecu.Sent("WPE").isEmpty());
+    EXPECT_TRUE(cycle.EngineAtSpeed()) << "an unanswered set point may still have reached the engine";
 }
 
 TEST_F(StandCycleFixture, LostEcuAsksRetryOrCancel)
@@ -318,11 +336,16 @@ TEST_F(StandCycleFixture, LostEcuAsksRetryOrCancel)
     ecu.silent = true;
     ecu.comFailed = true;
     answer = false;
-    bool closed = false;
-    QObject::connect(&cycle, &StandCycle::CloseRequestedByCycle, [&] { closed = true; });
+    int closed = 0;
+    QObject::connect(&cycle, &StandCycle::CloseRequestedByCycle, [&] { ++closed; });
     cycle.ProcessTick();
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(closed);
+    EXPECT_EQ(closed, 1);
+    // The window stays (its leave question answered No): the close is not asked for again.
+    for (int n = 0; n < 30; ++n)
+        cycle.ProcessTick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(StandCycleFixture, SerialNumberReadAndWrite)

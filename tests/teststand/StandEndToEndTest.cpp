@@ -5,7 +5,9 @@
 #include "bench/stand_rig.h"
 #include "support/Printers.h"
 
+#include "common/NumberText.h"
 #include "link/CommandChannel.h"
+#include "menus/MenuTable.h"
 #include "teststand/Correction.h"
 #include "teststand/StandCycle.h"
 #include "teststand/ui/StandPrinter.h"
@@ -159,6 +161,32 @@ TEST_F(StandEndToEnd, SilentMeterLogsNothingAndShowsItsFault)
     EXPECT_TRUE(cycle.Display().instrumentFault.contains("force meter"));
     for (const QString& row : window->Protocol().Rows())
         EXPECT_NE(Split(row).force, "0.00");
+}
+
+// A re-read the ECU refuses takes the value the menu table holds for this ECU (here one that
+// differs from the ECU's own), not the window's defaults.
+TEST_F(StandEndToEnd, RefusedParameterReadsTakeTheMenuTablesValues)
+{
+    StandCycle& cycle = window->Cycle();
+    const ParameterRef minimum = FindParameter(rig.menus, QStringLiteral("Minimum"), QStringLiteral("RPM"));
+    const ParameterRef thrust = FindParameter(rig.menus, QStringLiteral("Max-Thrust"), QStringLiteral("(N)"));
+    ASSERT_TRUE(minimum.found && thrust.found);
+    rig.menus.Par(minimum.menu, minimum.parameter).VAL = 31000.0;
+    rig.menus.Par(thrust.menu, thrust.parameter).VAL = 150.0;
+    rig.ecu.RefuseLines(QStringLiteral("1,RPA"));
+    cycle.Inputs().idleRpm = QStringLiteral("50000");
+    cycle.Inputs().ratedThrust = QStringLiteral("1,0");
+    rig.ecu.ClearReceived();
+    window->findChild<QPushButton*>("Command15")->click(); // Start Engine: the loads follow
+    ASSERT_TRUE(RunUntil([&] { return cycle.Inputs().ratedThrust != "1,0"; }, 5000));
+    EXPECT_FALSE(rig.ecu.ReceivedLines().filter(",RPA,").isEmpty());
+    EXPECT_EQ(cycle.Inputs().idleRpm, " 31000");
+    EXPECT_EQ(cycle.Inputs().maxRpm, NumText(rig.fullRpm));
+    EXPECT_EQ(cycle.Inputs().ratedThrust, " 150");
+    EXPECT_EQ(cycle.Inputs().ratedThrustCor,
+              stand::UpdateCorrectionFactors(cycle.Inputs().useIsa, cycle.Inputs().isaFactor, cycle.Inputs().useTestStand,
+                                             cycle.Inputs().testStandFactor, QStringLiteral(" 150"))
+                  .ratedCor);
 }
 
 TEST_F(StandEndToEnd, LeavingAtSpeedQueuesIdleBehindTheWindow)

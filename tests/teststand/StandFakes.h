@@ -73,6 +73,7 @@ public:
     {
         ++connects;
         identity.EcuConnected = !silent;
+        comFailed = silent; // the probe is an exchange too
         if (!identity.EcuConnected)
             return Connection::None;
         if (!nextSerial.isEmpty()) // the device came back as another ECU
@@ -91,11 +92,21 @@ public:
                 return {2, index, true};
         return {};
     }
-    std::optional<double> ReadParameterValue(stand::StandParam param) override
+    // `params` is the menu table; a good re-read takes the ECU's value from `ecuValues` when
+    // it holds one for the parameter.
+    bool ReadParameterValue(stand::StandParam param) override
     {
         sent << QStringLiteral("1,RPA,%1,%2").arg(param.menu).arg(param.par);
-        if (silent)
-            return std::nullopt;
+        comFailed = silent;
+        if (silent || refused.contains(QStringLiteral("RPA")))
+            return false;
+        const QString name = std::next(params.begin(), param.par).key();
+        if (ecuValues.contains(name))
+            params[name] = ecuValues[name];
+        return true;
+    }
+    std::optional<double> ParameterValue(stand::StandParam param) const override
+    {
         return std::next(params.begin(), param.par).value();
     }
     void StoreSerial(const QString& serial) override { storedSerial = serial; }
@@ -103,7 +114,7 @@ public:
     QStringList Sent(const QString& mnemonic) const { return sent.filter(QStringLiteral("1,") + mnemonic); }
 
     EcuIdentity identity;
-    QMap<QString, double> params;
+    QMap<QString, double> params, ecuValues;
     QStringList sent;
     bool silent = false;
     QStringList refused; // mnemonics the ECU answers with an error status

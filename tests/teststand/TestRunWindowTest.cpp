@@ -26,10 +26,35 @@
 namespace corvane {
 using test::ShellFixture;
 
-using TestRunWindow = ShellFixture;
 using test::Answer;
 
 namespace {
+
+class TestRunWindow : public ShellFixture {
+protected:
+    // The TestRun window of a program in test mode.
+    TestRun* Open()
+    {
+        Preset("Modes", "MasterMode", " 2");
+        Start();
+        opened = Main().OpenWorkingWindow("Command5");
+        return qobject_cast<TestRun*>(opened.data());
+    }
+    // Starts the engine from the window and, once the window reads it running, a test run.
+    void StartTestRun(TestRun* window)
+    {
+        window->findChild<QPushButton*>("Command15")->click(); // Start Engine
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains(QStringLiteral("1,TCO,1")); }, 5000));
+        for (int i = 0; i < 120 && ecu_.TurbineState() != 7 && ecu_.TurbineState() != 11; ++i)
+            ecu_.AdvanceTime(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().EngineRunning(); }, 5000));
+        auto* testRun = window->findChild<QPushButton*>("Command8");
+        testRun->click();
+        ASSERT_EQ(testRun->text(), QStringLiteral("Abort Test-Run"));
+    }
+
+    QPointer<QWidget> opened;
+};
 
 // The TestRun window of a program in test mode, with the instruments on ports without a device.
 class TestRunClose : public ShellFixture {
@@ -274,20 +299,11 @@ TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
 // back, the protocol says why, and the engine stop request reaches the ECU.
 TEST_F(TestRunWindow, TheEmergencyStopKeyEndsTheTestRunAndSendsTheStop)
 {
-    Preset("Modes", "MasterMode", " 2");
-    Start();
-    QPointer<QWidget> opened = Main().OpenWorkingWindow("Command5");
-    auto* window = qobject_cast<TestRun*>(opened.data());
+    TestRun* window = Open();
     ASSERT_NE(window, nullptr);
     // A test run starts only with the engine running.
-    window->findChild<QPushButton*>("Command15")->click(); // Start Engine
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains(QStringLiteral("1,TCO,1")); }, 5000));
-    for (int i = 0; i < 120 && ecu_.TurbineState() != 7 && ecu_.TurbineState() != 11; ++i)
-        ecu_.AdvanceTime(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().EngineRunning(); }, 5000));
+    StartTestRun(window);
     auto* testRun = window->findChild<QPushButton*>("Command8");
-    testRun->click();
-    ASSERT_EQ(testRun->text(), QStringLiteral("Abort Test-Run"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().join(' ').contains(QLatin1String(",WRP,")); }, 5000));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -359,6 +375,65 @@ TEST_F(TestRunWindow, AmbientSourceAndItsDialog)
 
     window->findChild<QPushButton*>("Command1")->click();
     QTRY_VERIFY(opened.isNull());
+}
+
+// Cancel on "ECU-Disconnected" during a test run asks whether to leave at speed; answered No,
+// the window stays and the question does not come back with the ticks that follow.
+TEST_F(TestRunWindow, NoToTheLeaveQuestionAfterALostEcuHolds)
+{
+    TestRun* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->Cycle().Inputs().idleTime = QStringLiteral("600"); // no row yet: the question is the one about speed
+    StartTestRun(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().TestStep() == 2; }, 5000)); // at idle
+    QStringList disconnected, leave;
+    Answer(window, QStringLiteral("EcuDisconnectedBox"), QMessageBox::Cancel, &disconnected);
+    // A question that came back is answered Yes, so that the window goes and the test ends.
+    Answer(window, QStringLiteral("LeaveAtSpeedBox"), {QMessageBox::No, QMessageBox::Yes}, &leave);
+    ecu_.SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !leave.isEmpty(); }, 15000));
+    // A question that came back would come with one of the next ticks.
+    const int ticks = window->Cycle().Ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull() || window->Cycle().Ticks() >= ticks + 3; }, 15000));
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_EQ(disconnected.size(), 1);
+    EXPECT_EQ(leave.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Cycle().TestStep(), 2);
+
+    // Aborted, the idle request goes out once the ECU answers again; then it closes without a question.
+    ecu_.SetSilent(false);
+    window->findChild<QPushButton*>("Command8")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Cycle().EngineAtSpeed(); }, 10000));
+    window->findChild<QPushButton*>("Command1")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 5000));
+    EXPECT_EQ(leave.size(), 1);
+}
+
+// A failed weather fetch is said in a box beside the window, not a modal one: the ticks go on
+// while it is open, and the window's buttons stay usable.
+TEST_F(TestRunWindow, AFailedWeatherFetchDoesNotHoldUpTheCycle)
+{
+    Preset("TestStand", "WeatherUrl", "http://127.0.0.1:9/v1/forecast"); // nothing answers there
+    Preset("TestStand", "Latitude", "48.1");
+    Preset("TestStand", "Longitude", "11.58");
+    TestRun* window = Open();
+    ASSERT_NE(window, nullptr);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box = window->findChild<QMessageBox*>(QStringLiteral("StandNoticeBox"));
+        return box && box->isVisible();
+    }, 10000));
+    EXPECT_EQ(box->text(), "Wetterdaten nicht abgerufen!");
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const int ticks = window->Cycle().Ticks();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Cycle().Ticks() >= ticks + 5; }, 10000));
+    EXPECT_TRUE(box && box->isVisible());
+    EXPECT_FALSE(notifier_.messages.contains("Wetterdaten nicht abgerufen!"));
+
+    window->findChild<QPushButton*>("Command1")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 5000));
 }
 
 } // namespace corvane

@@ -154,12 +154,17 @@ TEST(Weather, FailuresKeepTheLastValuesAndSaySoOnce)
     EXPECT_EQ(LocaleNumber(cycle.Inputs().ambientTemp).value(), 21.3);
     EXPECT_EQ(LocaleNumber(cycle.Inputs().ambientHumidity).value(), 40);
 
+    // Said as a notice the window shows without a modal box: the fetch may end while a tick
+    // waits for the ECU, and a box there would hold up every tick until OK.
+    QSignalSpy notices(&cycle, &StandCycle::Notice);
     service.status = 503;
     for (int n = 0; n < 3; ++n) {
         cycle.Get_Weather();
         ASSERT_TRUE(fetched.wait(5000));
     }
-    EXPECT_EQ(notifier.messages, QStringList{"Wetterdaten nicht abgerufen!"});
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "Wetterdaten nicht abgerufen!");
+    EXPECT_TRUE(notifier.messages.isEmpty());
     EXPECT_TRUE(cycle.Display().weatherStatus.startsWith("Wetterdaten nicht abgerufen!"));
     EXPECT_EQ(LocaleNumber(cycle.Inputs().ambientPressure).value(), 997.2);
     cycle.TurbineUpdateTick();
@@ -174,7 +179,7 @@ TEST(Weather, FailuresKeepTheLastValuesAndSaySoOnce)
     service.body = "{}";
     cycle.Get_Weather();
     ASSERT_TRUE(fetched.wait(5000));
-    EXPECT_EQ(notifier.messages.size(), 2);
+    EXPECT_EQ(notices.count(), 2);
 }
 
 // No built-in place: without one nothing is fetched and nothing says a fetch failed; the

@@ -132,6 +132,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     connect(cycle_.get(), &StandCycle::CloseRequestedByCycle, this, [this] {
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     });
+    connect(cycle_.get(), &StandCycle::Notice, this, &TestRun::ShowNotice);
     connect(cycle_.get(), &StandCycle::SerialNumberMissing, this, [this] {
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("SerialNumberText")))
             edit->setFocus();
@@ -851,6 +852,21 @@ void TestRun::Unload()
         }
     }
     Q_EMIT Unloaded();
+}
+
+// A message of the cycle, shown without a modal loop: the ticks go on while it is open, and the
+// window's buttons (the stop among them) stay usable. The same text is not shown twice at once.
+void TestRun::ShowNotice(const QString& text)
+{
+    for (const QMessageBox* open : findChildren<QMessageBox*>(QStringLiteral("StandNoticeBox")))
+        if (open->isVisible() && open->text() == text)
+            return;
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("StandNoticeBox"));
+    StyleMessageBox(*box, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool TestRun::MayLeave()

@@ -97,6 +97,7 @@ private:
     void InstrumentClicked(int which, bool checked);
     void Unload();
     bool MayLeave();
+    void ShowNotice(const QString& text);
     void PrintReport();
     void PrintLabel();
     void AskAmbient();
