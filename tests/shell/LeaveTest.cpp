@@ -26,42 +26,60 @@ TEST_F(ShellFixture, EveryWorkingWindowLeavesAtOnceInTheMiddleOfARead)
         {"Command2", [](QWidget* w) { static_cast<MenuEdit*>(w)->ChooseParameter(1); }},
         {"Command3", [](QWidget* w) { static_cast<Statistic*>(w)->UpdateInfoBox(); }},
         {"Command4", [](QWidget* w) { static_cast<SaveECU2Disk*>(w)->ReadECU2File(); }},
+        {"Command5", {}}, // the test stand reads by itself, every tick
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ui_.reset();
         runtime_.reset();
         ecu_.SetSilent(false);
-        Preset("Modes", "MasterMode", " 1");
+        Preset("Modes", "MasterMode", " 3");
+        for (const char* key : {"ForceComPort", "PressureComPort", "TorqueComPort"})
+            Preset("RS232", key, " 9");
+        Preset("RS232", "Device9", "/nonexistent/meter");
         Start();
         // The flight log asks about a log that is not saved; a program ending on a signal
         // closes it without asking.
         if (QByteArray(c.button) == "Command1")
             Host().SetEnding(true);
-        QPointer<QWidget> window = Main().OpenWorkingWindow(QString::fromLatin1(c.button));
-        ASSERT_NE(window, nullptr);
+        const QString button = QString::fromLatin1(c.button);
+        Main().OpenWorkingWindow(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Main().WorkingWindow(button) && Main().WorkingWindow(button)->isVisible(); }));
+        QPointer<QWidget> window = Main().WorkingWindow(button);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Channel().Busy(); }));
         ecu_.SetSilent(true);
 
-        int closedAt = -1;
-        int releasedAt = -1;
+        bool closed = false;
+        bool readOver = false;
+        bool released = false;
+        bool workOverAtRelease = false; // the window's own work was over when the line came back
+        QStringList afterClose; // what the ECU received between the close and the line's return
         bool hiddenAtOnce = false;
-        QObject::connect(&Host(), &WorkingWindowHost::ButtonsEnabledChanged, window, [&](bool enabled) {
-            if (enabled)
-                releasedAt = int(ecu_.ReceivedLines().size());
-        });
+        const QMetaObject::Connection watch =
+            QObject::connect(&Host(), &WorkingWindowHost::ButtonsEnabledChanged, [&](bool enabled) {
+                if (enabled && closed && !released) {
+                    released = true;
+                    workOverAtRelease = readOver && !Channel().Busy();
+                    afterClose = ecu_.ReceivedLines();
+                }
+            });
         WhenTrue(window, [&] { return Channel().Busy(); }, [&] {
-            closedAt = int(ecu_.ReceivedLines().size());
+            ecu_.ClearReceived(); // the read in flight went out before
+            closed = true;
             window->close();
             hiddenAtOnce = window->isHidden();
         });
-        c.read(window);
-        ASSERT_GE(closedAt, 0) << "the window read nothing";
+        if (c.read)
+            c.read(window);
+        else
+            (void)QTest::qWaitFor([&] { return closed; });
+        readOver = true;
+        ASSERT_TRUE(closed) << "the window read nothing";
         EXPECT_TRUE(hiddenAtOnce) << "the window leaves the screen the moment it is closed";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver(); })) << "the line comes back";
-        ASSERT_GE(releasedAt, closedAt);
-        EXPECT_EQ(ecu_.ReceivedLines().mid(closedAt, releasedAt - closedAt), QStringList())
-            << "nothing is read or tried again after the close";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released; })) << "the line comes back";
+        QObject::disconnect(watch);
+        EXPECT_TRUE(workOverAtRelease) << "the line came back while the window was still reading";
+        EXPECT_EQ(afterClose, QStringList()) << "nothing is read or tried again after the close";
         EXPECT_FALSE(Channel().ExchangesStopped()) << "the connection check may read again";
         Host().CancelEnding();
     }

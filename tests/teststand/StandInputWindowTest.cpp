@@ -57,7 +57,7 @@ TEST_F(TestRunTyping, RefusedTextsGoBackToTheValueInUseWithTheAcceptedForm)
         }
     }
     opened->close();
-    QTRY_VERIFY(opened.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
     QLocale::setDefault(QLocale::c());
 }
 

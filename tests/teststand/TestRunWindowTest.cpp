@@ -133,15 +133,15 @@ TEST_F(TestRunClose, ExitWithUnsavedRowsAsksSaveDiscardOrCancel)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(saved.readAll()), text + "\r\n");
     EXPECT_EQ(runtime_->Protocol().UnsavedRows(), 0);
-    QTRY_VERIFY(window.isNull());
-    QTRY_VERIFY(!Host().IsTakenOver());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver(); }));
 
     // Saved protocol, no new rows: the next Exit asks nothing (a box would be cancelled).
     ASSERT_TRUE(Reopen());
     asked.clear();
     Answer(window, QStringLiteral("LeaveUnsavedBox"), QMessageBox::Cancel, &asked);
     window->findChild<QPushButton*>("Command1")->click();
-    QTRY_VERIFY(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
     EXPECT_TRUE(asked.isEmpty());
 }
 
@@ -289,8 +289,8 @@ TEST_F(TestRunWindow, OpensFromTheTestRunButtonWithEveryNamedControl)
     EXPECT_GE(notifier_.beeps, beepsBefore + 2) << "port 7 in the scan and again when it is reopened";
 
     window->findChild<QPushButton*>("Command1")->click(); // Exit: the engine is not at speed
-    QTRY_VERIFY(opened.isNull());
-    QTRY_VERIFY(!Host().IsTakenOver());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Host().IsTakenOver(); }));
     // The unload stored the port texts.
     EXPECT_EQ(Stored("RS232", "ForceComPort"), " 7");
 }
@@ -374,7 +374,7 @@ TEST_F(TestRunWindow, AmbientSourceAndItsDialog)
     EXPECT_TRUE(window->findChild<QLabel*>("SequencerStatus_Label")->text().startsWith("Not started: the engine is not running"));
 
     window->findChild<QPushButton*>("Command1")->click();
-    QTRY_VERIFY(opened.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
 }
 
 // Cancel on "ECU-Disconnected" during a test run asks whether to leave at speed; answered No,

@@ -16,7 +16,6 @@
 #include "widgets/WindowPlacement.h"
 #include "widgets/WindowQuestions.h"
 #include "session/AppContext.h"
-#include "session/LeaveQueue.h"
 #include "session/TestProtocol.h"
 #include "session/WorkingWindowHost.h"
 #include "teststand/Correction.h"
@@ -922,22 +921,24 @@ void TestRun::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const QStringList lines = loaded_ ? cycle_->LeaveCommands() : QStringList();
+    const QList<LineStep> steps = SendSteps(loaded_ ? cycle_->LeaveCommands() : QStringList());
     const bool inTick = cycle_->InTick();
     Unload();
-    // The leave lines go out on the line behind the window, before the connection check resumes.
-    if (!lines.isEmpty()) {
-        LeaveQueue* queue = context_.leaveQueue;
-        if (!queue)
-            queue = new LeaveQueue(context_.channel, &context_.channel);
-        queue->Queue(lines);
-    }
     event->accept();
-    // The window goes once no tick of its cycle is on the stack.
-    if (inTick)
-        connect(cycle_.get(), &StandCycle::TickFinished, this, &QObject::deleteLater, Qt::QueuedConnection);
-    else
+    // The leave lines go out on the line behind the window, before the connection check resumes,
+    // and the window goes, once no tick of its cycle is on the stack; a read of that tick still
+    // in flight ends at once.
+    if (inTick) {
+        if (context_.host)
+            context_.host->BeginLeave(this);
+        connect(cycle_.get(), &StandCycle::TickFinished, this, [this, steps] {
+            LeaveWindow(context_, this, steps);
+            deleteLater();
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        LeaveWindow(context_, this, steps);
         deleteLater();
+    }
 }
 
 // ---- printing -----------------------------------------------------------------------------------
