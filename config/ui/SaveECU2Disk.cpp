@@ -22,6 +22,8 @@
 #include "common/FileFolders.h"
 #include "widgets/WindowPlacement.h"
 
+#include "widgets/NamedButton.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -40,20 +42,6 @@
 namespace corvane {
 
 namespace {
-
-QPushButton* Button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return label;
-}
 
 // A window opened from this one appears centred over it.
 void CentreOver(QWidget* window, const QWidget* parent)
@@ -81,61 +69,15 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
 
-    // Service area: one row per function, caption on the left, buttons on the right.
-    auto* service = new QGroupBox(QStringLiteral("Service"), this);
-    service->setObjectName(QStringLiteral("ServiceFrame"));
-    auto* grid = new QGridLayout(service);
-    int row = 0;
-    auto addRow = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
-        grid->addWidget(Caption(caption, service), row, 0);
-        int column = 1;
-        for (QWidget* widget : widgets) {
-            if (widget)
-                grid->addWidget(widget, row, column);
-            ++column;
-        }
-        ++row;
+    service_ = new ServicePanel(context.channel, context.settings, *this, this);
+    service_->openHardwareTest = [this] {
+        if (!openHardwareTest)
+            return;
+        hide();
+        openHardwareTest();
     };
-    calTemp_ = new QLineEdit(service);
-    calTemp_->setObjectName(QStringLiteral("CalTemp"));
-    calTemp_->setPlaceholderText(QStringLiteral("°C"));
-    calTemp_->setMaximumWidth(70);
-    auto* calibrate = Button(QStringLiteral("CalibrateExecute"), QStringLiteral("Execute"), service);
-    addRow(QStringLiteral("Calibrate"), {calTemp_, calibrate});
-    auto* resetOpCnt = Button(QStringLiteral("ResetOpCntExecute"), QStringLiteral("Execute"), service);
-    addRow(QStringLiteral("Reset OpCnt"), {nullptr, resetOpCnt});
-    auto* bossUnlock = Button(QStringLiteral("BossKeyUnlock"), QStringLiteral("unlock"), service);
-    auto* bossLock = Button(QStringLiteral("BossKeyLock"), QStringLiteral("lock"), service);
-    addRow(QStringLiteral("BossKey"), {bossUnlock, bossLock});
-    auto* accessUnlock = Button(QStringLiteral("AccessKeyUnlock"), QStringLiteral("unlock"), service);
-    auto* accessLock = Button(QStringLiteral("AccessKeyLock"), QStringLiteral("lock"), service);
-    addRow(QStringLiteral("AccessKey"), {accessUnlock, accessLock});
-    auto* unlockKeys = Button(QStringLiteral("UnlockKeysExecute"), QStringLiteral("Execute"), service);
-    addRow(QStringLiteral("Unlock via Keys1/Key2 Codes"), {nullptr, unlockKeys});
-    auto* learnRc = Button(QStringLiteral("LearnRcExecute"), QStringLiteral("Execute"), service);
-    addRow(QStringLiteral("Ask \"Learn RC/ Cal.Temp\""), {nullptr, learnRc});
-    auto* defaults = Button(QStringLiteral("Command15"), QStringLiteral("Reset ECU to defaults"), service);
-    grid->addWidget(defaults, row++, 0, 1, 3);
-    auto* hardware = Button(QStringLiteral("Command21"), QStringLiteral("Hardware Test"), service);
-    grid->addWidget(hardware, row++, 0, 1, 3);
-    grid->setRowStretch(row++, 1);
-    auto* closeButton = Button(QStringLiteral("Command2"), QStringLiteral("Close"), service);
-    grid->addWidget(closeButton, row++, 0, 1, 3);
-    body->addWidget(service);
-    serviceButtons_ = {calibrate, resetOpCnt, bossUnlock, bossLock, accessUnlock, accessLock, unlockKeys, learnRc,
-                       defaults, hardware};
-
-    connect(calibrate, &QPushButton::clicked, this, &SaveECU2Disk::Calibrate);
-    connect(resetOpCnt, &QPushButton::clicked, this, &SaveECU2Disk::ResetOpCount);
-    connect(bossUnlock, &QPushButton::clicked, this, [this] { BossKey(true); });
-    connect(bossLock, &QPushButton::clicked, this, [this] { BossKey(false); });
-    connect(accessUnlock, &QPushButton::clicked, this, [this] { AccessKey(true); });
-    connect(accessLock, &QPushButton::clicked, this, [this] { AccessKey(false); });
-    connect(unlockKeys, &QPushButton::clicked, this, &SaveECU2Disk::UnlockViaKeys);
-    connect(learnRc, &QPushButton::clicked, this, &SaveECU2Disk::LearnRc);
-    connect(defaults, &QPushButton::clicked, this, &SaveECU2Disk::ResetToDefaults);
-    connect(hardware, &QPushButton::clicked, this, &SaveECU2Disk::HardwareTest);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(service_, &ServicePanel::CloseClicked, this, &QWidget::close);
+    body->addWidget(service_);
 
     // Configuration area.
     auto* right = new QVBoxLayout;
@@ -157,11 +99,11 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     right->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
-    auto* readout = Button(QStringLiteral("ReadoutButton"), QStringLiteral("Readout ECU"), this);
-    auto* save = Button(QStringLiteral("SaveButton"), QStringLiteral("Save data to file"), this);
-    auto* load = Button(QStringLiteral("LoadButton"), QStringLiteral("Load file"), this);
-    auto* write = Button(QStringLiteral("WriteButton"), QStringLiteral("Write to ECU"), this);
-    auto* compare = Button(QStringLiteral("CompareButton"), QStringLiteral("Compare with ECU"), this);
+    auto* readout = NamedButton(QStringLiteral("ReadoutButton"), QStringLiteral("Readout ECU"), this);
+    auto* save = NamedButton(QStringLiteral("SaveButton"), QStringLiteral("Save data to file"), this);
+    auto* load = NamedButton(QStringLiteral("LoadButton"), QStringLiteral("Load file"), this);
+    auto* write = NamedButton(QStringLiteral("WriteButton"), QStringLiteral("Write to ECU"), this);
+    auto* compare = NamedButton(QStringLiteral("CompareButton"), QStringLiteral("Compare with ECU"), this);
     for (QPushButton* button : {readout, save, load, write, compare})
         buttons->addWidget(button);
     right->addLayout(buttons);
@@ -182,8 +124,7 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     status_->setWordWrap(true);
     right->addWidget(status_);
 
-    for (QPushButton* button : serviceButtons_)
-        button->setEnabled(false);
+    service_->SetButtonsEnabled(false);
     CloseOnEscape(this);
 
     askSavePath = [this](const QString& proposed) {
@@ -199,13 +140,6 @@ SaveECU2Disk::SaveECU2Disk(AppContext& context, QWidget* parent)
     askLoadPath = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Load file"), DefaultFileFolder(),
                                             QStringLiteral("ECU-files (*.ecu)"));
-    };
-    confirmDefaults = [this] {
-        return QMessageBox::question(this, QStringLiteral("Reset ECU to defaults"),
-                                     QStringLiteral("This erases the ECU's whole configuration and restores the factory "
-                                                    "values.\n\nReset the ECU to its defaults?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
     };
 }
 
@@ -224,8 +158,7 @@ void SaveECU2Disk::Open()
     SetRunning(true);
     const bool identified = ReadEcuIdentity(context_.channel, context_.identity);
     SetRunning(false);
-    for (QPushButton* button : serviceButtons_)
-        button->setEnabled(true);
+    service_->SetButtonsEnabled(true);
     if (!identified)
         SetStatus(QStringLiteral("The ECU did not answer the identity read."), true);
     if (closeAfterRun_)
@@ -247,8 +180,22 @@ void SaveECU2Disk::SetRunning(bool running)
     running_ = running;
     for (QPushButton* button : listingButtons_)
         button->setEnabled(!running);
-    for (QPushButton* button : serviceButtons_)
-        button->setEnabled(!running);
+    service_->SetButtonsEnabled(!running);
+}
+
+bool SaveECU2Disk::BeginRun()
+{
+    if (running_)
+        return false;
+    SetRunning(true);
+    return true;
+}
+
+void SaveECU2Disk::EndRun()
+{
+    SetRunning(false);
+    if (closeAfterRun_)
+        close();
 }
 
 ReadProgress SaveECU2Disk::EnvironmentProgress()
@@ -433,69 +380,6 @@ void SaveECU2Disk::CompareWithEcu()
 void SaveECU2Disk::Send2Printer()
 {
     PrintWithDialog(this, ListingLines(info_->toPlainText()), context_.identity.EcuType);
-}
-
-void SaveECU2Disk::RunService(const QString& what, const QStringList& lines)
-{
-    if (running_)
-        return;
-    SetRunning(true);
-    // A close while the steps run ends the sequence after the step in flight (off lines still go).
-    const ServiceResult result = SendServiceLines(context_.channel, lines, [this] { return closeAfterRun_; });
-    SetRunning(false);
-    if (result.Ok())
-        SetStatus(QStringLiteral("%1: done.").arg(what));
-    else
-        SetStatus(QStringLiteral("%1: %2").arg(what, result.Problem()), true);
-    if (closeAfterRun_)
-        close();
-}
-
-void SaveECU2Disk::Calibrate()
-{
-    if (running_)
-        return;
-    if (!ValidCalibrationText(calTemp_->text())) {
-        SetStatus(QStringLiteral("Calibrate: the temperature must be a number: an optional sign, digits and at most "
-                                 "one decimal point or comma (e.g. 21,5)."),
-                  true);
-        return;
-    }
-    RunService(QStringLiteral("Calibrate"), CalibrateLines(calTemp_->text()));
-}
-void SaveECU2Disk::ResetOpCount() { RunService(QStringLiteral("Reset OpCnt"), ResetOpCountLines()); }
-void SaveECU2Disk::BossKey(bool unlock) { RunService(QStringLiteral("BossKey"), BossKeyLines(unlock)); }
-void SaveECU2Disk::AccessKey(bool unlock) { RunService(QStringLiteral("AccessKey"), AccessKeyLines(unlock)); }
-void SaveECU2Disk::LearnRc() { RunService(QStringLiteral("Learn RC/ Cal.Temp"), LearnRcLines()); }
-
-void SaveECU2Disk::UnlockViaKeys()
-{
-    if (running_)
-        return;
-    SetRunning(true);
-    const ServiceResult result = corvane::UnlockViaKeys(context_.channel, RandomKey1(), UnlockConstant(context_.settings),
-                                                        [this] { return closeAfterRun_; });
-    SetRunning(false);
-    SetStatus(result.Ok() ? QStringLiteral("Unlock via Keys: the ECU accepted the key pair.")
-                          : QStringLiteral("Unlock via Keys: %1").arg(result.Problem()),
-              !result.Ok());
-    if (closeAfterRun_)
-        close();
-}
-
-void SaveECU2Disk::ResetToDefaults()
-{
-    if (running_ || !confirmDefaults || !confirmDefaults())
-        return;
-    RunService(QStringLiteral("Reset ECU to defaults"), DefaultsLines());
-}
-
-void SaveECU2Disk::HardwareTest()
-{
-    if (running_ || !openHardwareTest)
-        return;
-    hide();
-    openHardwareTest();
 }
 
 void SaveECU2Disk::closeEvent(QCloseEvent* event)

@@ -1,6 +1,9 @@
 #pragma once
 // "ECU System Control": the configuration listing (readout, save, load, write with a report,
-// compare), the service functions and the entry to the hardware test.
+// compare); beside it the service panel with the service functions and the entry to the
+// hardware test.
+#include "config/ui/ServicePanel.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -20,7 +23,7 @@ class CompareView;
 class MenuReadProgressWindow;
 class WriteECUResults;
 
-class SaveECU2Disk : public QWidget {
+class SaveECU2Disk : public QWidget, private ServiceRuns {
     Q_OBJECT
 public:
     explicit SaveECU2Disk(AppContext& context, QWidget* parent = nullptr);
@@ -34,8 +37,6 @@ public:
     // Save and load dialogs; tests replace them. Empty result: cancelled.
     std::function<QString(const QString& proposed)> askSavePath;
     std::function<QString()> askLoadPath;
-    // The confirmation of "Reset ECU to defaults"; tests replace it.
-    std::function<bool()> confirmDefaults;
 
     // Window load: identifies the ECU and enables the service buttons.
     void Open();
@@ -51,22 +52,14 @@ public:
     void CompareWithEcu();
     void Send2Printer();
 
-    // Service area.
-    void Calibrate();
-    void ResetOpCount();
-    void BossKey(bool unlock);
-    void AccessKey(bool unlock);
-    void UnlockViaKeys();
-    void LearnRc();
-    void ResetToDefaults();
-    void HardwareTest();
+    ServicePanel* Service() const { return service_; }
 
     QString ListingText() const;
     void SetListingText(const QString& text);
     QString StatusText() const;
     WriteECUResults* Results() const;
     CompareView* Comparison() const;
-    bool Running() const { return running_; }
+    bool Running() const override { return running_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,19 +69,21 @@ private:
     void ReadEnvironment();
     void ReadMenus();
     void SetRunning(bool running);
-    void RunService(const QString& what, const QStringList& lines);
-    void SetStatus(const QString& text, bool problem = false);
+    void SetStatus(const QString& text, bool problem = false) override;
+    // The service panel's runs.
+    bool BeginRun() override;
+    void EndRun() override;
+    bool CloseRequested() const override { return closeAfterRun_; }
 
     AppContext& context_;
     QPlainTextEdit* info_;
     QCheckBox* readOnly_;
     QCheckBox* system_;
     QCheckBox* noEnvRead_;
-    QLineEdit* calTemp_;
     QProgressBar* progress_;
     QLabel* status_;
     QList<QPushButton*> listingButtons_;
-    QList<QPushButton*> serviceButtons_;
+    ServicePanel* service_;
     QPointer<MenuReadProgressWindow> progressWindow_;
     QPointer<WriteECUResults> results_;
     QPointer<CompareView> compare_;

@@ -175,11 +175,11 @@ TEST_F(Windows, DefaultsOnlyAfterConfirmationAndInOrder)
 {
     auto window = SystemControl();
     ecu.ClearReceived();
-    window->confirmDefaults = [] { return false; };
-    window->ResetToDefaults();
+    window->Service()->confirmDefaults = [] { return false; };
+    window->Service()->ResetToDefaults();
     EXPECT_TRUE(ecu.ReceivedLines().isEmpty());
-    window->confirmDefaults = [] { return true; };
-    window->ResetToDefaults();
+    window->Service()->confirmDefaults = [] { return true; };
+    window->Service()->ResetToDefaults();
     EXPECT_EQ(ecu.ReceivedLines(), (QStringList{"1,WDF,1,4618", "1,SER,5,0,6083"}));
     EXPECT_TRUE(window->StatusText().endsWith(QStringLiteral("done."))) << window->StatusText().toStdString();
 }
