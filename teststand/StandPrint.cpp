@@ -1,5 +1,7 @@
 #include "teststand/StandPrint.h"
 
+#include "teststand/StandCycle.h"
+
 #include "common/Notifier.h"
 #include "common/NumberText.h"
 #include "teststand/Correction.h"
@@ -7,6 +9,32 @@
 #include <QRegularExpression>
 
 namespace corvane::stand {
+
+PrintValues CollectPrintValues(const StandCycle& cycle, const StandProtocol& protocol, const QString& ecuType)
+{
+    const StandInputs& in = cycle.Inputs();
+    PrintValues v;
+    v.when = QDateTime::currentDateTime();
+    v.ecuType = ecuType;
+    v.serialNumber = in.serialNumber;
+    v.ambientTemp = in.ambientTemp;
+    v.ambientPressure = in.ambientPressure;
+    v.ambientHumidity = in.ambientHumidity;
+    v.ambientSource = cycle.Display().ambientSource;
+    v.isaFactor = cycle.CurrentIsaFactor();
+    v.testStandFactor = in.testStandFactor;
+    v.totalFactor = in.totalFactor;
+    v.ratedThrust = in.ratedThrust;
+    v.ratedThrustIsa = in.ratedThrustIsa;
+    v.ratedThrustCor = in.ratedThrustCor;
+    v.ecuInfo = cycle.Display().ecuInfo;
+    v.ecuMaxRpm = cycle.EcuMaxRpm();
+    v.ecuMaxTemp = cycle.EcuMaxTemp();
+    v.ecuMaxPump = cycle.EcuMaxPump();
+    v.columns = in.columns;
+    v.rows = protocol.Rows();
+    return v;
+}
 
 namespace {
 

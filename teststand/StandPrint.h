@@ -34,6 +34,12 @@ struct PrintValues {
     QStringList rows;
 };
 
+class StandCycle;
+
+// What the report and the label print of a test stand session: the cycle's inputs, display
+// and limits, the protocol's rows, the ECU's type; taken now.
+PrintValues CollectPrintValues(const StandCycle& cycle, const StandProtocol& protocol, const QString& ecuType);
+
 // The four lines under "Ambient conditions:" with the empty line after them, the source of the
 // ambient values ("Ambient values: " TAB the source), and the "ECU: " line, as printed (TAB
 // separated).

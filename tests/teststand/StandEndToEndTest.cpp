@@ -132,7 +132,7 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(ShotFolder() + "/teststand-report.pdf");
-        ASSERT_TRUE(window->PrintReportTo(printer));
+        ASSERT_TRUE(PrintReport(printer, window->PrintData()));
         CupsLabelAddIn label(QString(), ShotFolder() + "/teststand-label.pdf");
         RecordingNotifier notifier;
         EXPECT_EQ(PrintLabel(label, QString(), window->PrintData(), notifier), LabelOutcome::Printed);

@@ -1,5 +1,6 @@
 #include "teststand/ui/StandPrinter.h"
 
+#include "common/Notifier.h"
 #include "widgets/PrintFile.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSvgRenderer>
@@ -19,6 +21,23 @@ static void InitTestStandResources() { Q_INIT_RESOURCE(TestStand); }
 static void InitShellPictures() { Q_INIT_RESOURCE(Shell); }
 
 namespace corvane::stand {
+
+void PrintReportWithDialog(QWidget* parent, const PrintValues& values, Notifier& notifier)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("CMDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintFile file(printer); // the dialog's "print to file"
+    QString error;
+    if (PrintReport(printer, values) && file.Commit(&error))
+        notifier.Message(QStringLiteral("Logdata printed (system printer)!"));
+    else if (!error.isEmpty())
+        notifier.Message(QStringLiteral("The report was not written to %1: %2").arg(file.Target(), error));
+    else
+        notifier.Message(QStringLiteral("The printer could not be started; nothing was printed."));
+}
 
 namespace {
 

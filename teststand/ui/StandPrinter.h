@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class QWidget;
 
 namespace corvane {
 class PrintFile;
@@ -18,6 +19,9 @@ namespace corvane::stand {
 // The one-page report (further pages when the rows need them). False when the printer could
 // not be started.
 bool PrintReport(QPrinter& printer, const PrintValues& values);
+
+// "Print": the print dialog, then the report; the outcome is told through the notifier.
+void PrintReportWithDialog(QWidget* parent, const PrintValues& values, Notifier& notifier);
 
 // The layout shipped with the program.
 inline const QString kDefaultLabelLayout = QStringLiteral(":/teststand/label.lwl");

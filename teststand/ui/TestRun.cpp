@@ -1,6 +1,5 @@
 #include "teststand/ui/TestRun.h"
 
-#include "widgets/PrintFile.h"
 
 #include "common/AppSettings.h"
 #include "common/Notifier.h"
@@ -38,8 +37,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -312,8 +309,11 @@ QWidget* TestRun::BuildActions()
         if (showProtocol)
             showProtocol();
     }));
-    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReport(); }));
-    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] { PrintLabel(); }));
+    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReportWithDialog(this, PrintData(), context_.notifier); }));
+    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] {
+        CupsLabelAddIn addIn(settings_.labelPrinter);
+        stand::PrintLabel(addIn, settings_.labelLayout, PrintData(), context_.notifier);
+    }));
     buttons->addStretch();
     buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
     return bar;
@@ -943,55 +943,6 @@ void TestRun::closeEvent(QCloseEvent* event)
 
 // ---- printing -----------------------------------------------------------------------------------
 
-PrintValues TestRun::PrintData() const
-{
-    const StandInputs& in = cycle_->Inputs();
-    PrintValues v;
-    v.when = QDateTime::currentDateTime();
-    v.ecuType = context_.identity.EcuType;
-    v.serialNumber = in.serialNumber;
-    v.ambientTemp = in.ambientTemp;
-    v.ambientPressure = in.ambientPressure;
-    v.ambientHumidity = in.ambientHumidity;
-    v.ambientSource = cycle_->Display().ambientSource;
-    v.isaFactor = cycle_->CurrentIsaFactor();
-    v.testStandFactor = in.testStandFactor;
-    v.totalFactor = in.totalFactor;
-    v.ratedThrust = in.ratedThrust;
-    v.ratedThrustIsa = in.ratedThrustIsa;
-    v.ratedThrustCor = in.ratedThrustCor;
-    v.ecuInfo = cycle_->Display().ecuInfo;
-    v.ecuMaxRpm = cycle_->EcuMaxRpm();
-    v.ecuMaxTemp = cycle_->EcuMaxTemp();
-    v.ecuMaxPump = cycle_->EcuMaxPump();
-    v.columns = in.columns;
-    v.rows = standProtocol_->Rows();
-    return v;
-}
-
-bool TestRun::PrintReportTo(QPrinter& printer) { return stand::PrintReport(printer, PrintData()); }
-
-void TestRun::PrintReport()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("CMDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    PrintFile file(printer); // the dialog's "print to file"
-    QString error;
-    if (PrintReportTo(printer) && file.Commit(&error))
-        context_.notifier.Message(QStringLiteral("Logdata printed (system printer)!"));
-    else if (!error.isEmpty())
-        context_.notifier.Message(QStringLiteral("The report was not written to %1: %2").arg(file.Target(), error));
-    else
-        context_.notifier.Message(QStringLiteral("The printer could not be started; nothing was printed."));
-}
-
-void TestRun::PrintLabel()
-{
-    CupsLabelAddIn addIn(settings_.labelPrinter);
-    stand::PrintLabel(addIn, settings_.labelLayout, PrintData(), context_.notifier);
-}
+PrintValues TestRun::PrintData() const { return CollectPrintValues(*cycle_, *standProtocol_, context_.identity.EcuType); }
 
 } // namespace corvane

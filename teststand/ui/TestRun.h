@@ -18,7 +18,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPrinter;
 class QPushButton;
 class QTimer;
 
@@ -50,8 +49,8 @@ public:
     stand::StandCycle& Cycle() { return *cycle_; }
     stand::StandInstruments& Instruments() { return *instruments_; }
     stand::StandProtocol& Protocol() { return *standProtocol_; }
+    // What "Print" and "DymoPrint" print, taken now.
     stand::PrintValues PrintData() const;
-    bool PrintReportTo(QPrinter& printer);
 
     // Force port scan (ComPortSetupForce).
     void ForcePortSetup();
@@ -98,8 +97,6 @@ private:
     void Unload();
     bool MayLeave();
     void ShowNotice(const QString& text);
-    void PrintReport();
-    void PrintLabel();
     void AskAmbient();
 
     AppContext& context_;
