@@ -3,6 +3,7 @@
 // line and the samples, saves and loads *.log files, exports the samples as CSV and the graph as
 // PNG or PDF, and opens the graph window. The logic is FlightLog; this window binds it to the
 // buttons, boxes, menus and file dialogs.
+#include "common/AddressSelectorPlacement.h"
 #include "flightlog/GraphData.h"
 
 #include <QDateTime>
@@ -80,13 +81,13 @@ private:
     void Download(bool shutdown);
     void GraphShow(GraphPair pair, int sel);
     Graphics* EnsureGraphics();
-    QWidget* AddressSelector() const;
     bool MayClose();
 
     CommandChannel& channel_;
     EcuIdentity& identity_;
     Notifier& notifier_;
     WorkingWindowHost* host_ = nullptr;
+    AddressSelectorPlacement addressSelector_;
     FlightLog* log_ = nullptr;
     bool saveAfterDownload_ = false; // closed during a download with "Save": offered once it is read
     QPointer<Graphics> graphics_;

@@ -1,6 +1,5 @@
 #include "menus/ui/MenuEdit.h"
 
-#include "menus/ui/AddressSelectorPlace.h"
 
 #include "link/CommandChannel.h"
 #include "widgets/Led.h"
@@ -120,7 +119,7 @@ void MenuEdit::SetLeave(std::function<void(const QStringList& lines, std::functi
 
 void MenuEdit::Open()
 {
-    PlaceAddressSelectorBeside(parentWidget(), this);
+    addressSelector.Beside(this);
     editor_->Open();
     menuName_->clear();
     menuName_->addItems(editor_->MenuNames());
@@ -256,7 +255,7 @@ void MenuEdit::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         // A value typed but not yet committed is committed as the box loses its focus.
         hide();
-        PlaceAddressSelectorBeside(parentWidget(), parentWidget());
+        addressSelector.Beside(parentWidget());
         editor_->Unload();
     }
     event->accept();

@@ -1,6 +1,8 @@
 #pragma once
 // "Menu Editor": choose a menu and a parameter, see its value and range, change it. Each choice
 // reads the value from the ECU; each accepted entry is written at once.
+#include "common/AddressSelectorPlacement.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -26,6 +28,8 @@ public:
     // Takes the lines the editor leaves behind (the program's leave queue); unset, the editor
     // sends them itself as it closes.
     void SetLeave(std::function<void(const QStringList& lines, std::function<void(bool confirmed)> done)> leave);
+    // The main window's address selector, kept beside the editor while it is open.
+    AddressSelectorPlacement addressSelector;
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();

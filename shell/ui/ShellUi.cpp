@@ -185,6 +185,7 @@ void ShellUi::Wire()
             auto* window = new MenuEdit({context.channel, context.menus, context.modes, context.identity, context.settings},
                                         *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            window->addressSelector = context.addressSelector;
             if (LeaveQueue* queue = context.leaveQueue)
                 window->SetLeave([queue](const QStringList& lines, std::function<void(bool)> done) {
                     queue->QueueSteps(lines, std::move(done));
@@ -228,6 +229,10 @@ void ShellUi::Wire()
     };
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
+    runtime_.Context().addressSelector.place = [main = QPointer<StartupWindow>(&main)](const QWidget* anchor) {
+        if (main)
+            main->PlaceAddressSelectorBeside(anchor);
+    };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };
     startup.menuReadProgress = ProgressWindow();
 

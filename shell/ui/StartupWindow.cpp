@@ -458,12 +458,17 @@ QWidget* StartupWindow::ShowAbout() { return ShowSingle(about_, makeAbout); }
 QWidget* StartupWindow::ShowAddressSelector()
 {
     QWidget* selector = ShowSingle(selector_, makeAddressSelector);
-    if (selector) {
-        const QRect frame = frameGeometry();
-        selector->move(frame.left() + frame.width() + 10, frame.top());
-        KeepOnScreen(selector);
-    }
+    PlaceAddressSelectorBeside(this);
     return selector;
+}
+
+void StartupWindow::PlaceAddressSelectorBeside(const QWidget* anchor)
+{
+    if (!selector_ || !anchor)
+        return;
+    const QRect frame = anchor->frameGeometry();
+    selector_->move(frame.left() + frame.width() + 10, frame.top());
+    KeepOnScreen(selector_);
 }
 
 void StartupWindow::CloseAddressSelector()

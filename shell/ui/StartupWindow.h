@@ -54,6 +54,9 @@ public:
     QWidget* ShowAbout();
     QWidget* ShowAddressSelector();
     void CloseAddressSelector();
+    // Keeps the address selector, when there is one, at the right edge of `anchor` (10 units
+    // apart, same top): the main window, or the working window that uses the ECU.
+    void PlaceAddressSelectorBeside(const QWidget* anchor);
     QWidget* ShowPortSetup();
     QWidget* ShowPilotForm();
     QWidget* ShowProtocol();
