@@ -237,9 +237,8 @@ void FlightData::Download(bool shutdown)
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);
     // The byte-count window the block showed goes again.
-    if (QWidget* owner = parentWidget())
-        if (QWidget* info = owner->findChild<QWidget*>(QStringLiteral("RS232Info"), Qt::FindDirectChildrenOnly))
-            info->close();
+    if (closeBlockInfo)
+        closeBlockInfo();
     // Closed while the block came in: the log is held for the next opening, nothing is shown.
     if (isHidden())
         return;

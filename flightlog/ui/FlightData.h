@@ -69,6 +69,9 @@ public:
     // The clock of the proposed file names' stamp, taken when the window opens and at each
     // download; tests replace it.
     std::function<QDateTime()> now;
+    // Closes the byte-count window a block shows (the main window's "RS232 Info") once the
+    // download is in; set by the main window, which owns it.
+    std::function<void()> closeBlockInfo;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -173,7 +173,11 @@ void ShellUi::Wire()
     // at the next opening; its load (identity read) runs at each opening.
     main.RegisterWorkingWindow(
         QStringLiteral("Command1"),
-        [this](QWidget* owner) -> QWidget* { return new FlightData(runtime_.Context(), owner); },
+        [this, &main](QWidget* owner) -> QWidget* {
+            auto* window = new FlightData(runtime_.Context(), owner);
+            window->closeBlockInfo = [&main] { main.CloseRS232Info(); };
+            return window;
+        },
         [](QWidget* window) { static_cast<FlightData*>(window)->Load(); });
 
     // Parameter editor, ECU Data and ECU System Control; the editor's choices outlast its window.

@@ -500,6 +500,12 @@ QWidget* StartupWindow::ShowRS232Info()
     });
 }
 
+void StartupWindow::CloseRS232Info()
+{
+    if (rs232Info_)
+        rs232Info_->close();
+}
+
 QPrinter& StartupWindow::Printer()
 {
     if (!printer_)

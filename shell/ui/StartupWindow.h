@@ -61,6 +61,7 @@ public:
     QWidget* ShowPilotForm();
     QWidget* ShowProtocol();
     QWidget* ShowRS232Info();
+    void CloseRS232Info();
     // The printer chosen with "Setup Printer", used by the windows that print.
     QPrinter& Printer();
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layer check against a copy of the sources: it passes on the copy as it stands, and fails on
-# each include below planted in it, naming the planted file. Usage: planted-violations.sh <source root>
+# The layer check against a copy of the sources: it passes on the copy as it stands, and fails
+# once the includes below are planted in it, naming each planted file with the rule it breaks. Usage: planted-violations.sh <source root>
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 check="$root/scripts/check-layers.sh"
@@ -42,20 +42,24 @@ cases=(
   'tests/live/LiveCycle.h|#pragma once|has the path of the program'"'"'s live/LiveCycle.h'
 )
 
+# All planted at once: one run of the check must fail and name each planted file with its rule.
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$entry"
   mkdir -p "$copy/$(dirname "$file")"
   printf '%s\n' "$line" >"$copy/$file"
-  if out=$(bash "$check" "$copy" 2>&1); then
-    echo "FAIL: $file with $line passes the check"
-    failed=1
-  elif ! grep -F "$file" <<<"$out" | grep -qF "$expected"; then
-    echo "FAIL: $file with $line: the check does not say \"$expected\" for it:"
-    echo "$out"
+done
+if out=$(bash "$check" "$copy" 2>&1); then
+  echo "FAIL: the check passes with every violation planted"
+  failed=1
+fi
+for entry in "${cases[@]}"; do
+  IFS='|' read -r file line expected <<<"$entry"
+  said=$(grep -F "violation: $file " <<<"$out" || true)
+  if ! grep -qF "$expected" <<<"$said"; then
+    echo "FAIL: $file with $line: the check does not say \"$expected\" for it (it says: ${said:-nothing})"
     failed=1
   else
-    echo "planted $file: $line -> $(grep -F "$file" <<<"$out" | head -n1)"
+    echo "planted $file: $line -> $said"
   fi
-  rm "$copy/$file"
 done
 exit "$failed"
