@@ -24,7 +24,7 @@ int RunLive(AppContext& context, const QStringList& args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     int count = 0;
-    int intervalMs = 250;
+    int intervalMs = context.channel.Timing().cliLiveIntervalMs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         bool ok = false;

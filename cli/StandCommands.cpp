@@ -6,6 +6,7 @@
 #include "cli/ExchangeWatch.h"
 
 #include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
 #include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
@@ -54,7 +55,7 @@ int RunStandRead(AppContext& context, const QStringList& args)
     QString force, pressure, torque;
     bool newForce = false;
     int count = 1;
-    int intervalMs = 500;
+    int intervalMs = context.channel.Timing().cliStandReadIntervalMs;
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -23,9 +23,25 @@ struct Timings {
     int liveFastTickMs = 250;
     int liveSlowTickMs = 2000;
     int liveGpsTickMs = 1000;
+    int liveStaleTickMs = 250; // how often the silence of the ECU is counted while it lasts
     int startPulseStepsMs[3] = {800, 600, 1000}; // the radio start sequence's three pauses
     // Hardware test.
-    int hardwareTestTickMs = 60; // HardwareTestTimer: every request and the display poll
+    int hardwareTestTickMs = 60;    // HardwareTestTimer: every request and the display poll
+    int hardwareTestStaleMs = 1000; // a display value older than this is shown as stale
+    // Test stand. The instrument and weather time-outs and the give-up time are the defaults of
+    // the stand's settings (section "TestStand"), which may override them.
+    int standProcessMs = 100;         // the measurement cycle's process tick
+    int standTurbineUpdateMs = 250;   // engine values read from the ECU
+    int standSecondMs = 1000;         // the sequencer's step clock
+    int standCollectionMs = 1000;     // one collected measurement of a procedure
+    int standGiveUpSeconds = 120;     // a step or procedure phase waiting for its target
+    int standForceDisplayMs = 200;    // TestRun's force display while no test run is on
+    int instrumentLineTimeoutMs = 500;  // the whole of one line of the force or pressure meter
+    int instrumentTorqueTimeoutMs = 200; // the four torque bytes
+    int weatherTimeoutMs = 5000;      // one weather request
+    // Command line: the sampling intervals when none is given.
+    int cliLiveIntervalMs = 250;      // live
+    int cliStandReadIntervalMs = 500; // stand read
     // Wireless modem dialogue.
     int modemGuardMs = 1000;     // silence before "+++", and the wait for its answer
     int modemSettleMs = 100;     // after opening the port, before a write

@@ -3,7 +3,7 @@
 // export, and written back.
 //
 // Input: the bytes of a *.log file.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "flightlog/GraphData.h"
 #include "flightlog/LogFile.h"

@@ -3,7 +3,7 @@
 //
 // Input: up to three streams separated by 0x1F (force meter, pressure meter, torque sensor);
 // within a stream, 0x1E separates what arrives at one time.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "teststand/InstrumentDecode.h"
 #include "teststand/StandInstruments.h"

@@ -6,7 +6,7 @@
 // environment reads.
 //
 // Input: the bytes of a *.ecu file.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "common/Modes.h"
 #include "common/Notifier.h"

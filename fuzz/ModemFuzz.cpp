@@ -2,7 +2,7 @@
 // address and the write of both, with the fuzzer's data as the modem.
 //
 // Input: pieces separated by 0x1E, one per write of the sequence ("+++", each AT line).
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"

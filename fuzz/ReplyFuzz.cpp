@@ -3,7 +3,7 @@
 //
 // Input: pieces separated by 0x1E. The first piece is the command line the program sends;
 // each further piece is what arrives after one write of the channel.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"

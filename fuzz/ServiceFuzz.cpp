@@ -3,7 +3,7 @@
 // control character not at all. (The modem's arguments are in ModemFuzz.)
 //
 // Input: pieces separated by 0x1E, each one temperature text.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "common/Notifier.h"
 #include "config/ServiceCommands.h"

@@ -3,7 +3,7 @@
 // menu cache (which the program lists and edits while no ECU is connected).
 //
 // Input: the bytes of the settings file (INI).
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "common/AppSettings.h"
 #include "common/Modes.h"

@@ -2,7 +2,7 @@
 // the ISA factor and the corrected-thrust figures.
 //
 // Input: the HTTP body of the weather answer.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "teststand/Correction.h"
 #include "teststand/WeatherClient.h"

@@ -197,7 +197,7 @@ void HardwareTest::Poll()
             show();
             lastGood_[index] = now;
         }
-        display_.stale[index] = lastGood_[index] < 0 || now - lastGood_[index] > kStaleMs;
+        display_.stale[index] = lastGood_[index] < 0 || now - lastGood_[index] > channel_.Timing().hardwareTestStaleMs;
     };
     const auto& v = channel_.RecValue;
     read(0, QStringLiteral("1,RAC,1"), [&] {

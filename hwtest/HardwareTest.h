@@ -53,11 +53,10 @@ struct HardwareTestDisplay {
 class HardwareTest : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kTickMs = 60;          // HardwareTestTimer (the timing profile's hardwareTestTickMs)
-    static constexpr int kPollEvery = 5;        // display poll every fifth tick (300 ms)
+    // Ticks of HardwareTestTimer (the timing profile's hardwareTestTickMs).
+    static constexpr int kPollEvery = 5;        // display poll every fifth tick
     static constexpr int kDiscardTicks = 7;     // samples after a pump start that are not used
     static constexpr int kStopTicks = 8;        // display ticks after the pump is released
-    static constexpr int kStaleMs = 1000;
 
     // `settings` may be null (no stored baud rate then).
     HardwareTest(CommandChannel& channel, Notifier& notifier, SettingsStore* settings, QObject* parent = nullptr);

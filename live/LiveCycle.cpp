@@ -38,7 +38,7 @@ LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeSta
     connect(&fastTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(FastTickDue); });
     connect(&slowTimer_, &QTimer::timeout, this, [this] { RaiseLoopFlag(SlowTickDue); });
     connect(&gpsTimer_, &QTimer::timeout, this, [this] { GpsTickDue = true; });
-    staleTimer_.setInterval(250);
+    staleTimer_.setInterval(channel_.Timing().liveStaleTickMs);
     connect(&staleTimer_, &QTimer::timeout, this, [this] {
         const bool was = display_.stale;
         const int seconds = display_.staleSeconds;

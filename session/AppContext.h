@@ -1,6 +1,8 @@
 #pragma once
 // The objects the whole program shares, one instance each, built by CoreObjects (or by a test
 // fixture) and handed by reference to whoever needs them. There are no mutable globals.
+#include "common/AddressSelectorPlacement.h"
+
 namespace corvane {
 
 class CommandChannel;
@@ -31,6 +33,9 @@ struct AppContext {
     LeaveQueue* leaveQueue = nullptr;
     // Pulse constants and lever state of PC control, for the run and the ECU they belong to.
     PcControlMemory* pcControl = nullptr;
+    // Keeps the address selector beside the window that works with the ECU; set by the
+    // windowed program, which owns the selector.
+    AddressSelectorPlacement addressSelector;
 };
 
 } // namespace corvane

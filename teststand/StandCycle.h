@@ -11,6 +11,7 @@
 // A tick never runs inside another: a tick that falls due while one waits for the ECU or an
 // instrument is skipped. A meter without a reading, or a factor or power that cannot be formed,
 // has no value: it shows a dash, is written as "----", and that measurement is not steady.
+#include "common/Timings.h"
 #include "teststand/StandEcu.h"
 #include "teststand/StandInstruments.h"
 #include "teststand/StandProtocol.h"
@@ -106,11 +107,12 @@ struct StandDisplay {
     bool anotherEcu = false;
 };
 
+// The cycle's timers and give-up time; the defaults are the timing profile's.
 struct StandTimings {
-    int processMs = 100;
-    int turbineUpdateMs = 250;
-    int secondMs = 1000;
-    int giveUpSeconds = 120;
+    int processMs = Timings{}.standProcessMs;
+    int turbineUpdateMs = Timings{}.standTurbineUpdateMs;
+    int secondMs = Timings{}.standSecondMs;
+    int giveUpSeconds = Timings{}.standGiveUpSeconds;
 };
 
 class StandCycle : public QObject {
@@ -332,7 +334,7 @@ private:
     int testStep_ = 0, stepSeconds_ = 0, cyclesLeft_ = 0;
     int collectMode_ = 0, collectPhase_ = 0;
     bool collectionOn_ = false;
-    int collectionMs_ = 1000;
+    int collectionMs_ = Timings{}.standCollectionMs;
     int waitSeconds_ = 0;   // seconds a procedure has spent in its present phase
     float ratedThrust_ = 0, ecuMaxTemp_ = 0, ecuMaxRpm_ = 0, ecuMaxPump_ = 0;
 };

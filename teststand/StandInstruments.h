@@ -4,6 +4,7 @@
 //
 // Every read waits in the event loop with a time-out and gives no reading when the instrument
 // stays silent, sends a garbled line or its port is closed; it never returns an invented 0.
+#include "common/Timings.h"
 #include "teststand/InstrumentDecode.h"
 
 #include <QByteArray>
@@ -20,8 +21,8 @@ class SerialPort;
 namespace stand {
 
 struct InstrumentTimings {
-    int lineTimeoutMs = 500;   // the whole of one line of the force or pressure meter
-    int torqueTimeoutMs = 200; // the four torque bytes
+    int lineTimeoutMs = Timings{}.instrumentLineTimeoutMs;     // the whole of one line of the force or pressure meter
+    int torqueTimeoutMs = Timings{}.instrumentTorqueTimeoutMs; // the four torque bytes
 };
 
 // The longest line a meter plausibly sends (a framed line has 15 characters, a signed text

@@ -2,6 +2,8 @@
 // The test stand's own settings (section "TestStand"): instrument time-outs, the give-up time
 // of the procedures, the weather source and the label layout and printer. Every key is read
 // with its default; the stand's place has none: without it no weather is fetched.
+#include "common/Timings.h"
+
 #include <QString>
 #include <optional>
 
@@ -22,12 +24,12 @@ struct WeatherPlace {
 };
 
 struct StandSettings {
-    int lineTimeoutMs = 500;
-    int torqueTimeoutMs = 200;
-    int giveUpSeconds = 120;
+    int lineTimeoutMs = Timings{}.instrumentLineTimeoutMs;
+    int torqueTimeoutMs = Timings{}.instrumentTorqueTimeoutMs;
+    int giveUpSeconds = Timings{}.standGiveUpSeconds;
     QString weatherUrl = QStringLiteral("https://api.open-meteo.com/v1/forecast");
     std::optional<WeatherPlace> place; // keys "Latitude" and "Longitude", both or none
-    int weatherTimeoutMs = 5000;
+    int weatherTimeoutMs = Timings{}.weatherTimeoutMs;
     QString labelLayout;   // empty: the layout shipped with the program
     QString labelPrinter;  // empty: the first label printer found
 

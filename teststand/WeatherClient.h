@@ -77,7 +77,7 @@ private:
     QTimer deadline_;
     QString url_;
     std::optional<WeatherPlace> place_;
-    int timeoutMs_ = 5000;
+    int timeoutMs_ = Timings{}.weatherTimeoutMs;
     QString abortReason_;
 };
 

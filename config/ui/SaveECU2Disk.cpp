@@ -1,7 +1,6 @@
 #include "config/ui/SaveECU2Disk.h"
 #include "config/ui/ListingText.h"
 
-#include "menus/ui/AddressSelectorPlace.h"
 
 #include "common/Modes.h"
 #include "config/ConfigListing.h"
@@ -154,7 +153,7 @@ void SaveECU2Disk::Open()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
     KeepOnScreen(this);
-    PlaceAddressSelectorBeside(parentWidget(), this);
+    context_.addressSelector.Beside(this);
     SetRunning(true);
     const bool identified = ReadEcuIdentity(context_.channel, context_.identity);
     SetRunning(false);
@@ -395,7 +394,7 @@ void SaveECU2Disk::closeEvent(QCloseEvent* event)
     }
     if (progressWindow_)
         progressWindow_->hide();
-    PlaceAddressSelectorBeside(parentWidget(), parentWidget());
+    context_.addressSelector.Beside(parentWidget());
     LeaveWindow(context_, this);
     event->accept();
 }

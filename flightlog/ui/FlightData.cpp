@@ -39,13 +39,6 @@ namespace {
 
 const QString kLogFilter = QStringLiteral("Log-files (*.log)");
 
-void PlaceBeside(QWidget* window, const QWidget* anchor)
-{
-    const QRect frame = anchor->frameGeometry();
-    window->move(frame.left() + frame.width() + 10, frame.top());
-    KeepOnScreen(window);
-}
-
 // Width and height of an exported picture.
 std::optional<QSize> AskSize(QWidget* parent, bool pdf)
 {
@@ -81,6 +74,7 @@ FlightData::FlightData(AppContext& context, QWidget* parent)
     : FlightData(context.channel, context.identity, context.notifier, parent)
 {
     host_ = context.host;
+    addressSelector_ = context.addressSelector;
 }
 
 FlightData::FlightData(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier, QWidget* parent)
@@ -192,20 +186,13 @@ void FlightData::Build()
     CloseOnEscape(this);
 }
 
-QWidget* FlightData::AddressSelector() const
-{
-    QWidget* owner = parentWidget();
-    return owner ? owner->findChild<QWidget*>(QStringLiteral("AdressSelector"), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 void FlightData::Load()
 {
     if (const QScreen* shown = screen())
         resize(size().boundedTo(shown->availableGeometry().size()));
     move(0, 0);
     KeepOnScreen(this);
-    if (QWidget* selector = AddressSelector())
-        PlaceBeside(selector, this);
+    addressSelector_.Beside(this);
     log_->WindowLoad();
     proposedName_ = FlightLog::ProposedFileName(now());
     ReadEcuIdentity(channel_, identity_);
@@ -250,9 +237,8 @@ void FlightData::Download(bool shutdown)
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);
     // The byte-count window the block showed goes again.
-    if (QWidget* owner = parentWidget())
-        if (QWidget* info = owner->findChild<QWidget*>(QStringLiteral("RS232Info"), Qt::FindDirectChildrenOnly))
-            info->close();
+    if (closeBlockInfo)
+        closeBlockInfo();
     // Closed while the block came in: the log is held for the next opening, nothing is shown.
     if (isHidden())
         return;
@@ -408,8 +394,7 @@ void FlightData::closeEvent(QCloseEvent* event)
         return;
     }
     saveAfterDownload_ = false;
-    if (QWidget* selector = AddressSelector(); selector && parentWidget())
-        PlaceBeside(selector, parentWidget());
+    addressSelector_.Beside(parentWidget());
     if (graphics_)
         graphics_->hide();
     // A download still on the stack ends at once; the line goes back with the window.

@@ -3,6 +3,7 @@
 // line and the samples, saves and loads *.log files, exports the samples as CSV and the graph as
 // PNG or PDF, and opens the graph window. The logic is FlightLog; this window binds it to the
 // buttons, boxes, menus and file dialogs.
+#include "common/AddressSelectorPlacement.h"
 #include "flightlog/GraphData.h"
 
 #include <QDateTime>
@@ -68,6 +69,9 @@ public:
     // The clock of the proposed file names' stamp, taken when the window opens and at each
     // download; tests replace it.
     std::function<QDateTime()> now;
+    // Closes the byte-count window a block shows (the main window's "RS232 Info") once the
+    // download is in; set by the main window, which owns it.
+    std::function<void()> closeBlockInfo;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,13 +84,13 @@ private:
     void Download(bool shutdown);
     void GraphShow(GraphPair pair, int sel);
     Graphics* EnsureGraphics();
-    QWidget* AddressSelector() const;
     bool MayClose();
 
     CommandChannel& channel_;
     EcuIdentity& identity_;
     Notifier& notifier_;
     WorkingWindowHost* host_ = nullptr;
+    AddressSelectorPlacement addressSelector_;
     FlightLog* log_ = nullptr;
     bool saveAfterDownload_ = false; // closed during a download with "Save": offered once it is read
     QPointer<Graphics> graphics_;

@@ -3,7 +3,6 @@
 #include "common/Notifier.h"
 #include "hwtest/HardwareTest.h"
 #include "link/CommandChannel.h"
-#include "menus/ui/AddressSelectorPlace.h"
 #include "widgets/NumLed.h"
 #include "session/AppContext.h"
 #include "session/ConnectionCheck.h"
@@ -395,22 +394,22 @@ void HardwareTestWindow::closeEvent(QCloseEvent* event)
 QWidget* OpenHardwareTest(AppContext& context, QWidget* owner)
 {
     auto* window = new HardwareTestWindow(context, owner);
-    // The main window, which holds the address selector, owns the system control window.
-    const QWidget* main = owner ? owner->parentWidget() : nullptr;
+    // The address selector goes with the window in use: the test, then the system control again.
     if (owner) {
         QPointer<QWidget> ownerRef = owner;
-        QObject::connect(&window->Test(), &HardwareTest::Finished, owner, [ownerRef] {
-            if (ownerRef) {
-                ownerRef->show();
-                ownerRef->raise();
-                PlaceAddressSelectorBeside(ownerRef->parentWidget(), ownerRef);
-            }
-        });
+        QObject::connect(&window->Test(), &HardwareTest::Finished, owner,
+                         [ownerRef, addressSelector = context.addressSelector] {
+                             if (ownerRef) {
+                                 ownerRef->show();
+                                 ownerRef->raise();
+                                 addressSelector.Beside(ownerRef);
+                             }
+                         });
         owner->hide();
     }
     window->Start();
     window->show();
-    PlaceAddressSelectorBeside(main, window);
+    context.addressSelector.Beside(window);
     window->raise();
     window->activateWindow();
     return window;

@@ -158,13 +158,6 @@ QString PanelStyleSheet()
         "QLabel[role=\"units\"] { color: #9aa3ad; font-size: 15px; }");
 }
 
-void PlaceBeside(QWidget* window, const QWidget* anchor)
-{
-    const QRect frame = anchor->frameGeometry();
-    window->move(frame.left() + frame.width() + 10, frame.top());
-    KeepOnScreen(window);
-}
-
 } // namespace
 
 IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* parent)
@@ -176,6 +169,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     host_ = context.host;
     if (host_ && host_->LeavesOnItsLine())
         cycle_->leave = [this](const QStringList& lines) { host_->Leave(this, SendSteps(lines)); };
+    addressSelector_ = context.addressSelector;
     settings_ = &context.settings;
     Build();
     Bind();
@@ -500,8 +494,7 @@ void IstWerte::LoadWindow()
     showGps_->setEnabled(true);
     move(0, 0);
     KeepOnScreen(this);
-    if (QWidget* selector = AddressSelector())
-        PlaceBeside(selector, this);
+    addressSelector_.Beside(this);
     cycle_->Load(); // pulse constants, identity line, GPS button by mode
 }
 
@@ -544,12 +537,6 @@ void IstWerte::StopRecording()
     cycle_->SetRecorder(nullptr);
     if (recording_)
         recording_->Close();
-}
-
-QWidget* IstWerte::AddressSelector() const
-{
-    QWidget* owner = parentWidget();
-    return owner ? owner->findChild<QWidget*>(QStringLiteral("AdressSelector"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void IstWerte::Refresh()
@@ -739,8 +726,7 @@ void IstWerte::OnUnloaded()
     unloaded_ = true;
     setProperty(WorkingWindowHost::kUnloading, false);
     StopRecording();
-    if (QWidget* selector = AddressSelector())
-        PlaceBeside(selector, parentWidget());
+    addressSelector_.Beside(parentWidget());
     for (QWidget* window : std::initializer_list<QWidget*>{airChart_, fuel_, rpmChart_, egtChart_, gps_})
         window->hide();
     // A real close, so that whoever watches the window for its close (the main window's

@@ -3,6 +3,8 @@
 // controls to the live poll cycle (LiveCycle), which does every read, decoding and command;
 // the window shows what the cycle publishes and hands operator actions to it. The chart and GPS
 // windows live exactly as long as this window: created hidden with it, shown on demand.
+#include "common/AddressSelectorPlacement.h"
+
 #include <QColor>
 #include <QWidget>
 #include <functional>
@@ -70,7 +72,6 @@ protected:
 private:
     void Build();
     void LoadWindow();
-    QWidget* AddressSelector() const;
     void Bind();
     void Refresh();
     void OnPoint(LiveSeries series, double x, double y);
@@ -86,6 +87,7 @@ private:
     bool inCloseEvent_ = false;
     bool closeConfirmed_ = false; // the operator agreed to hand a running engine to the radio
     WorkingWindowHost* host_ = nullptr;
+    AddressSelectorPlacement addressSelector_;
     SettingsStore* settings_ = nullptr;
     std::unique_ptr<LiveRecording> recording_;
     QLabel* recMark_ = nullptr;

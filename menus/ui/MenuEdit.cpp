@@ -1,6 +1,5 @@
 #include "menus/ui/MenuEdit.h"
 
-#include "menus/ui/AddressSelectorPlace.h"
 
 #include "link/CommandChannel.h"
 #include "widgets/Led.h"
@@ -121,7 +120,7 @@ void MenuEdit::SetLeave(std::function<void()> begin, MenuEditor::LeaveRunner lea
 
 void MenuEdit::Open()
 {
-    PlaceAddressSelectorBeside(parentWidget(), this);
+    addressSelector.Beside(this);
     editor_->Open();
     menuName_->clear();
     menuName_->addItems(editor_->MenuNames());
@@ -259,7 +258,7 @@ void MenuEdit::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         // A value typed but not yet committed is committed as the box loses its focus.
         hide();
-        PlaceAddressSelectorBeside(parentWidget(), parentWidget());
+        addressSelector.Beside(parentWidget());
         editor_->Unload();
     }
     event->accept();

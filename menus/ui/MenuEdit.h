@@ -1,6 +1,7 @@
 #pragma once
 // "Menu Editor": choose a menu and a parameter, see its value and range, change it. Each choice
 // reads the value from the ECU; each accepted entry is written at once.
+#include "common/AddressSelectorPlacement.h"
 #include "menus/MenuEditor.h"
 
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
     // read of its own is still on the stack, `leave` with the steps the editor leaves behind once
     // it has wound up. Unset, the editor sends its steps itself as it closes.
     void SetLeave(std::function<void()> begin, MenuEditor::LeaveRunner leave);
+    // The main window's address selector, kept beside the editor while it is open.
+    AddressSelectorPlacement addressSelector;
 
     // Window load: fills the menu list and shows menu 0 at its first parameter.
     void Open();

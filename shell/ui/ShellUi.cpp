@@ -173,7 +173,11 @@ void ShellUi::Wire()
     // at the next opening; its load (identity read) runs at each opening.
     main.RegisterWorkingWindow(
         QStringLiteral("Command1"),
-        [this](QWidget* owner) -> QWidget* { return new FlightData(runtime_.Context(), owner); },
+        [this, &main](QWidget* owner) -> QWidget* {
+            auto* window = new FlightData(runtime_.Context(), owner);
+            window->closeBlockInfo = [&main] { main.CloseRS232Info(); };
+            return window;
+        },
         [](QWidget* window) { static_cast<FlightData*>(window)->Load(); });
 
     // Parameter editor, ECU Data and ECU System Control; the editor's choices outlast its window.
@@ -185,6 +189,7 @@ void ShellUi::Wire()
             auto* window = new MenuEdit({context.channel, context.menus, context.modes, context.identity, context.settings},
                                         *editorState, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            window->addressSelector = context.addressSelector;
             if (WorkingWindowHost* host = context.host)
                 window->SetLeave([host, window] { host->BeginLeave(window); },
                                  [host, window](const QList<LineStep>& steps, std::function<void(bool)> done) {
@@ -229,6 +234,10 @@ void ShellUi::Wire()
     };
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };
+    runtime_.Context().addressSelector.place = [main = QPointer<StartupWindow>(&main)](const QWidget* anchor) {
+        if (main)
+            main->PlaceAddressSelectorBeside(anchor);
+    };
     startup.applyModeVisibility = [&main](int masterMode) { main.ApplyModeVisibility(masterMode); };
     startup.menuReadProgress = ProgressWindow();
 

@@ -458,12 +458,17 @@ QWidget* StartupWindow::ShowAbout() { return ShowSingle(about_, makeAbout); }
 QWidget* StartupWindow::ShowAddressSelector()
 {
     QWidget* selector = ShowSingle(selector_, makeAddressSelector);
-    if (selector) {
-        const QRect frame = frameGeometry();
-        selector->move(frame.left() + frame.width() + 10, frame.top());
-        KeepOnScreen(selector);
-    }
+    PlaceAddressSelectorBeside(this);
     return selector;
+}
+
+void StartupWindow::PlaceAddressSelectorBeside(const QWidget* anchor)
+{
+    if (!selector_ || !anchor)
+        return;
+    const QRect frame = anchor->frameGeometry();
+    selector_->move(frame.left() + frame.width() + 10, frame.top());
+    KeepOnScreen(selector_);
 }
 
 void StartupWindow::CloseAddressSelector()
@@ -493,6 +498,12 @@ QWidget* StartupWindow::ShowRS232Info()
     return ShowSingle(rs232Info_, [this](QWidget* owner) -> QWidget* {
         return new RS232InfoWindow(runtime_.Channel(), owner);
     });
+}
+
+void StartupWindow::CloseRS232Info()
+{
+    if (rs232Info_)
+        rs232Info_->close();
 }
 
 QPrinter& StartupWindow::Printer()

@@ -54,10 +54,14 @@ public:
     QWidget* ShowAbout();
     QWidget* ShowAddressSelector();
     void CloseAddressSelector();
+    // Keeps the address selector, when there is one, at the right edge of `anchor` (10 units
+    // apart, same top): the main window, or the working window that uses the ECU.
+    void PlaceAddressSelectorBeside(const QWidget* anchor);
     QWidget* ShowPortSetup();
     QWidget* ShowPilotForm();
     QWidget* ShowProtocol();
     QWidget* ShowRS232Info();
+    void CloseRS232Info();
     // The printer chosen with "Setup Printer", used by the windows that print.
     QPrinter& Printer();
 

@@ -6,7 +6,7 @@
 #include "common/Timings.h"
 #include "sim/VirtualEcu.h"
 #include "sim/VirtualInstruments.h"
-#include "teststand/WeatherFixture.h"
+#include "support/WeatherFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

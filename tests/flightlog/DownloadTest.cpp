@@ -1,6 +1,6 @@
 // Log downloads against the virtual ECU through a real serial port on its pseudo-terminal.
 #include "common/Notifier.h"
-#include "flightlog/EcuLink.h"
+#include "support/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/GraphData.h"
 #include "common/Timings.h"

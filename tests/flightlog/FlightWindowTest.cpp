@@ -1,7 +1,7 @@
 // The flight log windows against the virtual ECU: download, the offer to save on close, the
 // graph window and its menus, the exports.
 #include "common/Notifier.h"
-#include "flightlog/EcuLink.h"
+#include "support/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightData.h"
 #include "flightlog/ui/FlightGraph.h"

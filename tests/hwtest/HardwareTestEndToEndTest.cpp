@@ -30,7 +30,7 @@ protected:
         channel.Baudrate = 9600;
     }
     // One timer tick after `seconds` of device time.
-    void Tick(double seconds = HardwareTest::kTickMs / 1000.0)
+    void Tick(double seconds = Timings{}.hardwareTestTickMs / 1000.0)
     {
         ecu.AdvanceTime(seconds);
         test.Tick();

@@ -57,6 +57,8 @@ protected:
         return static_cast<HardwareTestWindow*>(window.data());
     }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    // Long enough for two ticks of the window's timer: what a tick would send has gone out.
+    void WaitTwoTicks() { QTest::qWait(2 * channel.Timing().hardwareTestTickMs); }
 
     sim::VirtualEcu ecu;
     QTemporaryDir dir;
@@ -119,7 +121,7 @@ TEST_F(HardwareTestWindowTest, FrameCloseEscapeAndTheStopKeyEndTheTestAsCloseDoe
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull()) << "the window is unloaded";
         const int lines = ecu.ReceivedLines().size();
-        QTest::qWait(200);
+        WaitTwoTicks();
         EXPECT_EQ(ecu.ReceivedLines().size(), lines) << "no tick after the close";
     }
 }
@@ -159,7 +161,7 @@ TEST_F(HardwareTestWindowTest, CloseButtonAndThePictureDuringAFlowMeasurement)
         w->Test().Flow[1] = {QStringLiteral("4"), QStringLiteral("3104"), QStringLiteral(" 172"), QStringLiteral("51"),
                              QStringLiteral(" 63.75"), QStringLiteral(" 48690")};
         w->resize(1120, 520);
-        QTest::qWait(700);
+        QTest::qWait(2 * HardwareTest::kPollEvery * channel.Timing().hardwareTestTickMs); // two display polls
         EXPECT_TRUE(w->grab().save(QDir(folder).filePath(QStringLiteral("hardware-test.png"))));
     }
 
@@ -202,9 +204,9 @@ TEST_F(HardwareTestWindowTest, AnotherEcuAfterALostLineIsSentNothing)
     QTest::mouseRelease(Button("GlowPlug"), Qt::LeftButton);
     QTest::mouseClick(Button("ActivateSimMode"), Qt::LeftButton);
     QTest::mousePress(Button("Starter"), Qt::LeftButton);
-    QTest::qWait(400);
+    WaitTwoTicks();
     w->close();
-    QTest::qWait(300);
+    WaitTwoTicks();
     EXPECT_FALSE(queue.HasPending());
     for (const QString& line : ecu.ReceivedLines())
         EXPECT_FALSE(line.contains(QLatin1String(",SER,"))) << line.toStdString();
@@ -215,26 +217,19 @@ TEST_F(HardwareTestWindowTest, AnotherEcuAfterALostLineIsSentNothing)
 TEST_F(HardwareTestWindowTest, AddressSelectorBesideTheTestThenBesideTheSystemControl)
 {
     QWidget main;
-    auto* selector = new QWidget(&main, Qt::Tool);
-    selector->setObjectName(QStringLiteral("AdressSelector"));
-    selector->resize(80, 60);
-    selector->move(700, 500);
-    selector->show();
     auto* systemControl = new QWidget(&main, Qt::Window);
     systemControl->resize(260, 180);
     systemControl->move(40, 300);
     systemControl->show();
+    QList<const QWidget*> anchors;
+    context.addressSelector.place = [&anchors](const QWidget* anchor) { anchors << anchor; };
 
     auto* w = static_cast<HardwareTestWindow*>(OpenHardwareTest(context, systemControl));
     window = w;
-    const auto besideOf = [](const QWidget* anchor) {
-        const QRect frame = anchor->frameGeometry();
-        return QPoint(frame.left() + frame.width() + 10, frame.top());
-    };
-    EXPECT_EQ(selector->pos(), besideOf(w));
+    EXPECT_EQ(anchors, (QList<const QWidget*>{w}));
     w->close();
     ASSERT_TRUE(systemControl->isVisible());
-    EXPECT_EQ(selector->pos(), besideOf(systemControl));
+    EXPECT_EQ(anchors, (QList<const QWidget*>{w, systemControl}));
 }
 
 TEST_F(HardwareTestWindowTest, CalibrationValueAlwaysBelongsToTheWeightAndVolumeShown)

@@ -4,7 +4,7 @@
 // bound, exit 3 and say on stderr that the line was lost, leave the file it writes untouched
 // (no partial file, no temporary file beside it), and work again once the device is back.
 #include "support/Printers.h"
-#include "reliability/FileGuard.h"
+#include "support/FileGuard.h"
 
 #include "common/Timings.h"
 #include "sim/VirtualEcu.h"

@@ -4,7 +4,7 @@
 // append-only trace and for standard output redirected to a file. Each save must tell the user, keep the old file byte for byte and leave no
 // temporary file; a run without the fault first shows that the row really writes its file.
 #include "support/Printers.h"
-#include "reliability/FileGuard.h"
+#include "support/FileGuard.h"
 
 #include "common/Notifier.h"
 #include "flightlog/ui/FlightData.h"

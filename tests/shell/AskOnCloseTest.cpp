@@ -48,7 +48,7 @@ TEST_F(ShellFixture, AWindowThatAsksAsItClosesGivesTheLineBackOnceItHasGone)
         ASSERT_TRUE(Host().IsTakenOver());
         window->close();
         if (refuse) {
-            QTest::qWait(50);
+            QTest::qWait(0); // the host's release would be posted at once
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(Host().IsTakenOver());
         } else {

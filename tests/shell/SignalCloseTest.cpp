@@ -25,6 +25,23 @@ QSet<QString> PtyLocks()
     return locks;
 }
 
+// The ECU System Control window has opened: it reads the identity as it opens, straight after the
+// start-up's last write (the serial number stored), where the connection check would probe first.
+bool SystemControlOpened(const QString& trace)
+{
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList sent;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (const qsizetype at = line.indexOf(" TX "); at >= 0)
+            sent << QString::fromLatin1(line.mid(at + 4)).trimmed();
+    for (qsizetype i = 1; i < sent.size(); ++i)
+        if (sent[i] == QLatin1String("1,RTY,1") && sent[i - 1].startsWith(QLatin1String("1,WEE,")))
+            return true;
+    return false;
+}
+
 TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane");
@@ -66,7 +83,7 @@ TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(trace).size() > 0; }, 20000));
         QTest::qWaitFor([&] { return PtyLocks() != before; }, 3000);
         if (c.workingWindow)
-            QTest::qWait(1500); // the window opens once the first connection check is done
+            ASSERT_TRUE(QTest::qWaitFor([&] { return SystemControlOpened(trace); }, 20000));
         // Only the locks this program holds: they carry its process id (other tests running
         // beside this one lock pseudo-terminals too).
         QSet<QString> mine;

@@ -1,6 +1,7 @@
 // Start-up, the connection check, mode buttons, the take-over of the line and the status line,
 // against the virtual ECU.
 #include "support/ShellFixture.h"
+#include "session/AppContext.h"
 #include "support/Wait.h"
 #include "support/ScriptedPort.h"
 #include "shell/ui/AddressSelectorWindow.h"
@@ -98,6 +99,13 @@ TEST_F(ShellFixture, MultiAddressModeShowsTheSelectorToTheRightAndBroadcastsAfte
     EXPECT_EQ(selector->windowTitle(), "Adress Selector");
     const QRect frame = Main().frameGeometry();
     EXPECT_EQ(selector->pos(), QPoint(frame.left() + frame.width() + 10, frame.top()));
+    // A window working with the ECU has it at its own right edge, through the context.
+    QWidget working(&Main(), Qt::Window);
+    working.setGeometry(60, 120, 300, 200);
+    working.show();
+    runtime_->Context().addressSelector.Beside(&working);
+    const QRect workingFrame = working.frameGeometry();
+    EXPECT_EQ(selector->pos(), QPoint(workingFrame.left() + workingFrame.width() + 10, workingFrame.top()));
 
     // The broadcast gets no answer; give the device a moment to take it in.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ecu_.ReceivedLines().contains("0,WSA,1"); }, 2000));

@@ -1,6 +1,6 @@
 // The instruments' wire formats and reads: framed force lines with their unit codes, the signed
 // text of the new meter, pressure polarity, torque bytes, and reads that time out.
-#include "InstrumentPort.h"
+#include "support/InstrumentPort.h"
 
 #include "common/Notifier.h"
 #include "teststand/InstrumentDecode.h"
@@ -203,8 +203,8 @@ TEST_F(InstrumentReads, EveryLineHasADeadlineAndALongestLength)
         for (int k = 0; k < c.chunks.size(); ++k)
             pressure.SendLater(c.chunks[k], 5 + 20 * k);
         EXPECT_EQ(instruments.ReadLineFromPressureCOM(), c.line);
-        QTest::qWait(20 * int(c.chunks.size()) + 10); // the rest of the case arrives and is dropped
-        pressure.DiscardInput();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pressure.Underway(); }, 5000)); // the rest of the case arrives
+        pressure.DiscardInput(); // and is dropped
     }
     // A line without end is given up at its length, long before a far deadline: alone and
     // with both meters read together.

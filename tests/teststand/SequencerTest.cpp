@@ -1,6 +1,6 @@
 // The test-run sequencer and the data-collection procedures: cycles, abort, the set-point
 // buttons, the sweep, the "reached within" rules, the give-up time and leaving at speed.
-#include "StandFakes.h"
+#include "support/StandFakes.h"
 #include "support/Printers.h"
 
 #include "common/Notifier.h"

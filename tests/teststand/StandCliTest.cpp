@@ -1,6 +1,6 @@
 // corvane-cli stand read and weather: rows with an empty field for a meter without reading, and
 // the exit codes.
-#include "WeatherFixture.h"
+#include "support/WeatherFixture.h"
 #include "support/Printers.h"
 
 #include "sim/VirtualInstruments.h"
@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -39,10 +38,7 @@ protected:
         QProcess process;
         process.start(cli, QStringList{"--settings", dir.filePath("cli.ini")} + args);
         EXPECT_TRUE(process.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 20000)
-            QTest::qWait(20);
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
         Result r;
         r.code = process.exitCode();
         r.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -1,7 +1,7 @@
 // The measurement cycle: decoding of the engine values, instruments without reading, filter and
 // stability, Auto Log and sampling, the figures that cannot be formed, no nested tick, failed
 // exchanges.
-#include "StandFakes.h"
+#include "support/StandFakes.h"
 #include "support/Printers.h"
 
 #include "common/Notifier.h"

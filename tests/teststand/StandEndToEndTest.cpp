@@ -10,6 +10,7 @@
 #include "menus/MenuTable.h"
 #include "teststand/Correction.h"
 #include "teststand/StandCycle.h"
+#include "teststand/StandSettings.h"
 #include "teststand/ui/StandPrinter.h"
 #include "teststand/ui/TestRun.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ protected:
         window->resize(1300, 1010);
         window->show();
         window->Load();
-        window->Cycle().SetTimings({25, 60, 1000, 120});
+        window->Cycle().SetTimings(timings);
         window->Cycle().Stop();
         window->Cycle().Start();
         // The test run and the procedures start only once the window has read the engine running.
@@ -82,6 +84,14 @@ protected:
         return done();
     }
 
+    // Runs the event loop until the cycle has finished `ticks` more process ticks.
+    bool RunTicks(int ticks)
+    {
+        QSignalSpy finished(&window->Cycle(), &StandCycle::TickFinished);
+        return RunUntil([&] { return finished.size() >= ticks; }, 10000);
+    }
+
+    const StandTimings timings{25, 60, 1000, 120};
     StandRig rig;
     std::unique_ptr<TestRun> window;
 };
@@ -154,7 +164,9 @@ TEST_F(StandEndToEnd, SilentMeterLogsNothingAndShowsItsFault)
     rig.instruments.SetSilent(sim::Instrument::Force, true);
     ASSERT_TRUE(RunUntil([&] { return cycle.Display().forceFault; }, 10000));
     const int rows = window->Protocol().Rows().size();
-    QTest::qWait(1500);
+    // Two engine updates, each followed by a measurement that waits out the silent meter.
+    const int lineTimeoutMs = StandSettings::Load(rig.context.settings).lineTimeoutMs;
+    RunUntil([] { return false; }, 2 * (timings.turbineUpdateMs + lineTimeoutMs));
     EXPECT_LE(window->Protocol().Rows().size(), rows + 1); // at most a row already under way
     EXPECT_TRUE(cycle.Display().forceFault);
     EXPECT_EQ(cycle.Display().force, kNoFigure);
@@ -244,12 +256,13 @@ TEST_F(StandEndToEnd, AnotherEcuAfterALostLineGetsNoSetPoints)
 
     cycle.StartOrAbortTestRun(); // what a click on a greyed button would have done
     cycle.SetRpm();
-    QTest::qWait(500);
+    ASSERT_TRUE(RunTicks(2)); // where a set point or a start would go out
     QPointer<TestRun> gone = window.release();
     gone->close(); // nothing at speed for this ECU: no question
     RunUntil([&] { return gone.isNull(); }, 3000);
     EXPECT_TRUE(gone.isNull());
-    QTest::qWait(300);
+    // Whatever the window left behind has been written.
+    ASSERT_TRUE(RunUntil([&] { return !rig.leaveQueue.HasPending() && !rig.channel.Busy(); }, 3000));
     for (const QString& line : rig.ecu.ReceivedLines())
         for (const char* command : {",WRP,", ",WPE,", ",TCO,"})
             EXPECT_FALSE(line.contains(QLatin1String(command))) << line.toStdString();

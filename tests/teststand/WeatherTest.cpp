@@ -1,7 +1,7 @@
 // The weather layer against a local HTTP service: the values of an answer, failures that keep
 // the last good values and say so once per run of failures.
-#include "StandFakes.h"
-#include "WeatherFixture.h"
+#include "support/StandFakes.h"
+#include "support/WeatherFixture.h"
 #include "support/Printers.h"
 
 #include "common/Notifier.h"

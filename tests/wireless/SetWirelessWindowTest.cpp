@@ -27,6 +27,13 @@ protected:
         return Main().findChild<SetWireless*>(QStringLiteral("SetWireless"));
     }
     int ModemReads() const { return int(ecu_.ReceivedLines().filter(QStringLiteral("ATCN")).size()); }
+    // Twice the time a read without a modem takes: the guard time before and after "+++", then
+    // the wait for its answer.
+    int TwoReadsMs()
+    {
+        const Timings& t = Channel().Timing();
+        return 2 * (2 * t.modemGuardMs + t.modemAnswerMs);
+    }
 };
 
 } // namespace
@@ -81,10 +88,10 @@ TEST_F(SetWirelessWindow, WithoutModemOneReadOneMessage)
     QWidget other;
     other.show();
     other.activateWindow();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     window->activateWindow();
     Main().findChild<QAction*>(QStringLiteral("SetWirelessAdress"))->trigger(); // already open: raised
-    QTest::qWait(1500);
+    QTest::qWait(TwoReadsMs()); // no second read
     EXPECT_EQ(ModemReads(), 1);
     EXPECT_EQ(notifier_.messages.count(QStringLiteral("Skyrelay not found !")), 1);
 

@@ -122,7 +122,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     UseDarkDialogs(this);
     forceTimer_ = new QTimer(this);
     forceTimer_->setObjectName(QStringLiteral("ForceTimer"));
-    forceTimer_->setInterval(200);
+    forceTimer_->setInterval(context.channel.Timing().standForceDisplayMs);
     connect(cycle_.get(), &StandCycle::InputsChanged, this, &TestRun::ShowInputs);
     connect(cycle_.get(), &StandCycle::DisplayChanged, this, &TestRun::ShowDisplay);
     connect(cycle_.get(), &StandCycle::CloseRequestedByCycle, this, [this] {

@@ -51,11 +51,15 @@ public:
     // The bytes arrive after `ms` milliseconds (0: on the next turn of the event loop).
     void SendLater(const QByteArray& bytes, int ms = 0)
     {
+        ++underway_;
         QTimer::singleShot(ms, this, [this, bytes] {
+            --underway_;
             buffer_ += bytes;
             Q_EMIT DataArrived();
         });
     }
+    // Bytes given to SendLater that have not arrived yet.
+    bool Underway() const { return underway_ > 0; }
 
     bool missing = false;
     int opens = 0;
@@ -67,6 +71,7 @@ private:
     int port_ = 0;
     qint32 baud_ = 0;
     QByteArray buffer_;
+    int underway_ = 0;
 };
 
 } // namespace corvane::test
