@@ -250,7 +250,9 @@ TEST(MenuCache, MissingKeysGiveDefaultsAndCountsAreClamped)
     EXPECT_EQ(table[2].AnzMenPar, 101);
     EXPECT_EQ(table[2].MenName, "MinMax");
     EXPECT_EQ(table.Par(2, 0).NAM, "--");
-    EXPECT_EQ(table.Par(2, 0).VAL, 0);
+    // A cached value that is no number is no value: its text is kept, never read as 0.
+    EXPECT_FALSE(table.Par(2, 0).VAL.has_value());
+    EXPECT_EQ(table.Par(2, 0).ValueText, "junk");
     EXPECT_EQ(table.Par(2, 0).ITNAM[80], "---");
     EXPECT_FALSE(table.Par(2, 1).CHEN);
     EXPECT_EQ(table[11].AnzMenPar, 0);
