@@ -161,7 +161,7 @@ private:
     };
     bool Take(Request request);
     void Raise(Request request);
-    // One exchange whose answer only counts (the caller keeps its state unless it is good).
+    // One exchange whose reply carries nothing the test shows: true when the ECU answered OK.
     bool Send(const QString& command);
     void Poll();
     void ChangeLineSpeed(const QString& wbd, qint32 baud);
