@@ -51,8 +51,7 @@ int main(int argc, char** argv)
         clock.start();
         for (int i = 0; i < exchanges; ++i) {
             const qint64 before = channel.BytesSent() + channel.BytesReceived();
-            const QString reply = channel.SendCommand(QStringLiteral("1,RAC,1"));
-            if (reply.isEmpty()) {
+            if (!channel.SendCommand(QStringLiteral("1,RAC,1")).Good()) {
                 std::fprintf(stderr, "exchange %d failed\n", i);
                 return 1;
             }

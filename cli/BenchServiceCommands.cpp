@@ -13,24 +13,21 @@ namespace corvane::cli {
 
 namespace {
 
-// One exchange: 0 with the reply split into the channel's fields, else the exit code (and why
-// on stderr).
-int Exchange(AppContext& context, const QString& command, int fieldsWanted)
+// One exchange: 0 with the reply in `reply`, else the exit code (and why on stderr).
+int Exchange(AppContext& context, const QString& command, int fieldsWanted, Reply& reply)
 {
-    CommandChannel& channel = context.channel;
-    const QString reply = channel.SendCommand(command);
-    channel.ParseReply(reply);
-    const ParsedReply parsed = SplitReply(reply);
-    if (reply.isEmpty() || channel.ComFailed || parsed.fieldCount < 3 || parsed.field[1] != QLatin1String("HS")) {
-        Err(QStringLiteral("%1: no good answer from the ECU%2").arg(command, reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply)));
+    reply = context.channel.SendCommand(command);
+    if (reply.ComFailed || reply.RecField(1) != QLatin1String("HS")) {
+        Err(QStringLiteral("%1: no good answer from the ECU%2")
+                .arg(command, reply.line.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply.line)));
         return kTimeout;
     }
-    if (channel.RecError != 0) {
-        Err(QStringLiteral("%1: refused by the ECU (%2)").arg(command, parsed.field[2]));
+    if (reply.RecError != 0) {
+        Err(QStringLiteral("%1: refused by the ECU (%2)").arg(command, reply.RecField(2)));
         return kEcuError;
     }
-    if (parsed.fieldCount < fieldsWanted) {
-        Err(QStringLiteral("%1: the answer is incomplete (\"%2\")").arg(command, reply));
+    if (reply.FieldCount() < fieldsWanted) {
+        Err(QStringLiteral("%1: the answer is incomplete (\"%2\")").arg(command, reply.line));
         return kTimeout;
     }
     return kOk;
@@ -49,7 +46,8 @@ int RunServiceSim(AppContext& context, const QStringList& args)
         return failed;
     // The same lines as the hardware test's "Activate Sim. Mode" / "Terminate Sim. Mode".
     const QString command = on ? QStringLiteral("1,SER,18,1.0,6083") : QStringLiteral("1,SER,18,0,6083");
-    if (const int failed = Exchange(context, command, 3))
+    Reply reply;
+    if (const int failed = Exchange(context, command, 3, reply))
         return failed;
     Out(on ? QStringLiteral("Simulation mode on") : QStringLiteral("Simulation mode off"));
     return kOk;
@@ -63,23 +61,23 @@ int RunServiceFlowCal(AppContext& context, const QStringList& args)
     }
     if (const int failed = RequireEcu(context))
         return failed;
-    if (const int failed = Exchange(context, QStringLiteral("1,SER,38,0,6083"), 7))
+    Reply reply;
+    if (const int failed = Exchange(context, QStringLiteral("1,SER,38,0,6083"), 7, reply))
         return failed;
     // A field that is no number was not read: nothing is printed in its place.
     for (int field = 3; field <= 6; ++field) {
-        if (!WholeNumberText(context.channel.RecField[field])) {
+        if (!WholeNumberText(reply.RecField(field))) {
             Err(QStringLiteral("1,SER,38,0,6083: the ECU's answer is not understood, field %1 (\"%2\") is no number")
                     .arg(field)
-                    .arg(context.channel.RecField[field]));
+                    .arg(reply.RecField(field)));
             return kNoGoodAnswer;
         }
     }
-    const auto& v = context.channel.RecValue;
-    auto whole = [](double value) { return QString::number(qlonglong(WholePart(value))); };
-    Out(QStringLiteral("Imp/L (1) %1").arg(whole(v[3])));
-    Out(QStringLiteral("Imp/L (2) %1").arg(whole(v[4])));
-    Out(QStringLiteral("Freq (1) %1").arg(whole(v[5])));
-    Out(QStringLiteral("Freq (2) %1").arg(whole(v[6])));
+    auto whole = [&reply](int field) { return QString::number(qlonglong(WholePart(reply.RecValue(field).value_or(0)))); };
+    Out(QStringLiteral("Imp/L (1) %1").arg(whole(3)));
+    Out(QStringLiteral("Imp/L (2) %1").arg(whole(4)));
+    Out(QStringLiteral("Freq (1) %1").arg(whole(5)));
+    Out(QStringLiteral("Freq (2) %1").arg(whole(6)));
     return kOk;
 }
 

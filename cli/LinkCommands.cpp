@@ -24,12 +24,12 @@ int Send(AppContext& context, const QStringList& args)
     ExchangeWatch watch(channel);
     watch.Expect(1);
     QString command = args.first();
-    const QString reply = channel.SendCommand(command);
+    const Reply reply = channel.SendCommand(command);
     if (watch.Stopped()) {
         Err(QStringLiteral("no answer from the ECU to \"%1\": %2").arg(command, watch.StopReason()));
         return kNoGoodAnswer;
     }
-    if (reply.isEmpty() || channel.ComFailed) {
+    if (reply.line.isEmpty() || reply.ComFailed) {
         Err(QStringLiteral("no good answer from the ECU to \"%1\" (%2)").arg(command, channel.InfoText()));
         return kNoGoodAnswer;
     }
@@ -38,14 +38,13 @@ int Send(AppContext& context, const QStringList& args)
         Err(QStringLiteral("broadcast sent; answers are not returned"));
         return kOk;
     }
-    channel.ParseReply(reply);
-    if (channel.RecError != 0) {
+    if (reply.RecError != 0) {
         Err(QStringLiteral("the ECU answered \"%1\" with status %2 (error %3)")
-                .arg(reply, channel.RecField[2])
-                .arg(channel.RecError));
+                .arg(reply.line, reply.RecField(2))
+                .arg(reply.RecError));
         return kEcuError;
     }
-    Out(reply);
+    Out(reply.line);
     return kOk;
 }
 

@@ -19,10 +19,9 @@ namespace {
 // The value as the editor shows it: the number, and for a choice the item name.
 QString ValueShown(const MenuParameter& par)
 {
-    bool ok = false;
-    const double number = ParameterNumber(par.VAL, &ok);
-    if (!ok)
-        return par.VAL.toString();
+    if (!par.VAL)
+        return par.ValueText;
+    const double number = *par.VAL;
     QString text = GeneralNumber(number);
     if (par.ITSEL) {
         const long long item = RoundEven(number);
@@ -122,8 +121,8 @@ int Get(AppContext& context, const QStringList& args)
     // Nothing is printed as if read: the cached value could be mistaken for the ECU's.
     const int code = watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
     Err(watch.Stopped() ? QStringLiteral("The read of %1 did not finish: %2.").arg(name, watch.StopReason())
-        : !read && !context.channel.ComFailed
-            ? QStringLiteral("The ECU refused the read of %1 (status %2).").arg(name, context.channel.RecField[2])
+        : !read && watch.NoAnswer() == 0 && watch.Refused() > 0
+            ? QStringLiteral("The ECU refused the read of %1 (status %2).").arg(name, watch.RefusedStatus())
             : QStringLiteral("The read of %1 failed: %2 of %3 exchanges got no good answer or were refused.")
                   .arg(name)
                   .arg(watch.Failed())
@@ -155,9 +154,9 @@ int Set(AppContext& context, const QStringList& arguments)
     }
     if (!ReadParameter(context.channel, table, ref.menu, ref.parameter) || watch.Failed() > 0 || watch.Stopped()) {
         Err(watch.Stopped() ? QStringLiteral("The parameter read did not finish: %1.").arg(watch.StopReason())
-            : context.channel.ComFailed || watch.NoAnswer() > 0
+            : watch.NoAnswer() > 0 || watch.Refused() == 0
             ? QStringLiteral("The ECU gave no good answer to the parameter read.")
-            : QStringLiteral("The ECU refused the parameter read (status %1).").arg(context.channel.RecField[2]));
+            : QStringLiteral("The ECU refused the parameter read (status %1).").arg(watch.RefusedStatus()));
         return watch.Outcome() == kOk ? kNoGoodAnswer : watch.Outcome();
     }
     MenuParameter& par = table.Par(ref.menu, ref.parameter);
@@ -165,8 +164,9 @@ int Set(AppContext& context, const QStringList& arguments)
         Err(QStringLiteral("%1 may not be changed.").arg(par.NAM));
         return kEcuError;
     }
-    bool ok = false;
-    double value = ParameterNumber(QVariant(args.at(1)), &ok);
+    const std::optional<double> number = PointFormNumber(args.at(1));
+    bool ok = number.has_value();
+    double value = number.value_or(0.0);
     if (!ok && par.ITSEL) {
         for (int i = 0; i <= par.LastItem() && !ok; ++i)
             if (par.ITNAM[i].trimmed().compare(args.at(1).trimmed(), Qt::CaseInsensitive) == 0) {
@@ -185,41 +185,35 @@ int Set(AppContext& context, const QStringList& arguments)
                 .arg(GeneralNumber(value), GeneralNumber(par.MIN), GeneralNumber(par.MAX), par.NAM));
         return kEcuError;
     }
-    par.VAL = value;
-    QString reply;
-    WriteParameterValue(context.channel, table, ref.menu, ref.parameter, &reply);
-    if (context.channel.ComFailed || reply.isEmpty()) {
+    const std::optional<Reply> written = WriteParameterValue(context.channel, table, ref.menu, ref.parameter, value);
+    if (!written || written->ComFailed) {
         Err(watch.Stopped() ? QStringLiteral("The write did not finish: %1; the ECU may or may not have taken %2.")
                                   .arg(watch.StopReason(), GeneralNumber(value))
                             : QStringLiteral("The ECU gave no good answer to the write; it may or may not have taken %1.")
                                   .arg(GeneralNumber(value)));
         return kNoGoodAnswer;
     }
-    context.channel.ParseReply(reply);
-    if (context.channel.RecError != 0) {
-        Err(context.channel.RecError == 9
-                ? QStringLiteral("Refused by the ECU: parameter range.")
-                : QStringLiteral("Refused by the ECU (status %1).").arg(context.channel.RecField[2]));
+    if (written->RecError != 0) {
+        Err(written->RecError == 9 ? QStringLiteral("Refused by the ECU: parameter range.")
+                                   : QStringLiteral("Refused by the ECU (status %1).").arg(written->RecField(2)));
         return kEcuError;
     }
     if (store) {
-        const QString stored = context.channel.SendCommand(QStringLiteral("1,WEE,2"));
-        context.channel.ParseReply(stored);
-        if (stored.isEmpty() || context.channel.ComFailed) {
+        const Reply stored = context.channel.SendCommand(QStringLiteral("1,WEE,2"));
+        if (stored.ComFailed) {
             Err(QStringLiteral("The value was written, but the ECU gave no good answer to the store: it may not be kept."));
             return kNoGoodAnswer;
         }
-        if (context.channel.RecError != 0) {
+        if (stored.RecError != 0) {
             Err(QStringLiteral("The value was written, but the ECU refused to store it (status %1).")
-                    .arg(context.channel.RecField[2]));
+                    .arg(stored.RecField(2)));
             return kEcuError;
         }
     }
-    if (!ReadParameterValue(context.channel, table, ref.menu, ref.parameter)) {
+    if (const Reply read = ReadParameterValue(context.channel, table, ref.menu, ref.parameter); !read.Good()) {
         Err(QStringLiteral("The value was written, but reading it back failed: %1.")
-                .arg(context.channel.ComFailed ? QStringLiteral("no good answer")
-                                               : QStringLiteral("status ") + context.channel.RecField[2]));
-        return context.channel.ComFailed ? kNoGoodAnswer : kEcuError;
+                .arg(read.Refused() ? QStringLiteral("status ") + read.RecField(2) : QStringLiteral("no good answer")));
+        return read.Refused() ? kEcuError : kNoGoodAnswer;
     }
     Out(ParameterLine(table, ref.menu, ref.parameter));
     return kOk;

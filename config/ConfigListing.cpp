@@ -63,8 +63,8 @@ QString ListingNameField(const QString& name)
 
 QString ListedValue(const MenuParameter& par)
 {
-    bool number = false;
-    double value = ParameterNumber(par.VAL, &number);
+    const bool number = par.VAL.has_value();
+    double value = par.VAL.value_or(0.0);
     QString text = par.ValueText;
     if (number && value < par.MIN) {
         value = par.MIN;
@@ -144,7 +144,7 @@ ListingRead ReadEcuListing(CommandChannel& channel, MenuTable& table, Modes& mod
         if (!MenuListed(m, options))
             continue;
         for (int p = 0; p < table[m].ParameterCount(); ++p) {
-            if (!ReadParameterValue(channel, table, m, p))
+            if (!ReadParameterValue(channel, table, m, p).Good())
                 ++result.failedReads;
             ++done;
             if (progress.advanced)

@@ -30,7 +30,7 @@ bool SameNumber(double a, double b)
 QString ShownValue(const MenuParameter& par)
 {
     if (par.ITSEL) {
-        const long long item = RoundEven(ParameterNumber(par.VAL));
+        const long long item = par.VAL ? RoundEven(*par.VAL) : -1;
         if (item >= 0 && item <= par.LastItem())
             return par.ITNAM[item];
     }
@@ -185,10 +185,10 @@ std::optional<RestoreLine> ConfigRestore::Examine(int index, const QString& text
     return line;
 }
 
-void ConfigRestore::NoGoodAnswer(RestoreLine& line, const QString& what)
+void ConfigRestore::NoGoodAnswer(RestoreLine& line, const QString& what, const Reply& reply)
 {
-    const bool silent = channel_.ComFailed || channel_.RecError == 0;
-    line.status = silent ? QString() : channel_.RecField[2];
+    const bool silent = !reply.Refused();
+    line.status = silent ? QString() : reply.RecField(2);
     line.result = silent ? LineResult::NoAnswer : LineResult::Refused;
     if (silent)
         line.report += QStringLiteral(" --> ERROR: no answer") + (what.isEmpty() ? QString() : QStringLiteral(" to ") + what);
@@ -200,23 +200,18 @@ void ConfigRestore::NoGoodAnswer(RestoreLine& line, const QString& what)
 
 void ConfigRestore::Write(RestoreLine& line, double value)
 {
-    MenuParameter& par = table_.Par(line.menu, line.parameter);
-    const QVariant before = par.VAL;
-    par.VAL = value;
-    QString reply;
+    const MenuParameter& par = table_.Par(line.menu, line.parameter);
     written_.insert({line.menu, line.parameter});
-    line.writeSent = WriteParameterValue(channel_, table_, line.menu, line.parameter, &reply);
-    if (reply.isEmpty() || channel_.ComFailed) {
-        par.VAL = before;
+    const std::optional<Reply> reply = WriteParameterValue(channel_, table_, line.menu, line.parameter, value);
+    line.writeSent = reply.has_value();
+    if (!reply || reply->ComFailed) {
         line.result = LineResult::NoAnswer;
         line.report += QStringLiteral(" --> ERROR: no answer");
         ++counts_.noAnswer;
         return;
     }
-    const ParsedReply parsed = SplitReply(reply);
-    if (parsed.error != 0) {
-        par.VAL = before;
-        line.status = parsed.field[2];
+    if (reply->RecError != 0) {
+        line.status = reply->RecField(2);
         if (!par.CHEN) {
             line.result = LineResult::ReadOnly;
             line.report += QStringLiteral(" --> read-only, not written");
@@ -228,21 +223,20 @@ void ConfigRestore::Write(RestoreLine& line, double value)
         }
         return;
     }
-    par.ValueText = ParameterValueText(table_, line.menu, line.parameter);
     ReadBack(line, value);
 }
 
 // An answer of OK is not yet the value held: the ECU may keep its old value or take another.
 void ConfigRestore::ReadBack(RestoreLine& line, double value)
 {
-    if (!ReadParameterValue(channel_, table_, line.menu, line.parameter)) {
-        NoGoodAnswer(line, QStringLiteral("the read-back"));
+    if (const Reply read = ReadParameterValue(channel_, table_, line.menu, line.parameter); !read.Good()) {
+        NoGoodAnswer(line, QStringLiteral("the read-back"), read);
         line.readBackFailed = true;
         ++counts_.readBackFailed;
         return;
     }
     const MenuParameter& par = table_.Par(line.menu, line.parameter);
-    const double held = ParameterNumber(par.VAL);
+    const double held = par.VAL.value_or(0.0); // a good read always gives a number
     line.ecuValue = par.ValueText.trimmed();
     const bool same = par.ITSEL ? RoundEven(held) == RoundEven(value) : SameNumber(held, value);
     if (!same) {
@@ -259,13 +253,13 @@ void ConfigRestore::ReadBack(RestoreLine& line, double value)
 
 void ConfigRestore::Compare(RestoreLine& line, double value)
 {
-    if (!ReadParameterValue(channel_, table_, line.menu, line.parameter)) {
-        NoGoodAnswer(line, QString());
+    if (const Reply read = ReadParameterValue(channel_, table_, line.menu, line.parameter); !read.Good()) {
+        NoGoodAnswer(line, QString(), read);
         return;
     }
     const MenuParameter& par = table_.Par(line.menu, line.parameter);
     line.ecuValue = ShownValue(par);
-    const bool same = SameNumber(ParameterNumber(par.VAL), value);
+    const bool same = SameNumber(par.VAL.value_or(0.0), value);
     if (same) {
         line.result = LineResult::Unchanged;
         line.report += QStringLiteral(" --> unchanged");
@@ -360,14 +354,11 @@ RestoreOutcome RunRestoreJob(CommandChannel& channel, MenuTable& table, Modes& m
         outcome.notStoredReason = QStringLiteral("%1 written values did not read back as written")
                                       .arg(outcome.counts.readBackFailed);
     } else if (writing) {
-        const QString reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
+        const Reply reply = channel.SendCommand(QStringLiteral("1,WEE,103"));
         outcome.storeSent = true;
-        if (!reply.isEmpty() && !channel.ComFailed) {
-            const ParsedReply parsed = SplitReply(reply);
-            outcome.stored = parsed.error == 0;
-            if (!outcome.stored)
-                outcome.storeStatus = parsed.field[2];
-        }
+        outcome.stored = reply.Good();
+        if (reply.Refused())
+            outcome.storeStatus = reply.RecField(2);
         outcome.stopReason = watch.StopReason();
     }
     return outcome;

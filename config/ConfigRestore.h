@@ -2,6 +2,8 @@
 // WriteFile2ECU without the window: each parameter line of a configuration listing is found in
 // the menu table by name, checked against the parameter's range or item list and written to
 // the ECU (or, comparing, set beside the ECU's value), with one report line per parameter line.
+#include "link/Reply.h"
+
 #include <QDateTime>
 #include <QPair>
 #include <QSet>
@@ -108,7 +110,7 @@ private:
     void ReadBack(RestoreLine& line, double value);
     void Compare(RestoreLine& line, double value);
     // Reports an exchange about `what` ("": the value read) that got no good answer.
-    void NoGoodAnswer(RestoreLine& line, const QString& what);
+    void NoGoodAnswer(RestoreLine& line, const QString& what, const Reply& reply);
 
     CommandChannel& channel_;
     MenuTable& table_;

@@ -33,10 +33,8 @@ QString SummaryLine(const MenuParameter& par)
         line += QString(kNameWidth - line.size(), u' ');
     line += QLatin1String(": ");
     if (par.ITSEL) {
-        bool ok = false;
-        const double value = ParameterNumber(par.VAL, &ok);
-        const long long item = RoundEven(value);
-        if (ok && item >= 0 && item <= par.LastItem())
+        const long long item = par.VAL ? RoundEven(*par.VAL) : -1;
+        if (item >= 0 && item <= par.LastItem())
             return line + par.ITNAM[item];
     }
     return line + par.ValueText;
@@ -69,7 +67,7 @@ SummaryRead UpdateSummary(CommandChannel& channel, MenuTable& table, const std::
         if (block.menu > table.LastMenu())
             continue;
         for (int p = 0; p < table[block.menu].ParameterCount(); ++p) {
-            if (!ReadParameterValue(channel, table, block.menu, p))
+            if (!ReadParameterValue(channel, table, block.menu, p).Good())
                 ++result.failedReads;
             ++result.values;
             if (afterRead)

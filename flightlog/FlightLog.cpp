@@ -10,24 +10,22 @@ const QString FlightLog::kRefusedText = QStringLiteral("Command not allowed, Tur
 
 namespace {
 
-// The turbine state of a good RAC reply (field 6), or -1 when the exchange failed.
+// The turbine state of a good RAC reply (field 6), or -1 when the exchange failed or the reply
+// did not carry it.
 int TurbineState(CommandChannel& channel)
 {
-    const QString reply = channel.SendCommand(QStringLiteral("1,RAC,1"));
-    channel.ParseReply(reply);
-    if (reply.isEmpty() || channel.ComFailed || channel.RecError != 0)
+    const Reply reply = channel.SendCommand(QStringLiteral("1,RAC,1"));
+    const std::optional<double> state = reply.RecValue(6);
+    if (!reply.Good() || !state)
         return -1;
-    const ParsedReply parsed = SplitReply(reply);
-    if (parsed.field[1] != QLatin1String("HS") || parsed.field[2] != QLatin1String("OK") || parsed.fieldCount <= 6)
-        return -1;
-    return RoundEven16(parsed.value[6]);
+    return RoundEven16(*state);
 }
 
 // The acknowledgement that ends a block: "<address>,HS,OK".
 bool IsBlockEnd(const QString& line)
 {
-    const ParsedReply parsed = SplitReply(line);
-    return parsed.fieldCount == 3 && parsed.field[1] == QLatin1String("HS") && parsed.field[2] == QLatin1String("OK");
+    const Reply parsed = ParseReply(line);
+    return parsed.FieldCount() == 3 && parsed.Good();
 }
 
 } // namespace

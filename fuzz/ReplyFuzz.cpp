@@ -14,16 +14,20 @@ namespace {
 
 void CheckSplit(const QString& line)
 {
-    const ParsedReply parsed = SplitReply(line);
-    FUZZ_CHECK(parsed.fieldCount >= 1 && parsed.fieldCount <= ParsedReply::kFields);
-    FUZZ_CHECK(parsed.error == 0 || (parsed.error >= 6 && parsed.error <= kUnknownStatusError));
-    for (int i = 0; i < parsed.fieldCount; ++i)
-        FUZZ_CHECK(!parsed.field[i].contains(u',') && !parsed.field[i].contains(u'\r'));
+    const Reply parsed = ParseReply(line);
+    FUZZ_CHECK(parsed.FieldCount() >= 1 && parsed.FieldCount() <= Reply::kFields);
+    FUZZ_CHECK(parsed.RecError == 0 || (parsed.RecError >= 6 && parsed.RecError <= kUnknownStatusError));
+    for (int i = 0; i < parsed.FieldCount(); ++i)
+        FUZZ_CHECK(!parsed.RecField(i).contains(u',') && !parsed.RecField(i).contains(u'\r'));
+    // A field the line did not carry is absent, text and number.
+    FUZZ_CHECK(parsed.RecField(parsed.FieldCount()).isEmpty() && !parsed.RecValue(parsed.FieldCount()));
     // An "OK" status is never an error, and a known error status never reads as success.
-    if (parsed.field[2] == QLatin1String("OK"))
-        FUZZ_CHECK(parsed.error == 0);
-    if (!parsed.field[2].isEmpty() && parsed.field[2] != QLatin1String("OK") && parsed.field[1] != QLatin1String("WSA"))
-        FUZZ_CHECK(parsed.error != 0);
+    if (parsed.RecField(2) == QLatin1String("OK"))
+        FUZZ_CHECK(parsed.RecError == 0);
+    if (!parsed.RecField(2).isEmpty() && parsed.RecField(2) != QLatin1String("OK") && parsed.RecField(1) != QLatin1String("WSA"))
+        FUZZ_CHECK(parsed.RecError != 0);
+    if (parsed.Good())
+        FUZZ_CHECK(parsed.RecError == 0);
 }
 
 } // namespace
@@ -43,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& line : text.split(u'\r')) {
             CheckSplit(line);
             if (IsReplyTo(line, command)) {
-                const ParsedReply parsed = SplitReply(line);
-                FUZZ_CHECK(parsed.fieldCount >= 3);
-                FUZZ_CHECK(parsed.field[2].size() == 2);
+                const Reply parsed = ParseReply(line);
+                FUZZ_CHECK(parsed.FieldCount() >= 3);
+                FUZZ_CHECK(parsed.RecField(2).size() == 2);
             }
         }
     }
@@ -57,15 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::AnswerWithPieces(port, pieces, &written);
         CommandChannel channel(port, notifier, fuzz::NoWaits());
         QString sent = command;
-        const QString reply = channel.SendCommand(sent);
+        const Reply reply = channel.SendCommand(sent);
         // A reply is handed out only whole and in the reply form, and then the exchange succeeded.
-        if (!reply.isEmpty()) {
-            FUZZ_CHECK(!channel.ComFailed);
-            FUZZ_CHECK(sent.startsWith(u'0') || IsReplyTo(reply, sent));
-            channel.ParseReply(reply);
-            FUZZ_CHECK(channel.RecError == SplitReply(reply).error);
+        if (!reply.line.isEmpty()) {
+            FUZZ_CHECK(!reply.ComFailed && !channel.LastExchangeFailed());
+            FUZZ_CHECK(IsReplyTo(reply.line, sent));
+            FUZZ_CHECK(reply.RecError == ParseReply(reply.line).RecError);
         } else {
-            FUZZ_CHECK(channel.ComFailed || sent.startsWith(u'0'));
+            FUZZ_CHECK((reply.ComFailed && reply.FieldCount() == 0) || sent.startsWith(u'0'));
         }
         FUZZ_CHECK(!channel.Busy());
     }

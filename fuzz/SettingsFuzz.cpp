@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(table.LastMenu() >= -1 && table.LastMenu() < MenuTable::kMenus);
         for (int m = 0; m <= table.LastMenu(); ++m)
             for (int p = 0; p < table[m].ParameterCount(); ++p)
-                ParameterValueText(table, m, p);
+                if (const std::optional<double> value = table.Par(m, p).VAL)
+                    FUZZ_CHECK(!ParameterValueText(*value).contains(u','));
         const QString listing = Listing(table);
 
         // The cache reads back what it saved.

@@ -6,6 +6,7 @@
 #include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
 #include "link/EcuProbe.h"
+#include "link/RacReply.h"
 
 
 namespace corvane {
@@ -55,20 +56,7 @@ void HardwareTest::Raise(Request request)
         requests_[request] = true;
 }
 
-bool HardwareTest::Exchange(const QString& command, QString* reply)
-{
-    const QString line = channel_.SendCommand(command);
-    channel_.ParseReply(line);
-    if (reply)
-        *reply = line;
-    if (line.isEmpty() || channel_.ComFailed || channel_.RecError != 0)
-        return false;
-    // A whole reply has the form address, "HS", status.
-    const ParsedReply parsed = SplitReply(line);
-    return parsed.fieldCount >= 3 && parsed.field[1] == QLatin1String("HS");
-}
-
-void HardwareTest::Send(const QString& command) { Exchange(command); }
+bool HardwareTest::Send(const QString& command) { return channel_.SendCommand(command).Good(); }
 
 void HardwareTest::Tick()
 {
@@ -94,25 +82,26 @@ void HardwareTest::Tick()
     if (live() && Take(kDirect)) {
         Text2.clear();
         Q_EMIT Changed();
-        QString reply;
-        Exchange(Text1, &reply);
-        Text2 = reply;
+        Text2 = channel_.SendCommand(Text1).line;
         Q_EMIT Changed();
     }
     if (live() && Take(kReadCal)) {
         Text2.clear();
-        if (Exchange(Service(38, QStringLiteral("0")))) {
-            I1_Text = QString::number(qlonglong(WholePart(channel_.RecValue[3])));
-            I2_Text = QString::number(qlonglong(WholePart(channel_.RecValue[4])));
-            F1_Text = QString::number(qlonglong(WholePart(channel_.RecValue[5])));
-            F2_Text = QString::number(qlonglong(WholePart(channel_.RecValue[6])));
+        // Only a reply with all four values is shown: none is taken from elsewhere.
+        const Reply cal = channel_.SendCommand(Service(38, QStringLiteral("0")));
+        if (cal.Good() && cal.Carries(6)) {
+            const auto whole = [&cal](int field) { return QString::number(qlonglong(WholePart(*cal.RecValue(field)))); };
+            I1_Text = whole(3);
+            I2_Text = whole(4);
+            F1_Text = whole(5);
+            F2_Text = whole(6);
         }
         Q_EMIT Changed();
     }
     for (int row = 0; row < 2; ++row) {
         if (live() && Take(row == 0 ? kClearLow : kClearHigh)) {
             Text2.clear();
-            if (Exchange(Service(36, QStringLiteral("0"))))
+            if (Send(Service(36, QStringLiteral("0"))))
                 ClearRow(row);
             Q_EMIT Changed();
         }
@@ -190,30 +179,33 @@ void HardwareTest::Poll()
                                          "Close the window and open it again."));
     }
     const qint64 now = clock();
-    auto read = [&](int index, const QString& command, const std::function<void()>& show) {
+    // A read counts only when its reply carries every field it shows (`lastField` and those
+    // before): a short reply leaves the display as it was, and stale in time.
+    auto read = [&](int index, const QString& command, int lastField, const std::function<void(const Reply&)>& show) {
         if (closed_)
             return;
-        if (Exchange(command)) {
-            show();
+        if (const Reply reply = channel_.SendCommand(command); reply.Good() && reply.Carries(lastField)) {
+            show(reply);
             lastGood_[index] = now;
         }
         display_.stale[index] = lastGood_[index] < 0 || now - lastGood_[index] > channel_.Timing().hardwareTestStaleMs;
     };
-    const auto& v = channel_.RecValue;
-    read(0, QStringLiteral("1,RAC,1"), [&] {
-        display_.RPMNumLED = v[3];
-        display_.EGTNumLED = v[4];
+    const auto value = [](const Reply& reply, int field) { return *reply.RecValue(field); };
+    read(0, QStringLiteral("1,RAC,1"), 7, [&](const Reply& reply) {
+        const std::optional<RacValues> rac = DecodeRacReply(reply);
+        display_.RPMNumLED = rac->rpm;
+        display_.EGTNumLED = rac->egt;
     });
-    read(1, QStringLiteral("1,RS1,1"), [&] { display_.RPM2NumLED = v[4]; });
-    read(2, QStringLiteral("1,RSY,0"), [&] {
-        display_.TE_ADNumLED = WholePart(v[3]);
-        display_.KTY_ADNumLED = WholePart(v[4]);
-        display_.AirSpeedNumLED = WholePart(v[6]);
-        display_.ThrNumLED = v[7];
-        display_.AuxNumLED = v[8];
+    read(1, QStringLiteral("1,RS1,1"), 4, [&](const Reply& reply) { display_.RPM2NumLED = value(reply, 4); });
+    read(2, QStringLiteral("1,RSY,0"), 8, [&](const Reply& reply) {
+        display_.TE_ADNumLED = WholePart(value(reply, 3));
+        display_.KTY_ADNumLED = WholePart(value(reply, 4));
+        display_.AirSpeedNumLED = WholePart(value(reply, 6));
+        display_.ThrNumLED = value(reply, 7);
+        display_.AuxNumLED = value(reply, 8);
     });
-    read(3, QStringLiteral("1,RA1,1"), [&] { display_.KTYNumLED = v[4]; });
-    read(4, QStringLiteral("1,RG1,1"), [&] { display_.GPSTime = channel_.RecField[8]; });
+    read(3, QStringLiteral("1,RA1,1"), 4, [&](const Reply& reply) { display_.KTYNumLED = value(reply, 4); });
+    read(4, QStringLiteral("1,RG1,1"), 8, [&](const Reply& reply) { display_.GPSTime = reply.RecField(8); });
     Q_EMIT Changed();
 }
 
@@ -224,7 +216,7 @@ void HardwareTest::ChangeLineSpeed(const QString& wbd, qint32 baud)
     // The ECU takes the new speed with service 24, once its answer is out. Before that nothing
     // has changed: a refused or unanswered WBD or WEE (or a close) ends the change there.
     const qint32 oldBaud = channel_.Baudrate;
-    const bool prepared = Exchange(wbd) && !closed_ && Exchange(QStringLiteral("1,WEE,2")) && !closed_;
+    const bool prepared = Send(wbd) && !closed_ && Send(QStringLiteral("1,WEE,2")) && !closed_;
     if (!prepared) {
         notifier_.Message(QStringLiteral("The ECU did not take the line speed change; the line stays at %1 baud.")
                               .arg(oldBaud),
@@ -232,7 +224,7 @@ void HardwareTest::ChangeLineSpeed(const QString& wbd, qint32 baud)
         return;
     }
     qint32 found = baud;
-    if (!Exchange(Service(24, QStringLiteral("1")))) {
+    if (!Send(Service(24, QStringLiteral("1")))) {
         // Unconfirmed: the ECU may have switched and only its answer was lost. Look for it at
         // both speeds and follow it.
         if (ProbeEcu(channel_, channel_.ComPort, baud))
@@ -266,13 +258,13 @@ void HardwareTest::ChangeLineSpeed(const QString& wbd, qint32 baud)
 
 void HardwareTest::MeasureFlow()
 {
-    if (Exchange(Service(37, QStringLiteral("0")))) {
+    if (const Reply flow = channel_.SendCommand(Service(37, QStringLiteral("0"))); flow.Good() && flow.Carries(4)) {
         ++ticksSinceStart_;
         if (ticksSinceStart_ > kDiscardTicks && stopCountdown_ == 0) {
-            frequencySum_ += WholePart(channel_.RecValue[3]);
+            frequencySum_ += WholePart(*flow.RecValue(3));
             ++sampleCount_;
         }
-        impulseCount_ = RoundEven(channel_.RecValue[4]);
+        impulseCount_ = RoundEven(*flow.RecValue(4));
     }
     for (int row = 0; row < 2; ++row) {
         if (!measuring_[row])

@@ -160,9 +160,8 @@ private:
     };
     bool Take(Request request);
     void Raise(Request request);
-    // One exchange: the reply when it is whole and good, else nothing (the caller keeps its state).
-    bool Exchange(const QString& command, QString* reply = nullptr);
-    void Send(const QString& command);
+    // One exchange whose reply carries nothing the test shows: true when the ECU answered OK.
+    bool Send(const QString& command);
     void Poll();
     void ChangeLineSpeed(const QString& wbd, qint32 baud);
     void MeasureFlow();

@@ -20,32 +20,22 @@ const QString kBlockEnd = QStringLiteral("1,HS,OK");
 
 } // namespace
 
-int ErrorCodeForStatus(const QString& status)
-{
-    static const struct { const char* code; int error; } table[] = {
-        {"UC", 6}, {"PA", 7}, {"NA", 8}, {"PR", 9}, {"PL", 10}, {"DF", 11},
-    };
-    for (const auto& entry : table)
-        if (status == QLatin1String(entry.code))
-            return entry.error;
-    return status.isEmpty() ? 0 : kUnknownStatusError;
-}
+bool IsReplyTo(const QString& reply, const QString& command) { return IsReplyTo(ParseReply(reply), command); }
 
-bool IsReplyTo(const QString& reply, const QString& command)
+bool IsReplyTo(const Reply& parsed, const QString& command)
 {
-    const ParsedReply parsed = SplitReply(reply);
-    if (parsed.fieldCount < 3)
+    if (parsed.FieldCount() < 3)
         return false;
     // The address the command went to, as a number: " 3" and "3" are the same ECU.
     const QString commandAddress = command.section(u',', 0, 0).trimmed();
-    const QString replyAddress = parsed.field[0].trimmed();
+    const QString replyAddress = parsed.RecField(0).trimmed();
     bool ok = false;
     const int address = replyAddress.toInt(&ok);
     if (!ok || replyAddress.isEmpty() || address != commandAddress.toInt())
         return false;
-    if (parsed.field[1] != QLatin1String("HS") && parsed.field[1] != QLatin1String("WSA"))
+    if (parsed.RecField(1) != QLatin1String("HS") && parsed.RecField(1) != QLatin1String("WSA"))
         return false;
-    const QString& status = parsed.field[2];
+    const QString status = parsed.RecField(2);
     return status.size() == 2 && status[0].isUpper() && status[1].isUpper() && status[0].unicode() < 128
         && status[1].unicode() < 128;
 }
@@ -58,29 +48,6 @@ bool HoldsControlCharacter(const QString& text)
             return true;
     }
     return false;
-}
-
-ParsedReply SplitReply(const QString& line)
-{
-    ParsedReply parsed;
-    const QString extended = line + QLatin1Char('\r');
-    int position = 0;
-    int index = 0;
-    while (position < extended.size()) {
-        int end = position;
-        while (extended[end] != u',' && extended[end] != u'\r')
-            ++end;
-        if (index < ParsedReply::kFields) {
-            parsed.field[index] = extended.mid(position, end - position);
-            parsed.value[index] = LeadingNumber(parsed.field[index]);
-            parsed.fieldCount = index + 1;
-        }
-        ++index;
-        position = end + 1;
-    }
-    if (parsed.field[2] != QLatin1String("OK") && parsed.field[1] != QLatin1String("WSA"))
-        parsed.error = ErrorCodeForStatus(parsed.field[2]);
-    return parsed;
 }
 
 CommandChannel::CommandChannel(SerialPort& port, Notifier& notifier, const Timings& timings, QObject* parent)
@@ -211,7 +178,7 @@ bool CommandChannel::WaitForData(const QElapsedTimer& clock, int timeoutMs)
 
 QString CommandChannel::ReadLine(int timeoutMs)
 {
-    RxTimeout = false;
+    rxTimeout_ = false;
     LineTooLong = false;
     QElapsedTimer clock;
     clock.start();
@@ -226,7 +193,7 @@ QString CommandChannel::ReadLine(int timeoutMs)
             if (line.size() > kMaxLineChars) {
                 // No line of the protocol is this long: what comes is not a line of ours. It
                 // ends like a time-out, and the rest is discarded.
-                RxTimeout = true;
+                rxTimeout_ = true;
                 LineTooLong = true;
                 port_.DiscardInput();
                 break;
@@ -234,7 +201,7 @@ QString CommandChannel::ReadLine(int timeoutMs)
             continue;
         }
         if (!WaitForData(clock, timeoutMs)) {
-            RxTimeout = true;
+            rxTimeout_ = true;
             break;
         }
     }
@@ -244,7 +211,7 @@ QString CommandChannel::ReadLine(int timeoutMs)
     if (received > 0)
         Q_EMIT ByteCountsChanged(bytesSent_, bytesReceived_);
     Q_EMIT LastReceivedLine(line);
-    Trace(RxTimeout ? "RX(timeout)" : "RX", line);
+    Trace(rxTimeout_ ? "RX(timeout)" : "RX", line);
     return line;
 }
 
@@ -282,26 +249,24 @@ bool CommandChannel::AllowedInQuarantine(const QString& command)
     return mnemonic == QLatin1String("RTY") || mnemonic == QLatin1String("RSN");
 }
 
-QString CommandChannel::SendCommand(QString& command)
+Reply CommandChannel::SendCommand(QString& command)
 {
+    const auto refuse = [this] {
+        comFailed_ = true;
+        return Reply::Failed(false);
+    };
     if (HoldsControlCharacter(command)) {
-        ComFailed = true;
         Q_EMIT LineRefused(command);
-        return QString();
+        return refuse();
     }
     if (quarantined_ && !AllowedInQuarantine(command)) {
-        ComFailed = true;
         Q_EMIT QuarantineRefused(command);
-        return QString();
+        return refuse();
     }
-    if (!BeginExchange(command)) {
-        ComFailed = true;
-        return QString();
-    }
-    for (int i = 0; i < 10; ++i)
-        RecField[i].clear();
+    if (!BeginExchange(command))
+        return refuse();
     int attempts = 0;
-    QString result;
+    Reply result;
     for (;;) {
         OpenPort(ComPort, Baudrate);
         if (MultiMode == 1) {
@@ -325,8 +290,9 @@ QString CommandChannel::SendCommand(QString& command)
             }
         }
         QString reply;
+        Reply parsed;
         bool corrupt = false;
-        if (!RxTimeout) {
+        if (!rxTimeout_) {
             reply = ReadLine(timings_.replyTimeoutMs);
             SetReceivedText(ShowProtocol ? QStringLiteral("R:") + reply : QString());
             if (command.startsWith(u'0')) {
@@ -334,27 +300,27 @@ QString CommandChannel::SendCommand(QString& command)
                     reply = ReadLine(timings_.broadcastTimeoutMs);
                     SetReceivedText(ShowProtocol ? QStringLiteral("M:") + reply : QString());
                 } while (!reply.isEmpty());
-                RxTimeout = false;
-            } else if (!RxTimeout && !IsReplyTo(reply, command)) {
+                rxTimeout_ = false;
+            } else if (!rxTimeout_) {
+                parsed = ParseReply(reply);
                 // A whole line, but not a reply to this command: as good as none.
-                corrupt = true;
+                corrupt = !IsReplyTo(parsed, command);
             }
-            if (!RxTimeout && !corrupt)
+            if (!rxTimeout_ && !corrupt)
                 SetInfo(QString());
         }
-        if (!RxTimeout && !corrupt) {
-            result = reply;
+        if (!rxTimeout_ && !corrupt) {
+            // A broadcast's answers are no reply to anyone: it returns none.
+            result = parsed;
             if (reply.endsWith(QLatin1String("PR"))) {
                 notifier_.Message(QStringLiteral("Parameter Range Error"));
                 SetInfo(kRange);
             }
-            ComFailed = false;
             break;
         }
         // A reply cut off by the time-out, or not in the reply form, is never returned: no
         // caller may decode part of a reply.
-        ComFailed = true;
-        result.clear();
+        result = Reply::Failed(rxTimeout_);
         if (aborted_)
             break;
         FlushInput();
@@ -364,18 +330,10 @@ QString CommandChannel::SendCommand(QString& command)
             break;
         }
     }
+    comFailed_ = result.ComFailed;
+    Q_EMIT Replied(result);
     EndExchange();
     return result;
-}
-
-void CommandChannel::ParseReply(const QString& reply)
-{
-    const ParsedReply parsed = SplitReply(reply);
-    for (int i = 0; i < parsed.fieldCount; ++i) {
-        RecField[i] = parsed.field[i];
-        RecValue[i] = parsed.value[i];
-    }
-    RecError = parsed.error;
 }
 
 int CommandChannel::SendBlockCommand(const QString& sent)
@@ -409,8 +367,8 @@ int CommandChannel::SendBlockCommand(const QString& sent)
         OpenPort(ComPort, Baudrate);
         SendLine(command);
         const QString echo = ReadLine(timings_.blockEchoTimeoutMs);
-        echoed = !RxTimeout && echo == command;
-        garbled = garbled || (!RxTimeout && !echoed);
+        echoed = !rxTimeout_ && echo == command;
+        garbled = garbled || (!rxTimeout_ && !echoed);
         if (!echoed) {
             OpenPort(ComPort, Baudrate);
             FlushInput();
@@ -419,8 +377,8 @@ int CommandChannel::SendBlockCommand(const QString& sent)
     if (!echoed) {
         // No echo of ours: what follows is no answer to this command, and is not read as one.
         BlockEchoGarbled = garbled;
-        if (!RxTimeout && !garbled)
-            RxTimeout = true;
+        if (!rxTimeout_ && !garbled)
+            rxTimeout_ = true;
         EndExchange();
         return -1;
     }
@@ -429,7 +387,7 @@ int CommandChannel::SendBlockCommand(const QString& sent)
     constexpr int lastDataIndex = kBlockLines - 4;
     int counter = 0;
     int received = 0;
-    while (!RxTimeout) {
+    while (!rxTimeout_) {
         const QString line = ReadLine(timings_.blockLineTimeoutMs);
         ++received;
         if (LineTooLong) {
@@ -445,7 +403,7 @@ int CommandChannel::SendBlockCommand(const QString& sent)
         if (counter <= lastDataIndex) {
             BlockLine[counter] = line;
             ++counter;
-        } else if (!RxTimeout) {
+        } else if (!rxTimeout_) {
             BlockBeyond << line;
             ++BlockDropped;
         }

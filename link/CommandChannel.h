@@ -9,6 +9,7 @@
 // sent, BusyRefused is emitted) instead of interleaving.
 #include "common/Timings.h"
 #include "link/LinkSettings.h"
+#include "link/Reply.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,28 +24,13 @@ namespace corvane {
 class Notifier;
 class SerialPort;
 
-// The split of one reply line.
-struct ParsedReply {
-    static constexpr int kFields = 11;
-    std::array<QString, kFields> field;
-    std::array<double, kFields> value{};
-    int fieldCount = 0; // fields present in the line (capped at kFields)
-    int error = 0;      // RecError: 0, or 6..11 by the status table
-};
-
-// Splits a reply: 11 fields at most (later ones are dropped), each with its leading number,
-// and the error code from field 2 unless it is "OK" or field 1 is "WSA".
-ParsedReply SplitReply(const QString& line);
 // Whether a text holds a control character (C0, DEL or C1): such a text is no single command
 // line, and the channel sends none.
 bool HoldsControlCharacter(const QString& text);
-// RecError of a status: 6..11 by the status table; an error status the program does not know
-// gives kUnknownStatusError, so it is never taken for "OK".
-constexpr int kUnknownStatusError = 12;
-int ErrorCodeForStatus(const QString& status);
 // Whether `reply` is a whole reply line to `command`: the same address, "HS", and a status of
 // two capital letters. Anything else (a cut line, random bytes, another unit's line) is no reply.
 bool IsReplyTo(const QString& reply, const QString& command);
+bool IsReplyTo(const Reply& reply, const QString& command);
 
 class CommandChannel : public QObject, public LinkSettings {
     Q_OBJECT
@@ -64,12 +50,6 @@ public:
     // The link settings (ComPort, Baudrate, MultiMode, MultiModeAdr) come from LinkSettings.
     bool ShowProtocol = false;
 
-    // Outcome of the last exchange.
-    bool RxTimeout = false;
-    bool ComFailed = false;
-    std::array<QString, ParsedReply::kFields> RecField;
-    std::array<double, ParsedReply::kFields> RecValue{};
-    int RecError = 0;
     std::array<QString, kBlockLines> BlockLine;
 
     SerialPort& Port() { return port_; }
@@ -81,23 +61,28 @@ public:
     bool SendLine(const QString& line);
     // Writes the text as it stands (the probe's bare carriage returns, the modem's "+++").
     void SendRaw(const QString& text);
+    // One line, without its terminator; after a time-out (ReadTimedOut) what arrived so far,
+    // less its last character.
     QString ReadLine(int timeoutMs);
+    bool ReadTimedOut() const { return rxTimeout_; }
     QString ReadAvailable();
     void FlushInput();
     void WaitMs(int ms);
 
-    // One exchange: returns the reply line; empty, with ComFailed true, when no whole reply
-    // line in the reply form arrived in time (after the retries), or at once with nothing sent
-    // when the command holds a control character (LineRefused). In multi-address mode
-    // `command` is rewritten in place to the line actually sent.
-    QString SendCommand(QString& command);
-    QString SendCommand(const QString& command)
+    // One exchange: the reply as a value. ComFailed, with no line and no fields, when no whole
+    // reply line in the reply form arrived in time (after the retries), or at once with nothing
+    // sent when the command holds a control character (LineRefused). In multi-address mode
+    // `command` is rewritten in place to the line actually sent. A broadcast (address 0) gets
+    // no reply: empty, not failed.
+    Reply SendCommand(QString& command);
+    Reply SendCommand(const QString& command)
     {
         QString copy = command;
         return SendCommand(copy);
     }
-    // Fills RecField, RecValue and RecError from a reply line.
-    void ParseReply(const QString& reply);
+    // Whether the last exchange got no reply: the line is not answering (the connection watch
+    // and the leave lines go by it; replies are read from SendCommand's value only).
+    bool LastExchangeFailed() const { return comFailed_; }
     // Sends a command whose answer is several lines ending in "1,HS,OK"; stores them in
     // BlockLine from index 0 and returns the count described in the block convention (K data
     // lines give K + 1; no echo at all gives -1). In multi-address mode the command goes to
@@ -165,6 +150,7 @@ Q_SIGNALS:
     void TraceStopped(const QString& reason);       // a trace row could not be written: the trace ended
     void AbortRequested();
     void LineRefused(const QString& line);          // held a control character: nothing was sent
+    void Replied(const corvane::Reply& reply);      // the outcome of each SendCommand, as it returns
 
 private:
     bool WaitForData(const QElapsedTimer& clock, int timeoutMs);
@@ -177,6 +163,8 @@ private:
     Notifier& notifier_;
     Timings timings_;
     int busy_ = 0;
+    bool rxTimeout_ = false;
+    bool comFailed_ = false;
     bool aborted_ = false;
     bool stopped_ = false;
     bool quarantined_ = false;

@@ -16,15 +16,6 @@ const QString kReadSerial = QStringLiteral("1,RSN,1");
 
 } // namespace
 
-std::optional<ParsedReply> ExchangeFields(CommandChannel& channel, const QString& command)
-{
-    const QString reply = channel.SendCommand(command);
-    channel.ParseReply(reply);
-    if (reply.isEmpty() || channel.RecError != 0)
-        return std::nullopt;
-    return SplitReply(reply);
-}
-
 void EcuIdentity::SetEcuFoundText(const QString& text)
 {
     if (text == ecuFound_)
@@ -102,24 +93,24 @@ bool ReadEcuIdentity(CommandChannel& channel, EcuIdentity& identity, bool* bothA
 {
     identity.AcsFlag = false;
     identity.CapFlag2 = false;
-    const auto typeReply = ExchangeFields(channel, kReadType);
-    if (const auto& reply = typeReply) {
-        identity.EcuHardware = reply->field[3];
-        identity.EcuVersion = reply->value[4];
-        identity.LastRunTime = reply->value[5];
-        identity.TotalOpTime = reply->value[6];
-        identity.EcuSerial = reply->field[7];
-        identity.EcuType = reply->field[8];
+    const Reply type = channel.SendCommand(kReadType);
+    if (type.Good()) {
+        identity.EcuHardware = type.RecField(3);
+        identity.EcuVersion = type.RecValue(4).value_or(0);
+        identity.LastRunTime = type.RecValue(5).value_or(0);
+        identity.TotalOpTime = type.RecValue(6).value_or(0);
+        identity.EcuSerial = type.RecField(7);
+        identity.EcuType = type.RecField(8);
     }
     identity.AcsFlag = true;
     identity.CapFlag2 = true;
     identity.CapFlag3 = true;
-    const auto serialReply = ExchangeFields(channel, kReadSerial);
-    if (serialReply)
-        identity.EcuSerial = serialReply->field[3];
+    const Reply serial = channel.SendCommand(kReadSerial);
+    if (serial.Good())
+        identity.EcuSerial = serial.RecField(3);
     if (bothAnswered)
-        *bothAnswered = typeReply && serialReply;
-    return typeReply.has_value();
+        *bothAnswered = type.Good() && serial.Good();
+    return type.Good();
 }
 
 QString StoredSerial(const SettingsStore& store)
@@ -155,10 +146,10 @@ bool ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
 {
     // A time-out counts as a failed read as much as an error status does: the hardware text and
     // pilot name stay as they were instead of being emptied.
-    const auto reply = ExchangeFields(channel, kReadType);
-    if (!reply)
+    const Reply type = channel.SendCommand(kReadType);
+    if (!type.Good())
         return false;
-    identity.EcuHardware = reply->field[3];
+    identity.EcuHardware = type.RecField(3);
     const std::optional<bool> capable = PilotCapable(identity.EcuHardware);
     if (!capable)
         return true;
@@ -166,11 +157,11 @@ bool ReadEcuVersionAndPilot(CommandChannel& channel, EcuIdentity& identity)
         identity.PilotNameText.clear();
         return true;
     }
-    const auto serial = ExchangeFields(channel, kReadSerial);
-    if (!serial)
+    const Reply serial = channel.SendCommand(kReadSerial);
+    if (!serial.Good())
         return false;
-    identity.EcuSerial = serial->field[3];
-    identity.PilotNameText = serial->field[4];
+    identity.EcuSerial = serial.RecField(3);
+    identity.PilotNameText = serial.RecField(4);
     return true;
 }
 

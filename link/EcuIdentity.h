@@ -15,11 +15,6 @@ namespace corvane {
 class Notifier;
 class SettingsStore;
 
-// One exchange whose reply is used: the reply's own fields when it arrived with status OK,
-// nothing after a time-out or an error status. The channel's RecField/RecValue/RecError are
-// filled as for every caller; the fields returned never carry values of an older reply.
-std::optional<ParsedReply> ExchangeFields(CommandChannel& channel, const QString& command);
-
 class EcuIdentity : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -31,7 +32,7 @@ ExchangeWatch::ExchangeWatch(CommandChannel& channel, QObject* parent) : QObject
     connect(&bound_, &QTimer::timeout, this, [this] {
         Stop(QStringLiteral("gave up: the operation ran past its bound of %1 s").arg(boundMs_ / 1000.0, 0, 'f', 1));
     });
-    connect(&channel_, &CommandChannel::LastReceivedLine, this, [this](const QString& line) { lastLine_ = line; });
+    connect(&channel_, &CommandChannel::Replied, this, [this](const Reply& reply) { lastReply_ = reply; });
     connect(&channel_, &CommandChannel::LastSentLine, this, [this](const QString& line) { lastSent_ = line; });
     connect(&channel_, &CommandChannel::ExchangeEnded, this, &ExchangeWatch::ExchangeEnded);
     connect(&channel_, &CommandChannel::DeviceLost, this, [this](const QString& reason) {
@@ -80,7 +81,9 @@ void ExchangeWatch::Stop(const QString& reason)
 void ExchangeWatch::ExchangeEnded()
 {
     ++exchanges_;
-    if (channel_.ComFailed) {
+    // A block read or a probe gives no reply value: it is judged by its owner, not here.
+    const Reply reply = std::exchange(lastReply_, Reply());
+    if (reply.ComFailed) {
         ++noAnswer_;
         if (firstFailure_.isEmpty())
             firstFailure_ = QStringLiteral("%1 got no good answer").arg(lastSent_);
@@ -89,11 +92,11 @@ void ExchangeWatch::ExchangeEnded()
         return;
     }
     inARow_ = 0;
-    const ParsedReply reply = SplitReply(lastLine_);
-    if (reply.error != 0) {
+    if (reply.Refused()) {
         ++refused_;
+        refusedStatus_ = reply.RecField(2);
         if (firstFailure_.isEmpty())
-            firstFailure_ = QStringLiteral("%1 was refused (status %2)").arg(lastSent_, reply.field[2]);
+            firstFailure_ = QStringLiteral("%1 was refused (status %2)").arg(lastSent_, reply.RecField(2));
     }
 }
 

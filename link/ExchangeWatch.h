@@ -5,6 +5,8 @@
 // in a row get no good answer, or its owner stops it. Ending early stops the channel's exchanges
 // (the one in flight returns at once, later ones fail without sending), so the operation always
 // reaches its normal end; `AllowExchanges` on the watch's end opens the line again.
+#include "link/Reply.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -53,6 +55,8 @@ public:
     // The first exchange that failed, in words: "1,RMI, 2 was refused (status NA)" or
     // "1,RPL, 0, 3 got no good answer"; empty while none failed.
     QString FirstFailure() const { return firstFailure_; }
+    // The status the ECU gave with the latest exchange it refused ("NA"); empty while none was.
+    QString RefusedStatus() const { return refusedStatus_; }
 
 Q_SIGNALS:
     void Stopping();
@@ -63,9 +67,10 @@ private:
     CommandChannel& channel_;
     QTimer bound_;
     qint64 boundMs_ = 0;
-    QString lastLine_;
+    Reply lastReply_; // of the SendCommand that is ending
     QString lastSent_;
     QString firstFailure_;
+    QString refusedStatus_;
     int exchanges_ = 0;
     int noAnswer_ = 0;
     int refused_ = 0;

@@ -23,8 +23,7 @@ bool RunLineSteps(CommandChannel& channel, const QList<LineStep>& steps)
                 return false;
             line = *built;
         }
-        const QString reply = channel.SendCommand(line);
-        if (reply.isEmpty() || channel.ComFailed || SplitReply(reply).error != 0)
+        if (!channel.SendCommand(line).Good())
             return false;
     }
     return true;

@@ -28,7 +28,7 @@ double AppLiveAccess::ParameterValue(ParamLocation location) const
 {
     if (!MenuTable::ValidParameter(location.menu, location.par))
         return 0.0;
-    return ParameterNumber(context_.menus.Par(location.menu, location.par).VAL);
+    return context_.menus.Par(location.menu, location.par).VAL.value_or(0.0);
 }
 
 int AppLiveAccess::ModeBits() const { return context_.modes.MasterMode; }

@@ -24,27 +24,27 @@ void GpsDecoder::Reset()
     prevFix_.clear();
 }
 
-void GpsDecoder::DecodeRg2(const ParsedReply& reply, GpsDisplay& display)
+void GpsDecoder::DecodeRg2(const Reply& reply, GpsDisplay& display)
 {
-    const QString letters = reply.field[3];
+    const QString letters = reply.RecField(3);
     latLetter_ = letters.left(1);
     lonLetter_ = letters.right(1);
-    display.fix = GeneralNumber(reply.value[4]);
-    display.satellites = GeneralNumber(reply.value[5]);
+    display.fix = GeneralNumber(reply.RecValue(4).value_or(0));
+    display.satellites = GeneralNumber(reply.RecValue(5).value_or(0));
 }
 
-void GpsDecoder::DecodeRg1(const ParsedReply& reply, GpsDisplay& display)
+void GpsDecoder::DecodeRg1(const Reply& reply, GpsDisplay& display)
 {
-    display.latitude = reply.field[3] + latLetter_;
-    display.longitude = reply.field[4] + lonLetter_;
-    display.altitude = WholePart(reply.value[5]);
-    display.groundSpeed = OneDecimal(reply.value[6]);
-    display.course = OneDecimal(reply.value[7]);
-    display.time = GpsTimeText(reply.value[8]);
+    display.latitude = reply.RecField(3) + latLetter_;
+    display.longitude = reply.RecField(4) + lonLetter_;
+    display.altitude = WholePart(reply.RecValue(5).value_or(0));
+    display.groundSpeed = OneDecimal(reply.RecValue(6).value_or(0));
+    display.course = OneDecimal(reply.RecValue(7).value_or(0));
+    display.time = GpsTimeText(reply.RecValue(8).value_or(0));
 
     const QString fixNow = display.fix;
     if (LeadingNumber(fixNow) == 1.0 && !prevFix_.isEmpty() && LeadingNumber(prevFix_) == 1.0) {
-        const double altitude = reply.value[5];
+        const double altitude = reply.RecValue(5).value_or(0);
         if (altitude < stats_.GpsAltMin)
             stats_.GpsAltMin = altitude;
         if (altitude > stats_.GpsAltMax)
@@ -55,12 +55,12 @@ void GpsDecoder::DecodeRg1(const ParsedReply& reply, GpsDisplay& display)
     ShowStats(display);
 }
 
-void GpsDecoder::DecodeRg3(const ParsedReply& reply, GpsDisplay& display)
+void GpsDecoder::DecodeRg3(const Reply& reply, GpsDisplay& display)
 {
-    display.distance = OneDecimal(reply.value[3]);
-    display.maxRadius = WholePart(reply.value[4]);
-    display.gForce = OneDecimal(reply.value[5]);
-    display.maxG = GeneralNumber(TwoDecimals(reply.value[6]));
+    display.distance = OneDecimal(reply.RecValue(3).value_or(0));
+    display.maxRadius = WholePart(reply.RecValue(4).value_or(0));
+    display.gForce = OneDecimal(reply.RecValue(5).value_or(0));
+    display.maxG = GeneralNumber(TwoDecimals(reply.RecValue(6).value_or(0)));
 }
 
 void GpsDecoder::ResetAltitude(GpsDisplay& display)

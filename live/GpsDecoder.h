@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-struct ParsedReply;
+class Reply;
 
 // Lowest and highest altitude seen and their spread; one instance for the program run.
 struct GpsAltitudeStats {
@@ -41,9 +41,9 @@ public:
 
     // Starts a run of the live loop: letters and the previous fix are forgotten.
     void Reset();
-    void DecodeRg2(const ParsedReply& reply, GpsDisplay& display);
-    void DecodeRg1(const ParsedReply& reply, GpsDisplay& display);
-    void DecodeRg3(const ParsedReply& reply, GpsDisplay& display);
+    void DecodeRg2(const Reply& reply, GpsDisplay& display);
+    void DecodeRg1(const Reply& reply, GpsDisplay& display);
+    void DecodeRg3(const Reply& reply, GpsDisplay& display);
     // A click on the altitude display: min and max restart from the altitude shown.
     void ResetAltitude(GpsDisplay& display);
 

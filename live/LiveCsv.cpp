@@ -38,38 +38,43 @@ QString LiveCsvRow(double seconds, bool acs, const LiveCsvReads& reads)
 {
     if (!reads.rac)
         return QString();
-    const ParsedReply& rac = *reads.rac;
-    QStringList columns = {FormatPattern(seconds, QStringLiteral("0.000")), GeneralNumber(rac.value[3]),
-                           GeneralNumber(rac.value[4]), GeneralNumber(rac.value[5]), GeneralNumber(rac.value[6]),
-                           CsvText(StateName(StateIndex(rac.value[6]))), GeneralNumber(rac.value[7])};
-    const auto add = [&columns](const std::optional<ParsedReply>& reply, const QList<int>& fields) {
-        for (int field : fields)
-            columns << (reply ? GeneralNumber(reply->value[field]) : QString());
+    const RacValues& rac = *reads.rac;
+    QStringList columns = {FormatPattern(seconds, QStringLiteral("0.000")), GeneralNumber(rac.rpm),
+                           GeneralNumber(rac.egt), GeneralNumber(rac.pump), GeneralNumber(rac.state),
+                           CsvText(StateName(StateIndex(rac.state))), GeneralNumber(rac.throttle)};
+    // A field the reply did not carry leaves its column empty, as a failed read does.
+    const auto value = [](const std::optional<Reply>& reply, int field) {
+        return reply ? reply->RecValue(field) : std::nullopt;
+    };
+    const auto add = [&](const std::optional<Reply>& reply, const QList<int>& fields) {
+        for (int field : fields) {
+            const std::optional<double> number = value(reply, field);
+            columns << (number ? GeneralNumber(*number) : QString());
+        }
     };
     if (acs) {
         add(reads.rai, {3, 4, 5});
         add(reads.rfi, {3, 4, 5, 6, 7});
     } else {
         add(reads.rss, {5});
-        columns << (reads.rsy ? GeneralNumber(RsyBatteryVolts(reads.rsy->value[5])) : QString());
+        const std::optional<double> count = value(reads.rsy, 5);
+        columns << (count ? GeneralNumber(RsyBatteryVolts(*count)) : QString());
     }
     return columns.join(u',');
 }
 
-std::optional<ParsedReply> LiveCsvSampler::Read(const QString& command)
+std::optional<Reply> LiveCsvSampler::Read(const QString& command)
 {
-    const QString reply = channel_.SendCommand(command);
-    channel_.ParseReply(reply);
-    const ParsedReply parsed = SplitReply(reply);
-    if (reply.isEmpty() || parsed.error != 0)
+    const Reply reply = channel_.SendCommand(command);
+    if (!reply.Good())
         return std::nullopt;
-    return parsed;
+    return reply;
 }
 
 QString LiveCsvSampler::Sample(double seconds)
 {
     LiveCsvReads reads;
-    reads.rac = Read(QStringLiteral("1,RAC,1"));
+    reads.rac = DecodeRacReply(channel_.SendCommand(QStringLiteral("1,RAC,1")));
     if (!reads.rac)
         return QString();
     if (acs_) {

@@ -2,6 +2,7 @@
 // Live values as CSV rows for logging a run from a script: the fast-tick reads of the live
 // window (RAC, then RAI and RFI on ACS firmware, RSS and RSY otherwise), one row per sample.
 #include "link/CommandChannel.h"
+#include "link/RacReply.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,8 @@ namespace corvane {
 
 // The good replies of one sample; a read that failed is absent and leaves its columns empty.
 struct LiveCsvReads {
-    std::optional<ParsedReply> rac, rai, rfi, rss, rsy;
+    std::optional<RacValues> rac;
+    std::optional<Reply> rai, rfi, rss, rsy;
 };
 
 // The column names, and one row (empty without a good engine read, RAC).
@@ -29,7 +31,7 @@ public:
     QString Sample(double seconds);
 
 private:
-    std::optional<ParsedReply> Read(const QString& command);
+    std::optional<Reply> Read(const QString& command);
 
     CommandChannel& channel_;
     bool acs_;

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
+#include "link/RacReply.h"
 #include "link/ServiceCommand.h"
 #include "live/LiveFormat.h"
 #include "live/LiveRecording.h"
@@ -59,19 +60,20 @@ LiveCycle::~LiveCycle()
 
 // ---- exchanges --------------------------------------------------------------------------
 
-bool LiveCycle::Exchange(const QString& command, ParsedReply* reply)
+bool LiveCycle::Exchange(const QString& command, Reply* reply)
+{
+    const Reply answer = Send(command);
+    if (reply)
+        *reply = answer;
+    return answer.Good();
+}
+
+Reply LiveCycle::Send(const QString& command)
 {
     if (CloseRequested && (inTurn_ || loading_ || startingUp_))
         throw TurnAbandoned();
-    const QString line = channel_.SendCommand(command);
-    channel_.ParseReply(line);
-    const ParsedReply parsed = SplitReply(line);
-    if (reply)
-        *reply = parsed;
-    return !line.isEmpty() && parsed.error == 0;
+    return channel_.SendCommand(command);
 }
-
-void LiveCycle::Send(const QString& command) { Exchange(command); }
 
 double LiveCycle::ReRead(ParamLocation location)
 {
@@ -111,7 +113,7 @@ void LiveCycle::Load()
         && leaveQueue_->Withdraw(LeaveLines()))
         withdrawn = LeaveLines();
     try {
-        ParsedReply rsp;
+        Reply rsp;
         if (Exchange(QStringLiteral("1,RSP,0"), &rsp)) {
             pulses_ = PulseConstants::FromReply(&rsp);
             pulsesRead_ = true;
@@ -371,17 +373,16 @@ void LiveCycle::FastTick()
             break;
         }
     }
-    ParsedReply rac;
-    if (Exchange(QStringLiteral("1,RAC,1"), &rac)) {
-        tickReads_.rac = rac;
+    if (const std::optional<RacValues> rac = DecodeRacReply(Send(QStringLiteral("1,RAC,1")))) {
+        tickReads_.rac = *rac;
         lastGood_.restart();
         if (linkDown_ && !display_.foreignEcu)
             display_.linkNote = display_.stopPending ? QStringLiteral("The ECU answers again: sending the stop.")
                                                      : QStringLiteral("The ECU answers again.");
         linkDown_ = false;
-        DecodeRac(rac);
+        DecodeRac(*rac);
         StateMemory();
-        ThrottleDisplay(rac.value[7]);
+        ThrottleDisplay(rac->throttle);
         ShaftSpeed();
     } else {
         linkDown_ = true;
@@ -401,21 +402,21 @@ void LiveCycle::FastTick()
     Changed();
 }
 
-void LiveCycle::DecodeRac(const ParsedReply& rac)
+void LiveCycle::DecodeRac(const RacValues& rac)
 {
-    const double rpm = rac.value[3];
+    const double rpm = rac.rpm;
     display_.rpmNeedle = rpm / 1000.0;
     display_.rpmReadout = RpmReadout(rpm);
     AddPoint(LiveSeries::Rpm, SinceCycleStart(), display_.rpmReadout);
 
-    display_.egt = rac.value[4];
+    display_.egt = rac.egt;
     AddPoint(LiveSeries::Egt, SinceCycleStart(), display_.egt);
 
-    display_.pump = rac.value[5];
+    display_.pump = rac.pump;
 
     display_.actLed = !display_.actLed;
     display_.pumpLed = display_.pump >= kPumpRunningVolts;
-    run_.goodState = StateIndex(rac.value[6]);
+    run_.goodState = StateIndex(rac.state);
     display_.stateIndex = run_.goodState;
     display_.stateName = StateName(run_.goodState);
 }
@@ -464,10 +465,10 @@ void LiveCycle::ShaftSpeed()
     if (run_.turbRatio == 0.0 || run_.gearRatio == 0.0)
         return;
     if (Id().EngineClass == 2) {
-        ParsedReply rs1;
+        Reply rs1;
         if (Exchange(QStringLiteral("1,RS1,1"), &rs1)) {
-            display_.rotorNeedle = rs1.value[5] / run_.turbRatio;
-            display_.rotorSetNeedle = rs1.value[3] / run_.gearRatio / run_.turbRatio;
+            display_.rotorNeedle = rs1.RecValue(5).value_or(0) / run_.turbRatio;
+            display_.rotorSetNeedle = rs1.RecValue(3).value_or(0) / run_.gearRatio / run_.turbRatio;
         }
     } else if (Id().EngineClass == 1) {
         display_.rotorNeedle = display_.rpmReadout / run_.turbRatio;
@@ -477,7 +478,7 @@ void LiveCycle::ShaftSpeed()
 
 void LiveCycle::GpsReads()
 {
-    ParsedReply reply;
+    Reply reply;
     if (Exchange(QStringLiteral("1,RG2,1"), &reply))
         gps_.DecodeRg2(reply, display_.gps);
     if (Exchange(QStringLiteral("1,RG1,1"), &reply))
@@ -489,20 +490,20 @@ void LiveCycle::GpsReads()
 void LiveCycle::AirSpeedRead()
 {
     if (display_.showAirSpeed) {
-        ParsedReply reply;
+        Reply reply;
         if (Id().AcsFlag) {
             if (Exchange(QStringLiteral("1,RAI,0"), &reply)) {
                 tickReads_.rai = reply;
-                run_.airSpeed = reply.value[3];
-                run_.airSpeedSet = reply.value[4];
-                run_.flightDistance = reply.value[5];
-                run_.maxSpeed = reply.value[6];
-                run_.avgSpeed = reply.value[7];
+                run_.airSpeed = reply.RecValue(3).value_or(0);
+                run_.airSpeedSet = reply.RecValue(4).value_or(0);
+                run_.flightDistance = reply.RecValue(5).value_or(0);
+                run_.maxSpeed = reply.RecValue(6).value_or(0);
+                run_.avgSpeed = reply.RecValue(7).value_or(0);
                 display_.distanceLine = DistanceLine(run_.flightDistance, run_.maxSpeed, run_.avgSpeed);
             }
         } else if (Exchange(QStringLiteral("1,RSS,0"), &reply)) {
             tickReads_.rss = reply;
-            run_.airSpeed = reply.value[5];
+            run_.airSpeed = reply.RecValue(5).value_or(0);
             display_.distanceLine.clear();
         }
         display_.airSpeed = run_.airSpeed;
@@ -517,19 +518,19 @@ void LiveCycle::AirSpeedRead()
 void LiveCycle::BatteryAndFuelReads()
 {
     run_.batteryVolts = 0;
-    ParsedReply reply;
+    Reply reply;
     if (Id().AcsFlag && Exchange(QStringLiteral("1,RFI,0"), &reply)) {
         tickReads_.rfi = reply;
-        run_.fuelFlow = reply.value[3];
-        run_.fuelRest = reply.value[4];
-        run_.setRpm = reply.value[5];
-        run_.batteryVolts = reply.value[6];
-        run_.runTimeSec = reply.value[7];
+        run_.fuelFlow = reply.RecValue(3).value_or(0);
+        run_.fuelRest = reply.RecValue(4).value_or(0);
+        run_.setRpm = reply.RecValue(5).value_or(0);
+        run_.batteryVolts = reply.RecValue(6).value_or(0);
+        run_.runTimeSec = reply.RecValue(7).value_or(0);
         display_.setRpmNeedle = run_.setRpm / 1000.0;
     }
     if (display_.showBattery && !Id().AcsFlag && Exchange(QStringLiteral("1,RSY,0"), &reply)) {
         tickReads_.rsy = reply;
-        run_.batteryVolts = RsyBatteryVolts(reply.value[5]);
+        run_.batteryVolts = RsyBatteryVolts(reply.RecValue(5).value_or(0));
     }
     display_.battery = run_.batteryVolts;
 }
@@ -638,8 +639,7 @@ void LiveCycle::StartButton()
         } else {
             StopRequested = false;
             if (display_.remoteOn && run_.goodState != 0) {
-                StopEngine();
-                if (channel_.ComFailed) {
+                if (!StopEngine()) {
                     StopRequested = true; // tried again on the next turn
                     StopPending();
                     return;
@@ -720,7 +720,7 @@ void LiveCycle::StartEngine()
     Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
 }
 
-void LiveCycle::StopEngine()
+bool LiveCycle::StopEngine()
 {
     if (!display_.alternate) {
         display_.turbStartOn = true;
@@ -729,15 +729,14 @@ void LiveCycle::StopEngine()
         display_.auxPosition = 0;
         Changed();
         Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
-        Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
-        return;
+        return !Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid)).ComFailed;
     }
     display_.throttle = 0;
     display_.trim = 100;
     display_.auxPosition = 0;
     run_.setpointSent = false; // the stop ends the set point
     Changed();
-    Send(QStringLiteral("1,TCO,0"));
+    return !Send(QStringLiteral("1,TCO,0")).ComFailed;
 }
 
 // ---- slow tick ------------------------------------------------------------------------------
@@ -754,9 +753,9 @@ void LiveCycle::SlowTick()
         AddFuel(run_.fuelRest);
         AddFuelFlow(run_.fuelFlow);
     } else {
-        ParsedReply ri1;
+        Reply ri1;
         if (Exchange(QStringLiteral("1,RI1,"), &ri1)) {
-            display_.runTime = RunTimeText(ri1.value[6]);
+            display_.runTime = RunTimeText(ri1.RecValue(6).value_or(0));
             AddFuel(ReRead(loc_.fuelRest));
             AddFuelFlow(ReRead(loc_.fuelFlow));
         }

@@ -25,7 +25,7 @@ class CommandChannel;
 class EcuIdentity;
 class LeaveQueue;
 class LiveRecording;
-struct ParsedReply;
+class Reply;
 
 // A coloured band of an analog gauge, from start to end on its scale.
 struct GaugeBand {
@@ -200,8 +200,8 @@ private:
     };
 
     // One exchange; true with `reply` filled when the reply came and carries no error.
-    bool Exchange(const QString& command, ParsedReply* reply = nullptr);
-    void Send(const QString& command);
+    bool Exchange(const QString& command, Reply* reply = nullptr);
+    Reply Send(const QString& command);
     double ReRead(ParamLocation location);
     void WaitForFlag();
     void RaiseLoopFlag(bool& flag);
@@ -213,7 +213,7 @@ private:
 
     void SetUpShaftEngine();
     void LayOutRpmScale(double scaleMax);
-    void DecodeRac(const ParsedReply& rac);
+    void DecodeRac(const RacValues& rac);
     void StateMemory();
     void ThrottleDisplay(double racThrottle);
     void ShaftSpeed();
@@ -223,7 +223,8 @@ private:
     void ServeRequests();
     void StartButton();
     void StartEngine();
-    void StopEngine();
+    // False when the ECU did not answer the last of its lines (the stop is tried again).
+    bool StopEngine();
     void AddFuel(double rest);
     void AddFuelFlow(double flow);
     void Leave();

@@ -18,13 +18,8 @@ QString ParKey(int parameter, const char* name) { return QStringLiteral("P_%1_%2
 QString ItemKey(int parameter, int item) { return QStringLiteral("P_%1_%2_ITNAM").arg(parameter).arg(item); }
 
 // VAL in the "."-only form, without the sign blank, so that it reads back with the leading-number
-// parse; a text that is no number is kept as it is.
-QString CachedValue(const QVariant& value)
-{
-    bool ok = false;
-    const double number = ParameterNumber(value, &ok);
-    return ok ? GeneralNumber(number) : value.toString();
-}
+// parse; a value that is no number keeps its text.
+QString CachedValue(const MenuParameter& par) { return par.VAL ? GeneralNumber(*par.VAL) : par.ValueText; }
 
 } // namespace
 
@@ -40,7 +35,7 @@ void SaveMenuCache(SettingsStore& store, const MenuTable& table, const QString& 
         for (int p = 0; p < menu.ParameterCount(); ++p) {
             const MenuParameter& par = menu.Par[p];
             store.WriteText(section, ParKey(p, "NAM"), par.NAM);
-            store.WriteText(section, ParKey(p, "VAL"), CachedValue(par.VAL));
+            store.WriteText(section, ParKey(p, "VAL"), CachedValue(par));
             store.WriteNumber(section, ParKey(p, "MIN"), par.MIN);
             store.WriteNumber(section, ParKey(p, "MAX"), par.MAX);
             store.WriteBool(section, ParKey(p, "CHEN"), par.CHEN);
@@ -74,7 +69,7 @@ void LoadMenuCache(const SettingsStore& store, MenuTable& table)
             // The cache keeps the number only, in the "." form; its text stands in for the ECU's
             // value field. Anything else stays text, which is never written to the ECU.
             const std::optional<double> number = PointFormNumber(value);
-            par.VAL = number ? QVariant(*number) : QVariant(value);
+            par.VAL = number;
             par.ValueText = number ? GeneralNumber(*number) : value;
             par.MIN = store.ReadNumber(section, ParKey(p, "MIN"), 0);
             par.MAX = store.ReadNumber(section, ParKey(p, "MAX"), 0);

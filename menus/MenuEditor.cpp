@@ -86,14 +86,14 @@ MenuEditor::ParameterView MenuEditor::SelectParameter(int parameter)
     state_.LastPar[std::clamp(state_.CurMenu, 0, int(state_.LastPar.size()) - 1)] = parameter;
     if (receiving)
         receiving(true);
-    const bool read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, parameter);
+    const Reply read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, parameter);
     if (receiving)
         receiving(false);
     ParameterView view = View();
-    if (!read)
-        view.status = context_.channel.ComFailed ? QStringLiteral("No answer: the value shown is the one read before.")
-                                                 : QStringLiteral("The ECU refused the read (%1): the value shown is the one read before.")
-                                                       .arg(context_.channel.RecField[2]);
+    if (!read.Good())
+        view.status = !read.Refused() ? QStringLiteral("No answer: the value shown is the one read before.")
+                                      : QStringLiteral("The ECU refused the read (%1): the value shown is the one read before.")
+                                            .arg(read.RecField(2));
     return view;
 }
 
@@ -110,13 +110,11 @@ MenuEditor::ParameterView MenuEditor::View() const
         view.choice = true;
         for (int i = 0; i <= par.LastItem(); ++i)
             view.items << par.ITNAM[i];
-        const long long item = RoundEven(ParameterNumber(par.VAL));
+        const long long item = par.VAL ? RoundEven(*par.VAL) : -1;
         view.item = item >= 0 && item < view.items.size() ? int(item) : -1;
         return view;
     }
-    bool number = false;
-    const double value = ParameterNumber(par.VAL, &number);
-    view.value = number ? DisplayNumber(value) : par.VAL.toString();
+    view.value = par.VAL ? DisplayNumber(*par.VAL) : par.ValueText;
     view.rangeVisible = par.CHEN;
     view.range = QStringLiteral("Range: ") + DisplayNumber(par.MIN) + QStringLiteral(".. ") + DisplayNumber(par.MAX);
     return view;
@@ -144,19 +142,17 @@ MenuEditor::Commit MenuEditor::CommitValue(const QString& text)
         value = par.MAX;
     else if (value < par.MIN)
         value = par.MIN;
-    const QVariant before = par.VAL;
-    par.VAL = value;
-    commit.shown = DisplayNumber(value);
-    if (!par.CHEN && !context_.modes.MayWriteLockedParameters())
+    if (!par.CHEN && !context_.modes.MayWriteLockedParameters()) {
+        commit.shown = View().value; // nothing is written: the box keeps what the ECU holds
         return commit;
-    Commit written = Write();
-    written.shown = commit.shown;
+    }
+    Commit written = Write(value);
+    written.shown = DisplayNumber(value);
     if (written.refused) {
         // Whatever the ECU made of it, the box shows what the ECU holds, not what was typed.
-        par.VAL = before;
         if (receiving)
             receiving(true);
-        const bool read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, p);
+        const bool read = ReadParameterValue(context_.channel, context_.menus, state_.CurMenu, p).Good();
         if (receiving)
             receiving(false);
         written.shown = View().value;
@@ -175,29 +171,29 @@ MenuEditor::Commit MenuEditor::CommitItem(int index)
     MenuParameter& par = context_.menus.Par(state_.CurMenu, p);
     if (!par.ITSEL || index < 0 || index > par.LastItem())
         return commit;
-    par.VAL = index;
     if (!par.CHEN && !context_.modes.MayWriteLockedParameters())
         return commit;
-    return Write();
+    return Write(index);
 }
 
-MenuEditor::Commit MenuEditor::Write()
+MenuEditor::Commit MenuEditor::Write(double value)
 {
     Commit commit;
     if (transmitting)
         transmitting(true);
-    QString reply;
-    commit.sent = WriteParameterValue(context_.channel, context_.menus, state_.CurMenu, CurrentParameter(), &reply);
+    const std::optional<Reply> reply
+        = WriteParameterValue(context_.channel, context_.menus, state_.CurMenu, CurrentParameter(), value);
     if (transmitting)
         transmitting(false);
-    if (!commit.sent)
+    commit.sent = reply.has_value();
+    if (!reply)
         return commit;
-    if (reply.isEmpty() || context_.channel.ComFailed) {
+    if (reply->ComFailed) {
         commit.message = QStringLiteral("The ECU did not answer: the value may not have been written.");
         commit.refused = true;
-    } else if (const ParsedReply parsed = SplitReply(reply); parsed.error != 0) {
-        commit.message = parsed.error == 9 ? QStringLiteral("The ECU refused the value: Parameter Range Error.")
-                                           : QStringLiteral("The ECU refused the value (status %1).").arg(parsed.field[2]);
+    } else if (reply->RecError != 0) {
+        commit.message = reply->RecError == 9 ? QStringLiteral("The ECU refused the value: Parameter Range Error.")
+                                              : QStringLiteral("The ECU refused the value (status %1).").arg(reply->RecField(2));
         commit.refused = true;
     }
     return commit;

@@ -113,7 +113,7 @@ public:
     int CurrentParameter() const;
 
 private:
-    Commit Write();
+    Commit Write(double value);
 
     MenuEditorLinks context_;
     MenuEditorState& state_;

@@ -9,6 +9,7 @@
 #include "menus/MenuTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace corvane {
@@ -24,11 +25,11 @@ bool ReadMenuInfo(CommandChannel& channel, MenuTable& table, const Modes& modes,
 {
     if (!MenuTable::ValidMenu(menu))
         return false;
-    const auto reply = ExchangeFields(channel, QStringLiteral("1,RMI,") + NumText(menu));
-    if (!reply)
+    const Reply reply = channel.SendCommand(QStringLiteral("1,RMI,") + NumText(menu));
+    if (!reply.Good())
         return false;
     const int field = modes.ExtendedParameterSets() ? 5 : 3;
-    const long long count = RoundEven(ParamNumber(reply->field[field]));
+    const long long count = RoundEven(ParamNumber(reply.RecField(field)));
     table[menu].AnzMenPar = int(std::clamp<long long>(count, 0, Menu::kParameters));
     for (int p = 0; p < table[menu].AnzMenPar; ++p) {
         ReadParameter(channel, table, menu, p);
@@ -42,28 +43,28 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
 {
     if (!MenuTable::ValidParameter(menu, parameter))
         return false;
-    const auto reply = ExchangeFields(channel, QStringLiteral("1,RPL,") + Indices(menu, parameter));
+    const Reply reply = channel.SendCommand(QStringLiteral("1,RPL,") + Indices(menu, parameter));
     MenuParameter& par = table.Par(menu, parameter);
-    if (!reply) {
+    if (!reply.Good()) {
         // Whatever name the slot held (a start-up placeholder, another ECU's parameter) is not
         // this parameter's: with no name it is never matched, so never written by name.
         par.NAM.clear();
         return false;
     }
-    par.ValueText = reply->field[3];
-    par.VAL = ParamNumber(reply->field[3]);
-    par.MIN = ParamNumber(reply->field[4]);
-    par.MAX = ParamNumber(reply->field[5]);
-    par.NAM = reply->field[6];
-    par.CHEN = ParamNumber(reply->field[7]) != 0;
-    par.ITSEL = ParamNumber(reply->field[8]) != 0;
+    par.ValueText = reply.RecField(3);
+    par.VAL = ParamNumber(reply.RecField(3));
+    par.MIN = ParamNumber(reply.RecField(4));
+    par.MAX = ParamNumber(reply.RecField(5));
+    par.NAM = reply.RecField(6);
+    par.CHEN = ParamNumber(reply.RecField(7)) != 0;
+    par.ITSEL = ParamNumber(reply.RecField(8)) != 0;
     bool complete = true;
     if (par.ITSEL) {
         for (int i = 0; i <= par.LastItem(); ++i) {
-            const auto item = ExchangeFields(channel, QStringLiteral("1,RPS,") + Indices(menu, parameter)
-                                                    + QLatin1Char(',') + NumText(i));
-            if (item)
-                par.ITNAM[i] = item->field[3];
+            const Reply item = channel.SendCommand(QStringLiteral("1,RPS,") + Indices(menu, parameter)
+                                                   + QLatin1Char(',') + NumText(i));
+            if (item.Good())
+                par.ITNAM[i] = item.RecField(3);
             else
                 complete = false;
         }
@@ -73,40 +74,34 @@ bool ReadParameter(CommandChannel& channel, MenuTable& table, int menu, int para
     return complete;
 }
 
-bool ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)
+Reply ReadParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter)
 {
     if (!MenuTable::ValidParameter(menu, parameter))
-        return false;
-    const auto reply = ExchangeFields(channel, QStringLiteral("1,RPA,") + Indices(menu, parameter));
-    if (!reply)
-        return false;
+        return Reply::Failed(false);
+    const Reply reply = channel.SendCommand(QStringLiteral("1,RPA,") + Indices(menu, parameter));
+    if (!reply.Good())
+        return reply;
     MenuParameter& par = table.Par(menu, parameter);
-    par.ValueText = reply->field[3];
-    par.VAL = ParamNumber(reply->field[3]);
-    return true;
+    par.ValueText = reply.RecField(3);
+    par.VAL = ParamNumber(reply.RecField(3));
+    return reply;
 }
 
-QString ParameterValueText(const MenuTable& table, int menu, int parameter, bool* ok)
-{
-    bool number = false;
-    const double value = MenuTable::ValidParameter(menu, parameter)
-        ? ParameterNumber(table.Par(menu, parameter).VAL, &number)
-        : 0.0;
-    if (ok)
-        *ok = number;
-    return number ? GeneralNumber(value).replace(u',', u'.') : QString();
-}
+QString ParameterValueText(double value) { return GeneralNumber(value).replace(u',', u'.'); }
 
-bool WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter, QString* reply)
+std::optional<Reply> WriteParameterValue(CommandChannel& channel, MenuTable& table, int menu, int parameter,
+                                         double value)
 {
-    bool ok = false;
-    const QString text = ParameterValueText(table, menu, parameter, &ok);
-    if (!ok)
-        return false;
-    const QString answer = channel.SendCommand(QStringLiteral("1,WPA,") + Indices(menu, parameter) + QLatin1Char(',') + text);
-    if (reply)
-        *reply = answer;
-    return true;
+    if (!MenuTable::ValidParameter(menu, parameter) || !std::isfinite(value))
+        return std::nullopt;
+    const QString text = ParameterValueText(value);
+    const Reply reply = channel.SendCommand(QStringLiteral("1,WPA,") + Indices(menu, parameter) + QLatin1Char(',') + text);
+    if (reply.Good()) {
+        MenuParameter& par = table.Par(menu, parameter);
+        par.VAL = value;
+        par.ValueText = text;
+    }
+    return reply;
 }
 
 void ReadAllMenus(CommandChannel& channel, MenuTable& table, const Modes& modes, const ReadProgress& progress)

@@ -47,24 +47,6 @@ ParameterRef FindParameterByName(const MenuTable& table, const QString& name, bo
     return loose ? FindParameter(table, name) : ParameterRef{};
 }
 
-double ParameterNumber(const QVariant& value, bool* ok)
-{
-    if (ok)
-        *ok = true;
-    if (value.typeId() != QMetaType::QString) {
-        bool converted = false;
-        const double number = value.toDouble(&converted);
-        if (ok)
-            *ok = converted;
-        return converted ? number : 0.0;
-    }
-    // Text in the table comes from files and settings: the "." form only, never the locale's.
-    const std::optional<double> number = PointFormNumber(value.toString());
-    if (ok)
-        *ok = number.has_value();
-    return number.value_or(0.0);
-}
-
 void InstallMenuNames(MenuTable& table)
 {
     static const char* const names[] = {"Run", "Pump", "MinMax", "Limits", "Basic",

@@ -2,8 +2,8 @@
 // The in-memory copy of the ECU's parameter menus: 12 menus of up to 101 parameters, each with
 // up to 81 item names. One instance for the whole program.
 #include <QString>
-#include <QVariant>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -12,7 +12,9 @@ struct MenuParameter {
     static constexpr int kItems = 81;
 
     QString NAM;
-    QVariant VAL;      // a number after a read, the typed text after an edit, an item index for choices
+    // The value (for a choice, the index into ITNAM); nothing while it is not known as a number
+    // (a cached value that is none: ValueText keeps its text, and it is never written).
+    std::optional<double> VAL;
     QString ValueText; // the value field exactly as the ECU sent it
     double MIN = 0;
     double MAX = 0;
@@ -82,11 +84,6 @@ ParameterRef FindParameter(const MenuTable& table, const QString& fragment1, con
 // `loose` false: the exact name only (a table with gaps would otherwise give a neighbour whose
 // name merely contains the one wanted).
 ParameterRef FindParameterByName(const MenuTable& table, const QString& name, bool loose = true);
-
-// The number a parameter value stands for: a number as it is; text in the "." form only
-// (PointFormNumber), whatever the locale: never a locale form, never part of the text. ok is
-// false for text that is no number.
-double ParameterNumber(const QVariant& value, bool* ok = nullptr);
 
 // Start-up contents: menu names, placeholder parameters of menus 0 and 1 with the off-condition
 // and battery-condition item names, and AnzMenus = 8.

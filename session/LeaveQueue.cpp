@@ -71,14 +71,13 @@ bool LeaveQueue::Flush()
     // pending for the next flush.
     const QStringList lines = pending_;
     QStringList undelivered;
-    bool lineGood = !channel_.ComFailed && channel_.Port().IsOpen();
+    bool lineGood = !channel_.LastExchangeFailed() && channel_.Port().IsOpen();
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("0,"))) {
             // A broadcast is written without waiting: no ECU answers it.
             channel_.SendLine(line);
         } else {
-            channel_.SendCommand(line);
-            lineGood = !channel_.ComFailed;
+            lineGood = !channel_.SendCommand(line).ComFailed;
         }
         if (!lineGood)
             undelivered << line;

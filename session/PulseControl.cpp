@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-PulseConstants PulseConstants::FromReply(const ParsedReply* rsp)
+PulseConstants PulseConstants::FromReply(const Reply* rsp)
 {
     PulseConstants defaults;
     if (!rsp)
@@ -18,7 +18,7 @@ PulseConstants PulseConstants::FromReply(const ParsedReply* rsp)
     const double* fallbacks[] = {&defaults.PulseMin, &defaults.PulseIdle, &defaults.PulseMax,
                                  &defaults.AuxPulseLow, &defaults.AuxPulseMid, &defaults.AuxPulseHigh};
     for (int i = 0; i < 6; ++i) {
-        const double value = rsp->value[3 + i];
+        const double value = rsp->RecValue(3 + i).value_or(0.0); // absent or 0: the default
         *targets[i] = value != 0.0 ? value : *fallbacks[i];
     }
     return read;

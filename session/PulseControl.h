@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-struct ParsedReply;
+class Reply;
 
 struct PulseConstants {
     double PulseMin = 2000;
@@ -17,7 +17,7 @@ struct PulseConstants {
 
     // From an RSP reply (fields 3..8); a field that is 0 keeps its default. A failed read
     // (nullptr) gives the defaults.
-    static PulseConstants FromReply(const ParsedReply* rsp);
+    static PulseConstants FromReply(const Reply* rsp);
 
     // Pulse per lever percent and per trim percent.
     double ThrottleSlope() const { return (PulseMax - PulseIdle) / 100.0; }

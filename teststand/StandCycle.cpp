@@ -328,8 +328,8 @@ void StandCycle::ServeRequests()
         serialReadRequest_ = false;
         const Exchanged read = ecu_.Exchange(QStringLiteral("1,RSN,1"));
         if (read.ok()) {
-            ecu_.Identity().EcuSerial = read.reply.field[3];
-            inputs_.serialNumber = read.reply.field[3];
+            ecu_.Identity().EcuSerial = read.reply.RecField(3);
+            inputs_.serialNumber = read.reply.RecField(3);
             InputsWritten();
         }
         if (Gone())
@@ -368,10 +368,10 @@ void StandCycle::PollEngineValues()
     const Exchanged rac = ecu_.Exchange(QStringLiteral("1,RAC,1"));
     if (rac.ok()) {
         racGood_ = true;
-        rpm1_ = float(WholePart(rac.reply.value[3] / 100.0) * 100.0);
-        egt_ = float(rac.reply.value[4]);
-        pump_ = float(rac.reply.value[5]);
-        state_ = std::clamp(int(WholePart(rac.reply.value[6])), 0, 22);
+        rpm1_ = float(WholePart(rac.reply.RecValue(3).value_or(0) / 100.0) * 100.0);
+        egt_ = float(rac.reply.RecValue(4).value_or(0));
+        pump_ = float(rac.reply.RecValue(5).value_or(0));
+        state_ = std::clamp(int(WholePart(rac.reply.RecValue(6).value_or(0))), 0, 22);
     }
     display_.engineStale = !rac.ok();
     if (Gone())
@@ -379,14 +379,14 @@ void StandCycle::PollEngineValues()
     const Exchanged rfi = ecu_.Exchange(QStringLiteral("1,RFI,1"));
     if (rfi.ok()) {
         readBacksPending_ = std::max(0, readBacksPending_ - 1);
-        setRpm1_ = float(WholePart(rfi.reply.value[5] / 100.0) * 100.0);
-        flow_ = float(WholePart(rfi.reply.value[3]));
+        setRpm1_ = float(WholePart(rfi.reply.RecValue(5).value_or(0) / 100.0) * 100.0);
+        flow_ = float(WholePart(rfi.reply.RecValue(3).value_or(0)));
     }
     if (Gone())
         return;
     const Exchanged rs1 = ecu_.Exchange(QStringLiteral("1,RS1,1"));
     if (rs1.ok())
-        rpm2_ = float(WholePart(rs1.reply.value[5] / 10.0) * 10.0);
+        rpm2_ = float(WholePart(rs1.reply.RecValue(5).value_or(0) / 10.0) * 10.0);
 }
 
 void StandCycle::EngineRefresh()

@@ -11,21 +11,16 @@ namespace corvane::stand {
 
 Exchanged AppStandEcu::Exchange(const QString& command)
 {
-    CommandChannel& channel = context_.channel;
-    const QString line = channel.SendCommand(command);
-    channel.ParseReply(line);
     Exchanged result;
-    if (line.isEmpty() || channel.ComFailed)
-        return result;
-    result.reply = SplitReply(line);
+    result.reply = context_.channel.SendCommand(command);
     // A reply has the reply form: address, "HS", status.
-    if (result.reply.fieldCount < 3 || result.reply.field[1] != QLatin1String("HS"))
+    if (result.reply.ComFailed || result.reply.RecField(1) != QLatin1String("HS"))
         return result;
-    result.outcome = channel.RecError != 0 ? Exchanged::Refused : Exchanged::Ok;
+    result.outcome = result.reply.RecError != 0 ? Exchanged::Refused : Exchanged::Ok;
     return result;
 }
 
-bool AppStandEcu::ComFailed() const { return context_.channel.ComFailed; }
+bool AppStandEcu::ComFailed() const { return context_.channel.LastExchangeFailed(); }
 
 StandEcu::Connection AppStandEcu::ConnectEcu()
 {
@@ -63,18 +58,14 @@ StandParam AppStandEcu::FindParameter(const QString& fragment1, const QString& f
 bool AppStandEcu::ReadParameterValue(StandParam param)
 {
     return MenuTable::ValidParameter(param.menu, param.par)
-        && corvane::ReadParameterValue(context_.channel, context_.menus, param.menu, param.par);
+        && corvane::ReadParameterValue(context_.channel, context_.menus, param.menu, param.par).Good();
 }
 
 std::optional<double> AppStandEcu::ParameterValue(StandParam param) const
 {
     if (!MenuTable::ValidParameter(param.menu, param.par))
         return std::nullopt;
-    bool ok = false;
-    const double value = ParameterNumber(context_.menus.Par(param.menu, param.par).VAL, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return context_.menus.Par(param.menu, param.par).VAL;
 }
 
 void AppStandEcu::StoreSerial(const QString& serial) { context_.settings.WriteText(QStringLiteral("Settings"), QStringLiteral("SerNo"), serial); }

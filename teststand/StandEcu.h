@@ -25,7 +25,7 @@ struct StandParam {
 // The outcome of one exchange.
 struct Exchanged {
     enum Outcome { Failed, Refused, Ok } outcome = Failed; // no good reply / error status / reply
-    ParsedReply reply;
+    Reply reply;
     bool ok() const { return outcome == Ok; }
 };
 

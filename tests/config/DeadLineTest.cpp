@@ -47,7 +47,7 @@ TEST_F(DeadLine, ARestoreGivesUpStoresNothingAndSaysWhy)
     QStringList listing;
     for (int p = 0; p < 40; ++p) {
         menus.Par(3, p).NAM = QStringLiteral("Setting %1").arg(p, 2, 10, QLatin1Char('0'));
-        menus.Par(3, p).VAL = QStringLiteral("1");
+        menus.Par(3, p).VAL = 1;
         menus.Par(3, p).MAX = 100;
         listing << QStringLiteral("'Setting %1': %2").arg(p, 2, 10, QLatin1Char('0')).arg(p + 2);
     }

@@ -39,8 +39,8 @@ protected:
     }
     void StartEngine()
     {
-        ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,WSM,1")).isEmpty());
-        ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,1")).isEmpty());
+        ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,WSM,1")).line.isEmpty());
+        ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,1")).line.isEmpty());
         ASSERT_TRUE(RunUntil(7));
     }
     QStringList Sent(const char* mnemonic) const
@@ -120,7 +120,7 @@ TEST_F(Download, AllowedWhenOffAndWhileSlowingDown)
 
     // State 8: the shut-down record, while the engine runs down.
     StartEngine();
-    ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,0")).isEmpty());
+    ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,0")).line.isEmpty());
     ASSERT_EQ(ecu.TurbineState(), 8);
     const int shutdownLines = ecu.ShutdownLogLineCount();
     ecu.ClearReceived();
@@ -276,7 +276,7 @@ TEST_F(Download, ARunUnderPcControlBecomesTheNextLog)
     ASSERT_FALSE(recorded.isEmpty());
     StartEngine();
     ecu.AdvanceTime(20);
-    ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,0")).isEmpty());
+    ASSERT_FALSE(channel.SendCommand(QStringLiteral("1,TCO,0")).line.isEmpty());
     ASSERT_TRUE(RunUntil(0));
     ecu.AdvanceTime(1);
     ASSERT_TRUE(log.ReadLogFromECU().Complete());

@@ -132,7 +132,7 @@ TEST_F(HardwareTestBench, LineSpeedChangeFollowsTheEcu)
     Tick();
     EXPECT_EQ(channel.Baudrate, 38400);
     EXPECT_EQ(ecu.PacingBaud(), 38400);
-    EXPECT_FALSE(channel.SendCommand(QStringLiteral("1,RAC,1")).isEmpty()) << "the ECU answers at the new speed";
+    EXPECT_FALSE(channel.SendCommand(QStringLiteral("1,RAC,1")).line.isEmpty()) << "the ECU answers at the new speed";
     test.Set9600Baud();
     Tick();
     EXPECT_EQ(channel.Baudrate, 9600);
@@ -198,7 +198,7 @@ TEST(HardwareTestLineSpeed, AnUnconfirmedChangeFollowsTheEcu)
         if (!c.ecuSilentAfter) {
             EXPECT_EQ(settings.ReadText(QStringLiteral("RS232"), QStringLiteral("Baudrate"), QString()),
                       QStringLiteral(" 38400"));
-            EXPECT_FALSE(channel.SendCommand(QStringLiteral("1,RAC,1")).isEmpty()) << "the ECU answers at the speed found";
+            EXPECT_FALSE(channel.SendCommand(QStringLiteral("1,RAC,1")).line.isEmpty()) << "the ECU answers at the speed found";
         } else {
             EXPECT_EQ(settings.ReadText(QStringLiteral("RS232"), QStringLiteral("Baudrate"), QStringLiteral("unset")),
                       QStringLiteral("unset"));

@@ -201,9 +201,9 @@ TEST_F(HardwareTestTest, SimulationValueButtons)
 
 TEST_F(HardwareTestTest, DisplayPollEveryFifthTickKeepsValuesOfFailedReads)
 {
-    port.respond = [](const QString& line) -> QString {
+    const auto full = [](const QString& line) -> QString {
         if (line == "1,RAC,1")
-            return "1,HS,OK,45000,612,1.2,7";
+            return "1,HS,OK,45000,612,1.2,7,35";
         if (line == "1,RS1,1")
             return "1,HS,OK,1,12000";
         if (line == "1,RSY,0")
@@ -214,6 +214,7 @@ TEST_F(HardwareTestTest, DisplayPollEveryFifthTickKeepsValuesOfFailedReads)
             return "1,HS,OK,1,2,3,4,5,12:34:56";
         return {};
     };
+    port.respond = full;
     for (int i = 0; i < 4; ++i)
         test.Tick();
     EXPECT_TRUE(port.lines.isEmpty());
@@ -233,22 +234,30 @@ TEST_F(HardwareTestTest, DisplayPollEveryFifthTickKeepsValuesOfFailedReads)
     for (bool stale : d.stale)
         EXPECT_FALSE(stale);
 
-    // RAC refused, RS1 cut short: their figures stay, and turn stale once a second has passed.
-    port.respond = [](const QString& line) -> QString {
+    // RAC refused, RS1 cut short, RSY without its last fields: their figures stay as they were
+    // (no field of the short RSY is taken for a field of the earlier one), and turn stale once a
+    // second has passed.
+    port.respond = [&full](const QString& line) -> QString {
         if (line == "1,RAC,1")
             return "1,HS,NA";
         if (line == "1,RS1,1")
             return "1,XX";
-        return {};
+        if (line == "1,RSY,0")
+            return "1,HS,OK,100,200,0";
+        return full(line);
     };
     now = 1500;
     for (int i = 0; i < 5; ++i)
         test.Tick();
     EXPECT_EQ(d.RPMNumLED, 45000);
     EXPECT_EQ(d.RPM2NumLED, 12000);
+    EXPECT_EQ(d.TE_ADNumLED, 312);
+    EXPECT_EQ(d.AuxNumLED, 1490);
     EXPECT_TRUE(d.stale[0]);
     EXPECT_TRUE(d.stale[1]);
-    EXPECT_FALSE(d.stale[2]);
+    EXPECT_TRUE(d.stale[2]);
+    EXPECT_FALSE(d.stale[3]);
+    EXPECT_FALSE(d.stale[4]);
 }
 
 TEST_F(HardwareTestTest, FlowMeasurementDiscardsTheFirstSevenGoodSamples)

@@ -2,6 +2,7 @@
 // over the scripted port for the exact lines of the block convention.
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
+#include "link/RacReply.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
@@ -68,42 +69,96 @@ TEST(ReplySplit, FieldsValuesAndErrorCodes)
         {"1,HS,PL", 10}, {"1,HS,DF", 11}, {"1,HS,XX", kUnknownStatusError}, {"1,WSA,PR", 0}, {"1,WSA,UC", 0}, {"", 0},
     };
     for (const auto& s : statuses)
-        EXPECT_EQ(SplitReply(QString::fromLatin1(s.line)).error, s.error) << s.line;
+        EXPECT_EQ(ParseReply(QString::fromLatin1(s.line)).RecError, s.error) << s.line;
 
-    const ParsedReply mixed = SplitReply(QStringLiteral("1,HS,OK,12.5,abc"));
-    EXPECT_EQ(mixed.fieldCount, 5);
-    EXPECT_DOUBLE_EQ(mixed.value[3], 12.5);
-    EXPECT_DOUBLE_EQ(mixed.value[4], 0.0);
-    EXPECT_EQ(mixed.field[4], "abc");
+    const Reply mixed = ParseReply(QStringLiteral("1,HS,OK,12.5,abc"));
+    EXPECT_EQ(mixed.FieldCount(), 5);
+    EXPECT_EQ(mixed.RecValue(3), 12.5);
+    EXPECT_EQ(mixed.RecValue(4), 0.0);
+    EXPECT_EQ(mixed.RecField(4), "abc");
+    EXPECT_TRUE(mixed.Good());
+    // A field the line did not carry is absent: no text and no number, not a 0.
+    EXPECT_EQ(mixed.RecField(5), "");
+    EXPECT_FALSE(mixed.RecValue(5).has_value());
 
     // Fields past index 10 are dropped, never written out of range.
-    const ParsedReply longReply = SplitReply(QStringLiteral("1,HS,OK,3,4,5,6,7,8,9,10,11,12,13"));
-    EXPECT_EQ(longReply.fieldCount, ParsedReply::kFields);
-    EXPECT_EQ(longReply.field[10], "10");
-    EXPECT_DOUBLE_EQ(longReply.value[10], 10.0);
+    const Reply longReply = ParseReply(QStringLiteral("1,HS,OK,3,4,5,6,7,8,9,10,11,12,13"));
+    EXPECT_EQ(longReply.FieldCount(), Reply::kFields);
+    EXPECT_EQ(longReply.RecField(10), "10");
+    EXPECT_EQ(longReply.RecValue(10), 10.0);
+    EXPECT_FALSE(longReply.RecValue(11).has_value());
 
-    const ParsedReply trailing = SplitReply(QStringLiteral("1,HS,OK,"));
-    EXPECT_EQ(trailing.fieldCount, 4);
-    EXPECT_EQ(trailing.field[3], "");
+    const Reply trailing = ParseReply(QStringLiteral("1,HS,OK,"));
+    EXPECT_EQ(trailing.FieldCount(), 4);
+    EXPECT_EQ(trailing.RecField(3), "");
+
+    // Only "HS" with "OK" is a reply whose fields may be used.
+    for (const char* line : {"1,HS,NA", "1,WSA,UC", "1,HS,", "1,HS"})
+        EXPECT_FALSE(ParseReply(QLatin1String(line)).Good()) << line;
+}
+
+TEST(ReplyValue, AShortReplyAfterALongOneCarriesNothingOfTheLongOne)
+{
+    ScriptedLink link;
+    link.port.byMnemonic["RAC"] = {"1,HS,OK,45000,612,1.2,7,35,4,5,6", "1,HS,OK,900"};
+    const Reply first = link.channel.SendCommand(QStringLiteral("1,RAC,1"));
+    ASSERT_TRUE(first.Carries(10));
+    const Reply second = link.channel.SendCommand(QStringLiteral("1,RAC,1"));
+    ASSERT_TRUE(second.Good());
+    EXPECT_EQ(second.RecValue(3), 900.0);
+    for (int i = 4; i < Reply::kFields; ++i) {
+        EXPECT_EQ(second.RecField(i), "") << i;
+        EXPECT_FALSE(second.RecValue(i).has_value()) << i;
+    }
+    EXPECT_FALSE(DecodeRacReply(second).has_value()) << "no engine value is taken from an earlier reply";
+    EXPECT_EQ(first.RecValue(7), 35.0) << "each reply keeps its own fields";
+}
+
+TEST(RacDecoder, OnlyAGoodReplyWithAllFiveValues)
+{
+    const struct {
+        const char* line;
+        bool decoded;
+    } cases[] = {
+        {"1,HS,OK,45000,612,1.25,7,35", true},
+        {"1,HS,OK,45000,612,1.25,7,35,99", true}, // further fields are not the decoder's
+        {"1,HS,OK,45000,612,1.25,7", false},      // no throttle: not made up as 0
+        {"1,HS,OK", false},
+        {"1,HS,NA,45000,612,1.25,7,35", false},
+        {"1,WSA,OK,45000,612,1.25,7,35", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RacValues> rac = DecodeRacReply(ParseReply(QLatin1String(c.line)));
+        ASSERT_EQ(rac.has_value(), c.decoded) << c.line;
+        if (!rac)
+            continue;
+        EXPECT_EQ(rac->rpm, 45000) << c.line;
+        EXPECT_EQ(rac->egt, 612) << c.line;
+        EXPECT_EQ(rac->pump, 1.25) << c.line;
+        EXPECT_EQ(rac->state, 7) << c.line;
+        EXPECT_EQ(rac->throttle, 35) << c.line;
+    }
+    EXPECT_FALSE(DecodeRacReply(Reply::Failed(true)).has_value());
 }
 
 TEST_F(ChannelTest, GoodExchangeFillsFieldsAndClearsInfo)
 {
     QSignalSpy info(&channel(), &CommandChannel::InfoTextChanged);
-    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
-    ASSERT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    ASSERT_TRUE(reply.line.startsWith("1,HS,OK,")) << reply.line.toStdString();
     for (const auto& args : info)
         EXPECT_EQ(args.at(0).toString(), "") << "no error text at any moment of a good exchange";
-    channel().ParseReply(reply);
-    EXPECT_EQ(channel().RecField[0], "1");
-    EXPECT_EQ(channel().RecField[1], "HS");
-    EXPECT_EQ(channel().RecField[2], "OK");
-    EXPECT_EQ(channel().RecError, 0);
-    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_EQ(reply.RecField(0), "1");
+    EXPECT_EQ(reply.RecField(1), "HS");
+    EXPECT_EQ(reply.RecField(2), "OK");
+    EXPECT_EQ(reply.RecError, 0);
+    EXPECT_FALSE(reply.ComFailed);
+    EXPECT_TRUE(reply.Good());
+    EXPECT_FALSE(channel().LastExchangeFailed());
     EXPECT_EQ(channel().InfoText(), "");
     EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RTY,1"});
     EXPECT_EQ(channel().BytesSent(), 8);
-    EXPECT_EQ(channel().BytesReceived(), 8 + reply.size() + 1);
+    EXPECT_EQ(channel().BytesReceived(), 8 + reply.line.size() + 1);
 }
 
 TEST_F(ChannelTest, TraceRecordsBothDirections)
@@ -124,18 +179,23 @@ TEST_F(ChannelTest, TraceRecordsBothDirections)
 
 TEST_F(ChannelTest, SilentEcuTimesOutAfterTwoAttempts)
 {
+    ASSERT_TRUE(channel().SendCommand(QStringLiteral("1,RAC,1")).Carries(3));
+    ecu.ClearReceived();
     ecu.SetSilent(true);
-    channel().RecField[3] = QStringLiteral("stale");
-    const QString reply = channel().SendCommand(QStringLiteral("1,RAC,1"));
-    EXPECT_EQ(reply, "");
-    EXPECT_TRUE(channel().ComFailed);
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RAC,1"));
+    EXPECT_EQ(reply.line, "");
+    EXPECT_TRUE(reply.ComFailed);
+    EXPECT_TRUE(reply.RxTimeout);
+    EXPECT_TRUE(channel().LastExchangeFailed());
     EXPECT_EQ(channel().InfoText(), "RS232 Error: Timeout");
     // Two echo time-outs: the attempt counter is shared between echo and reply failures.
     EXPECT_EQ(ecu.ReceivedLines().size(), 2);
-    channel().ParseReply(reply);
-    EXPECT_EQ(channel().RecError, 0);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(channel().RecField[i], "") << i;
+    EXPECT_EQ(reply.RecError, 0);
+    EXPECT_EQ(reply.FieldCount(), 0);
+    for (int i = 0; i < Reply::kFields; ++i) {
+        EXPECT_EQ(reply.RecField(i), "") << i;
+        EXPECT_FALSE(reply.RecValue(i).has_value()) << i;
+    }
 }
 
 TEST_F(ChannelTest, TwoCorruptEchoesThenTheReplyIsStillRead)
@@ -143,9 +203,9 @@ TEST_F(ChannelTest, TwoCorruptEchoesThenTheReplyIsStillRead)
     link->channel.ShowProtocol = true;
     QSignalSpy received(&channel(), &CommandChannel::ReceivedTextChanged);
     ecu.CorruptNextEchoes(2);
-    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
-    EXPECT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
-    EXPECT_FALSE(channel().ComFailed);
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_TRUE(reply.line.startsWith("1,HS,OK,")) << reply.line.toStdString();
+    EXPECT_FALSE(reply.ComFailed);
     EXPECT_EQ(ecu.ReceivedLines().size(), 2);
     EXPECT_EQ(channel().InfoText(), "");
     bool sawErr = false;
@@ -159,8 +219,8 @@ TEST_F(ChannelTest, OneCorruptEchoRetriesAndSucceeds)
 {
     QSignalSpy info(&channel(), &CommandChannel::InfoTextChanged);
     ecu.CorruptNextEchoes(1);
-    const QString reply = channel().SendCommand(QStringLiteral("1,RSN,1"));
-    EXPECT_TRUE(reply.startsWith("1,HS,OK")) << reply.toStdString();
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RSN,1"));
+    EXPECT_TRUE(reply.line.startsWith("1,HS,OK")) << reply.line.toStdString();
     ASSERT_GE(info.size(), 1);
     EXPECT_EQ(info.first().at(0).toString(), "RS232 Error: Echo from ECU corrupt");
     EXPECT_EQ(channel().InfoText(), "");
@@ -170,16 +230,15 @@ TEST_F(ChannelTest, OneCorruptEchoRetriesAndSucceeds)
 TEST_F(ChannelTest, RangeErrorNotifiesOnceAndUnknownCommandSilently)
 {
     ecu.ForceStatus(QStringLiteral("PR"), 1);
-    const QString reply = channel().SendCommand(QStringLiteral("1,WPA, 1, 0,99999"));
-    EXPECT_TRUE(reply.endsWith("PR")) << reply.toStdString();
+    const Reply reply = channel().SendCommand(QStringLiteral("1,WPA, 1, 0,99999"));
+    EXPECT_TRUE(reply.line.endsWith("PR")) << reply.line.toStdString();
     EXPECT_EQ(link->notifier.messages, QStringList{"Parameter Range Error"});
     EXPECT_EQ(channel().InfoText(), "RS232 Error: Parameter range");
-    channel().ParseReply(reply);
-    EXPECT_EQ(channel().RecError, 9);
+    EXPECT_EQ(reply.RecError, 9);
+    EXPECT_TRUE(reply.Refused());
 
-    const QString unknown = channel().SendCommand(QStringLiteral("1,XYZ,1"));
-    channel().ParseReply(unknown);
-    EXPECT_EQ(channel().RecError, 6);
+    const Reply unknown = channel().SendCommand(QStringLiteral("1,XYZ,1"));
+    EXPECT_EQ(unknown.RecError, 6);
     EXPECT_EQ(link->notifier.messages.size(), 1);
     EXPECT_EQ(channel().InfoText(), "");
 }
@@ -190,16 +249,16 @@ TEST_F(ChannelTest, MultiAddressRewritesTheLineAndExpectsItsEcho)
     channel().MultiMode = 1;
     channel().MultiModeAdr = 3;
     QString command = QStringLiteral("1,RAC,1");
-    const QString reply = channel().SendCommand(command);
+    const Reply reply = channel().SendCommand(command);
     EXPECT_EQ(command, " 3,RAC,1");
-    EXPECT_FALSE(reply.isEmpty());
-    EXPECT_FALSE(channel().ComFailed);
+    EXPECT_TRUE(reply.Good());
     EXPECT_EQ(ecu.ReceivedLines(), QStringList{" 3,RAC,1"});
 
     // Another address on the line: this ECU stays silent.
     channel().MultiModeAdr = 2;
-    EXPECT_EQ(channel().SendCommand(QStringLiteral("1,RAC,1")), "");
-    EXPECT_TRUE(channel().ComFailed);
+    const Reply other = channel().SendCommand(QStringLiteral("1,RAC,1"));
+    EXPECT_EQ(other.line, "");
+    EXPECT_TRUE(other.ComFailed);
 }
 
 TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
@@ -211,10 +270,11 @@ TEST_F(ChannelTest, BroadcastCollectsAnswersAndReturnsEmpty)
     Timings timings = test::VirtualEcuTimings();
     timings.broadcastTimeoutMs = Timings().broadcastTimeoutMs;
     channel().SetTimings(timings);
-    const QString reply = channel().SendCommand(QStringLiteral("0,WSM,0"));
-    EXPECT_EQ(reply, "");
-    EXPECT_FALSE(channel().ComFailed);
-    EXPECT_FALSE(channel().RxTimeout);
+    const Reply reply = channel().SendCommand(QStringLiteral("0,WSM,0"));
+    EXPECT_EQ(reply.line, "");
+    EXPECT_FALSE(reply.ComFailed);
+    EXPECT_FALSE(reply.RxTimeout);
+    EXPECT_EQ(reply.FieldCount(), 0);
     int collected = 0;
     for (const auto& args : received)
         if (args.at(0).toString().startsWith("M:") && args.at(0).toString().size() > 2)
@@ -227,28 +287,30 @@ TEST_F(ChannelTest, NestedExchangeIsRefusedAndNothingSent)
 {
     ecu.SetReplyDelayMs(100);
     QSignalSpy refused(&channel(), &CommandChannel::BusyRefused);
-    QString nestedReply = QStringLiteral("untouched");
+    Reply nestedReply;
+    nestedReply.line = QStringLiteral("untouched");
     bool nestedWhileBusy = false;
     test::WhenTrue(&channel(), [&] { return channel().Busy(); }, [&] {
         nestedWhileBusy = channel().Busy();
         nestedReply = channel().SendCommand(QStringLiteral("1,RSN,1"));
     });
-    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
-    EXPECT_TRUE(reply.startsWith("1,HS,OK,")) << reply.toStdString();
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_TRUE(reply.line.startsWith("1,HS,OK,")) << reply.line.toStdString();
     EXPECT_TRUE(nestedWhileBusy);
-    EXPECT_EQ(nestedReply, "");
+    EXPECT_EQ(nestedReply.line, "");
+    EXPECT_TRUE(nestedReply.ComFailed);
     EXPECT_EQ(refused.size(), 1);
     EXPECT_EQ(ecu.ReceivedLines(), QStringList{"1,RTY,1"});
 }
 
 TEST_F(ChannelTest, LostLineIsReportedAndTheNextExchangeFailsQuickly)
 {
-    ASSERT_FALSE(channel().SendCommand(QStringLiteral("1,RTY,1")).isEmpty());
+    ASSERT_TRUE(channel().SendCommand(QStringLiteral("1,RTY,1")).Good());
     QSignalSpy lost(&channel(), &CommandChannel::DeviceLost);
     ecu.HangUp();
-    const QString reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
-    EXPECT_EQ(reply, "");
-    EXPECT_TRUE(channel().ComFailed);
+    const Reply reply = channel().SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_EQ(reply.line, "");
+    EXPECT_TRUE(reply.ComFailed);
     EXPECT_GE(lost.size(), 1);
     EXPECT_FALSE(link->port.IsOpen());
 }
@@ -301,8 +363,9 @@ TEST(ChannelPort, MissingDeviceFailsCleanly)
     Link link(QStringLiteral("/dev/corvane-no-such-device"));
     EXPECT_FALSE(link.channel.OpenPort(1, 9600));
     EXPECT_EQ(link.port.LastError(), PortError::NotFound);
-    EXPECT_EQ(link.channel.SendCommand(QStringLiteral("1,RTY,1")), "");
-    EXPECT_TRUE(link.channel.ComFailed);
+    const Reply reply = link.channel.SendCommand(QStringLiteral("1,RTY,1"));
+    EXPECT_EQ(reply.line, "");
+    EXPECT_TRUE(reply.ComFailed);
 }
 
 TEST(ChannelFraming, ControlCharactersInACommandSendNothing)
@@ -326,9 +389,9 @@ TEST(ChannelFraming, ControlCharactersInACommandSendNothing)
     };
     for (const QString& text : texts) {
         const std::string label = text.toUtf8().toPercentEncoding().toStdString();
-        link.channel.ComFailed = false;
-        EXPECT_TRUE(link.channel.SendCommand(text).isEmpty()) << label;
-        EXPECT_TRUE(link.channel.ComFailed) << label;
+        const Reply reply = link.channel.SendCommand(text);
+        EXPECT_TRUE(reply.line.isEmpty()) << label;
+        EXPECT_TRUE(reply.ComFailed) << label;
         EXPECT_FALSE(link.channel.SendLine(text)) << label;
         EXPECT_EQ(link.channel.SendBlockCommand(text), -1) << label;
     }

@@ -107,19 +107,21 @@ TEST_F(ReplyIntegrityTest, ASpoiledReplyIsAFailedExchangeNeverDecoded)
     for (const BadReply& bad : kBadReplies) {
         SCOPED_TRACE(bad.name);
         // A good exchange first, so that nothing is left over from the case before.
-        ASSERT_FALSE(Channel().SendCommand(QStringLiteral("1,RAC,1")).isEmpty());
+        ASSERT_TRUE(Channel().SendCommand(QStringLiteral("1,RAC,1")).Good());
         bad.arm(ecu_);
-        const QString reply = Channel().SendCommand(QStringLiteral("1,RAC,1"));
-        Channel().ParseReply(reply);
+        const Reply reply = Channel().SendCommand(QStringLiteral("1,RAC,1"));
         if (bad.answered) {
-            EXPECT_FALSE(Channel().ComFailed);
-            EXPECT_EQ(Channel().RecError, kUnknownStatusError) << "an unknown status is not OK";
+            EXPECT_FALSE(reply.ComFailed);
+            EXPECT_EQ(reply.RecError, kUnknownStatusError) << "an unknown status is not OK";
+            EXPECT_FALSE(reply.Good());
         } else {
-            EXPECT_TRUE(reply.isEmpty()) << "returned: " << reply.left(40).toStdString();
-            EXPECT_TRUE(Channel().ComFailed);
+            EXPECT_TRUE(reply.line.isEmpty()) << "returned: " << reply.line.left(40).toStdString();
+            EXPECT_TRUE(reply.ComFailed);
+            EXPECT_TRUE(Channel().LastExchangeFailed());
             EXPECT_FALSE(Channel().InfoText().isEmpty());
         }
-        EXPECT_TRUE(Channel().RecField[3].isEmpty()) << "no field of a spoiled reply is kept";
+        EXPECT_TRUE(reply.RecField(3).isEmpty()) << "no field of a spoiled reply is kept";
+        EXPECT_FALSE(reply.RecValue(3).has_value());
     }
 }
 

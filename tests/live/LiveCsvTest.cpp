@@ -58,10 +58,19 @@ TEST_F(LiveCsvTest, FailedReadsLeaveGapsOrSkipTheRow)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",88,90,1200,,,,,"))) << lines[1].toStdString();
 
-    port.byMnemonic[QStringLiteral("RAC")] = {QStringLiteral("1,HS,UC")};
-    EXPECT_EQ(Run(true, 2).size(), 1) << "header only";
-    EXPECT_EQ(result.rows, 0);
-    EXPECT_EQ(result.failed, 2);
+    // A reply without its last fields: those columns stay empty, never 0 or an earlier value.
+    port.byMnemonic[QStringLiteral("RFI")] = {QStringLiteral("1,HS,OK,150.5,820")};
+    const QStringList shortReply = Run(true, 1);
+    ASSERT_EQ(shortReply.size(), 2);
+    EXPECT_TRUE(shortReply[1].endsWith(QStringLiteral(",88,90,1200,150.5,820,,,"))) << shortReply[1].toStdString();
+
+    // No row without a whole engine read: a refused RAC, or one that lacks the throttle.
+    for (const char* rac : {"1,HS,UC", "1,HS,OK,12560,455,0.32,17"}) {
+        port.byMnemonic[QStringLiteral("RAC")] = {QLatin1String(rac)};
+        EXPECT_EQ(Run(true, 2).size(), 1) << "header only: " << rac;
+        EXPECT_EQ(result.rows, 0);
+        EXPECT_EQ(result.failed, 2);
+    }
 }
 
 } // namespace

@@ -139,11 +139,15 @@ TEST_F(LiveCycleTest, FailedRacKeepsGaugesAndLed)
 {
     Start(false);
     cycle.FastTick();
-    SetRac(QStringLiteral("1,HS,UC"));
-    cycle.FastTick();
-    EXPECT_DOUBLE_EQ(cycle.Display().rpmReadout, 12500);
-    EXPECT_TRUE(cycle.Display().actLed);
-    EXPECT_EQ(cycle.Series(LiveSeries::Rpm).Points().size(), 1);
+    // A refused read, and a reply without all five values (none is made up for the gauges).
+    for (const char* rac : {"1,HS,UC", "1,HS,OK,9000,300"}) {
+        SetRac(QLatin1String(rac));
+        cycle.FastTick();
+        EXPECT_DOUBLE_EQ(cycle.Display().rpmReadout, 12500) << rac;
+        EXPECT_DOUBLE_EQ(cycle.Display().egt, 455) << rac;
+        EXPECT_TRUE(cycle.Display().actLed) << rac;
+        EXPECT_EQ(cycle.Series(LiveSeries::Rpm).Points().size(), 1) << rac;
+    }
 }
 
 TEST_F(LiveCycleTest, StoppingEngineResetsAuxiliarySwitchOnce)

@@ -80,7 +80,7 @@ TEST(LiveFormatTest, SmallEngines)
 
 TEST(PulseControlTest, ConstantsFromRspWithDefaultsForZeros)
 {
-    const ParsedReply rsp = SplitReply(QStringLiteral("1,HS,OK,2200,2600,3800,2000,0,4000"));
+    const Reply rsp = ParseReply(QStringLiteral("1,HS,OK,2200,2600,3800,2000,0,4000"));
     const PulseConstants pulses = PulseConstants::FromReply(&rsp);
     EXPECT_EQ(pulses.AuxPulseMid, 3000);
     EXPECT_EQ(pulses.PulseMin, 2200);
@@ -153,8 +153,8 @@ class GpsDecoderTest : public ::testing::Test {
 protected:
     void Read(const QString& rg2, const QString& rg1)
     {
-        decoder.DecodeRg2(SplitReply(rg2), display);
-        decoder.DecodeRg1(SplitReply(rg1), display);
+        decoder.DecodeRg2(ParseReply(rg2), display);
+        decoder.DecodeRg1(ParseReply(rg1), display);
     }
     GpsAltitudeStats stats;
     GpsDecoder decoder{stats};
@@ -173,7 +173,7 @@ TEST_F(GpsDecoderTest, LettersFigures)
     EXPECT_DOUBLE_EQ(display.course, 123.4);
     EXPECT_EQ(display.time, QStringLiteral(" 9: 30: 15"));
 
-    decoder.DecodeRg3(SplitReply(QStringLiteral("1,HS,OK,12.34,456.7,1.26,3.456")), display);
+    decoder.DecodeRg3(ParseReply(QStringLiteral("1,HS,OK,12.34,456.7,1.26,3.456")), display);
     EXPECT_DOUBLE_EQ(display.distance, 12.3);
     EXPECT_DOUBLE_EQ(display.maxRadius, 456);
     EXPECT_DOUBLE_EQ(display.gForce, 1.2);
@@ -210,8 +210,8 @@ TEST_F(GpsDecoderTest, AltitudeStatisticsNeedTwoFixesInARow)
     // The statistics survive a new run of the live loop; the fix history does not.
     GpsDecoder next(stats);
     GpsDisplay shown;
-    next.DecodeRg2(SplitReply(QStringLiteral("1,HS,OK,NE,1,5")), shown);
-    next.DecodeRg1(SplitReply(QStringLiteral("1,HS,OK,1,2,900,0,0,0")), shown);
+    next.DecodeRg2(ParseReply(QStringLiteral("1,HS,OK,NE,1,5")), shown);
+    next.DecodeRg1(ParseReply(QStringLiteral("1,HS,OK,1,2,900,0,0,0")), shown);
     EXPECT_EQ(shown.altMax, QStringLiteral("420"));
 }
 

@@ -18,8 +18,8 @@ namespace {
 LiveCsvReads Reads(double rpm)
 {
     LiveCsvReads reads;
-    reads.rac = SplitReply(QStringLiteral("1,HS,OK,%1,612,1.35,11,64").arg(rpm));
-    reads.rfi = SplitReply(QStringLiteral("1,HS,OK,212.4,640,100000,7.6,95"));
+    reads.rac = DecodeRacReply(ParseReply(QStringLiteral("1,HS,OK,%1,612,1.35,11,64").arg(rpm)));
+    reads.rfi = ParseReply(QStringLiteral("1,HS,OK,212.4,640,100000,7.6,95"));
     return reads;
 }
 

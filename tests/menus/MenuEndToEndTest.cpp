@@ -77,11 +77,12 @@ TEST_F(EcuMenus, ExtendedCountWithTheAccessCode)
     int normal = 0;
     int extended = 0;
     for (int m = 0; m <= menus.LastMenu() && extendedMenu < 0; ++m) {
-        const ParsedReply reply = SplitReply(channel.SendCommand(QStringLiteral("1,RMI,") + NumText(m)));
-        if (reply.value[5] != reply.value[3]) {
+        const Reply reply = channel.SendCommand(QStringLiteral("1,RMI,") + NumText(m));
+        ASSERT_TRUE(reply.Carries(5)) << m;
+        if (reply.RecValue(5) != reply.RecValue(3)) {
             extendedMenu = m;
-            normal = int(reply.value[3]);
-            extended = int(reply.value[5]);
+            normal = int(*reply.RecValue(3));
+            extended = int(*reply.RecValue(5));
         }
     }
     ASSERT_GE(extendedMenu, 0) << "the virtual ECU reports no menu with an extended parameter set";

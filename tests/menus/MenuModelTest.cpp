@@ -12,6 +12,7 @@
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -50,7 +51,7 @@ TEST_F(MenuFixture, ReadAllMenusReadsParametersAndChoiceItems)
     EXPECT_EQ(table[0].AnzMenPar, 2);
     const MenuParameter& temp = table.Par(0, 0);
     EXPECT_EQ(temp.NAM, "Start Temp");
-    EXPECT_EQ(temp.VAL.toDouble(), 12.5);
+    EXPECT_EQ(temp.VAL, 12.5);
     EXPECT_EQ(temp.ValueText, "12.5");
     EXPECT_EQ(temp.MAX, 100); // blanks inside a number are ignored
     EXPECT_TRUE(temp.CHEN);
@@ -102,46 +103,59 @@ TEST_F(MenuFixture, ValueReadAndWrite)
 {
     port.replies["1,RPA, 1, 4"] = "1,HS,OK, 7.25";
     port.replies["1,WPA, 1, 4,12.5"] = "1,HS,OK";
-    ASSERT_TRUE(ReadParameterValue(channel, table, 1, 4));
-    EXPECT_EQ(table.Par(1, 4).VAL.toDouble(), 7.25);
+    ASSERT_TRUE(ReadParameterValue(channel, table, 1, 4).Good());
+    EXPECT_EQ(table.Par(1, 4).VAL, 7.25);
     port.replies["1,RPA, 1, 4"] = "1,HS,NA";
-    EXPECT_FALSE(ReadParameterValue(channel, table, 1, 4));
-    EXPECT_EQ(table.Par(1, 4).VAL.toDouble(), 7.25);
+    const Reply refusedRead = ReadParameterValue(channel, table, 1, 4);
+    EXPECT_TRUE(refusedRead.Refused());
+    EXPECT_EQ(refusedRead.RecField(2), "NA");
+    EXPECT_EQ(table.Par(1, 4).VAL, 7.25);
 
-    // Text in the table is in the "." form whatever the locale; a comma is never read as a
-    // decimal point nor as a group separator.
+    // The value goes out in the "." form whatever the locale, never with a group separator.
     const QLocale saved;
     for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
-        const struct { QVariant value; const char* sent; } cases[] = {
-            {QVariant(QStringLiteral("12.5")), "1,WPA, 1, 4,12.5"},
-            {QVariant(12.5), "1,WPA, 1, 4,12.5"},
-            {QVariant(QStringLiteral(" 0.05")), "1,WPA, 1, 4,0.05"},
-            {QVariant(3), "1,WPA, 1, 4,3"},
-            {QVariant(-2.0), "1,WPA, 1, 4,-2"},
+        const struct { double value; const char* sent; } cases[] = {
+            {12.5, "1,WPA, 1, 4,12.5"},
+            {0.05, "1,WPA, 1, 4,0.05"},
+            {3, "1,WPA, 1, 4,3"},
+            {-2.0, "1,WPA, 1, 4,-2"},
         };
         for (const auto& c : cases) {
-            table.Par(1, 4).VAL = c.value;
-            EXPECT_TRUE(WriteParameterValue(channel, table, 1, 4));
+            EXPECT_TRUE(WriteParameterValue(channel, table, 1, 4, c.value).has_value());
             EXPECT_EQ(port.received.last(), QLatin1String(c.sent));
-        }
-        for (const char* text : {"12,5", "1.000.000", "1e3", "12.5x"}) {
-            const qsizetype sentBefore = port.received.size();
-            table.Par(1, 4).VAL = QString::fromLatin1(text);
-            EXPECT_FALSE(WriteParameterValue(channel, table, 1, 4)) << text;
-            EXPECT_EQ(port.received.size(), sentBefore) << text;
         }
     }
     QLocale::setDefault(saved);
-    table.Par(1, 4).VAL = 12.5;
-    QString reply;
-    WriteParameterValue(channel, table, 1, 4, &reply);
-    EXPECT_EQ(reply, "1,HS,OK");
 
-    const int before = port.received.size();
-    table.Par(1, 4).VAL = QStringLiteral("fast");
-    EXPECT_FALSE(WriteParameterValue(channel, table, 1, 4));
+    // The table takes a value only once the ECU has taken it.
+    table.Par(1, 4).VAL = 7.25;
+    table.Par(1, 4).ValueText = QStringLiteral("7.25");
+    port.replies["1,WPA, 1, 4,13"] = "1,HS,PR";
+    const std::optional<Reply> refused = WriteParameterValue(channel, table, 1, 4, 13);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->RecError, 9);
+    port.silent = true;
+    const std::optional<Reply> unanswered = WriteParameterValue(channel, table, 1, 4, 14);
+    ASSERT_TRUE(unanswered.has_value());
+    EXPECT_TRUE(unanswered->ComFailed);
+    port.silent = false;
+    EXPECT_EQ(table.Par(1, 4).VAL, 7.25);
+    EXPECT_EQ(table.Par(1, 4).ValueText, "7.25");
+    const std::optional<Reply> written = WriteParameterValue(channel, table, 1, 4, 12.5);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->line, "1,HS,OK");
+    EXPECT_TRUE(written->Good());
+    EXPECT_EQ(table.Par(1, 4).VAL, 12.5);
+    EXPECT_EQ(table.Par(1, 4).ValueText, "12.5");
+
+    // No number, or a parameter outside the table: nothing is sent.
+    const qsizetype before = port.received.size();
+    EXPECT_FALSE(WriteParameterValue(channel, table, 1, 4, std::nan("")).has_value());
+    EXPECT_FALSE(WriteParameterValue(channel, table, 1, 4, HUGE_VAL).has_value());
+    EXPECT_FALSE(WriteParameterValue(channel, table, 1, MenuTable::kParameters, 1).has_value());
     EXPECT_EQ(port.received.size(), before);
+    EXPECT_EQ(table.Par(1, 4).VAL, 12.5);
 }
 
 TEST(MenuLookup, FindParameterByTwoFragments)
@@ -236,7 +250,9 @@ TEST(MenuCache, MissingKeysGiveDefaultsAndCountsAreClamped)
     EXPECT_EQ(table[2].AnzMenPar, 101);
     EXPECT_EQ(table[2].MenName, "MinMax");
     EXPECT_EQ(table.Par(2, 0).NAM, "--");
-    EXPECT_EQ(table.Par(2, 0).VAL.toDouble(), 0);
+    // A cached value that is no number is no value: its text is kept, never read as 0.
+    EXPECT_FALSE(table.Par(2, 0).VAL.has_value());
+    EXPECT_EQ(table.Par(2, 0).ValueText, "junk");
     EXPECT_EQ(table.Par(2, 0).ITNAM[80], "---");
     EXPECT_FALSE(table.Par(2, 1).CHEN);
     EXPECT_EQ(table[11].AnzMenPar, 0);

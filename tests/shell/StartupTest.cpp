@@ -332,7 +332,7 @@ TEST_F(ShellFixture, ATraceThatCannotBeWrittenEndsAndTheMainWindowSaysSo)
     Channel().SendCommand(QStringLiteral("1,RSN,1"));
     EXPECT_TRUE(Main().Note().startsWith("The trace stopped: a line could not be written (/dev/full"))
         << Main().Note().toStdString();
-    EXPECT_FALSE(Channel().SendCommand(QStringLiteral("1,RSN,1")).isEmpty()) << "the line works on without its trace";
+    EXPECT_FALSE(Channel().SendCommand(QStringLiteral("1,RSN,1")).line.isEmpty()) << "the line works on without its trace";
 }
 
 TEST_F(ShellFixture, PortNumberFromTheCommandLineHoldsForThisRunOnly)

@@ -30,11 +30,10 @@ public:
     {
         if (failReads)
             throw std::runtime_error("parameter read fault");
-        const QString reply = channel_.SendCommand(QStringLiteral("1,RPA,") + NumText(location.menu)
-                                                   + QLatin1Char(',') + NumText(location.par));
-        channel_.ParseReply(reply);
-        if (!reply.isEmpty() && channel_.RecError == 0)
-            values_[location.menu * 1000 + location.par] = channel_.RecValue[3];
+        const Reply reply = channel_.SendCommand(QStringLiteral("1,RPA,") + NumText(location.menu)
+                                                 + QLatin1Char(',') + NumText(location.par));
+        if (const std::optional<double> value = reply.RecValue(3); reply.Good() && value)
+            values_[location.menu * 1000 + location.par] = *value;
     }
     double ParameterValue(ParamLocation location) const override
     {

@@ -17,7 +17,7 @@ inline void ExpectSameTable(const MenuTable& read, const MenuTable& written)
             const MenuParameter& a = read.Par(m, p);
             const MenuParameter& b = written.Par(m, p);
             EXPECT_EQ(a.NAM, b.NAM);
-            EXPECT_EQ(a.VAL.toDouble(), b.VAL.toDouble()) << m << "/" << p;
+            EXPECT_EQ(a.VAL, b.VAL) << m << "/" << p;
             EXPECT_EQ(a.MIN, b.MIN);
             EXPECT_EQ(a.MAX, b.MAX);
             EXPECT_EQ(a.CHEN, b.CHEN) << m << "/" << p;

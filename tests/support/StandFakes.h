@@ -42,7 +42,7 @@ public:
         const QStringList parts = command.split(u',');
         const QString m = parts.value(1);
         if (refused.contains(m)) {
-            result.reply = SplitReply(QStringLiteral("1,HS,NA"));
+            result.reply = ParseReply(QStringLiteral("1,HS,NA"));
             result.outcome = stand::Exchanged::Refused;
             return result;
         }
@@ -64,7 +64,7 @@ public:
             if (follows)
                 rpm = setRpm;
         }
-        result.reply = SplitReply(reply);
+        result.reply = ParseReply(reply);
         result.outcome = stand::Exchanged::Ok;
         return result;
     }

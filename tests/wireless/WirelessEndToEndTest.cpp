@@ -63,7 +63,7 @@ TEST_F(WirelessBench, SetAndReadBackAnAddress)
     EXPECT_EQ(notifier.messages.size(), 1);
 
     // The modem is back in data mode: the ECU behind it answers, and saw none of the AT lines.
-    const QString reply = channel.SendCommand(QStringLiteral("1,RTY,1"));
+    const QString reply = channel.SendCommand(QStringLiteral("1,RTY,1")).line;
     EXPECT_TRUE(reply.startsWith(QLatin1String("1,HS,OK"))) << reply.toStdString();
     for (const QString& line : ecu.ReceivedLines())
         EXPECT_FALSE(line.contains(QLatin1String("AT"))) << line.toStdString();
