@@ -412,35 +412,12 @@ int CommandChannel::SendBlockCommand(const QString& sent)
     return counter - 1;
 }
 
-bool CommandChannel::SetTraceFile(const QString& path)
-{
-    trace_.reset();
-    traceError_.clear();
-    if (path.isEmpty())
-        return true;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return false;
-    trace_ = std::move(file);
-    return true;
-}
+bool CommandChannel::SetTraceFile(const QString& path) { return trace_.Open(path); }
 
 void CommandChannel::Trace(const char* direction, const QString& line)
 {
-    if (!trace_)
-        return;
-    QString shown = line;
-    shown.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-    shown.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
-    const QByteArray row = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
-        + direction + ' ' + shown.toLatin1() + '\n';
-    if (trace_->write(row) != row.size() || !trace_->flush()) {
-        // A full disk or a size limit: the trace ends here, whole up to its last good row, and
-        // whoever asked for it is told.
-        traceError_ = QStringLiteral("%1: %2").arg(trace_->fileName(), trace_->errorString());
-        trace_.reset();
-        Q_EMIT TraceStopped(traceError_);
-    }
+    if (!trace_.Write(direction, line))
+        Q_EMIT TraceStopped(trace_.Error());
 }
 
 void CommandChannel::SetInfo(const QString& text)

@@ -8,11 +8,11 @@
 // started from an event handler while one is in flight: the channel refuses it (nothing is
 // sent, BusyRefused is emitted) instead of interleaving.
 #include "common/Timings.h"
+#include "link/LineTrace.h"
 #include "link/LinkSettings.h"
 #include "link/Reply.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -132,7 +132,7 @@ public:
     // Protocol trace: every line sent and received, with a timestamp. Empty path switches off.
     bool SetTraceFile(const QString& path);
     // Why the trace stopped (a row could not be written), or empty.
-    QString TraceError() const { return traceError_; }
+    QString TraceError() const { return trace_.Error(); }
 
 Q_SIGNALS:
     void InfoTextChanged(const QString& text);     // "RS232 Error: ..." or empty
@@ -172,8 +172,7 @@ private:
     bool infoSet_ = false;
     qint64 bytesSent_ = 0;
     qint64 bytesReceived_ = 0;
-    std::unique_ptr<QFile> trace_;
-    QString traceError_;
+    LineTrace trace_;
 };
 
 } // namespace corvane

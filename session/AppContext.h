@@ -35,7 +35,7 @@ struct AppContext {
     PcControlMemory* pcControl = nullptr;
     // Keeps the address selector beside the window that works with the ECU; set by the
     // windowed program, which owns the selector.
-    AddressSelectorPlacement addressSelector;
+    AddressSelectorPlacement addressSelector{};
 };
 
 } // namespace corvane

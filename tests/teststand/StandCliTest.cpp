@@ -38,7 +38,7 @@ protected:
         QProcess process;
         process.start(cli, QStringList{"--settings", dir.filePath("cli.ini")} + args);
         EXPECT_TRUE(process.waitForStarted(5000));
-        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) << "the command ends";
         Result r;
         r.code = process.exitCode();
         r.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
