@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include "config/ui/SaveECU2Disk.h"
+#include "link/CommandChannel.h"
 #include "config/ui/Statistic.h"
 #include "flightlog/ui/FlightData.h"
 #include "menus/ui/MenuEdit.h"
@@ -53,18 +54,21 @@ TEST_F(ShellFixture, EveryWorkingWindowLeavesAtOnceInTheMiddleOfARead)
         bool readOver = false;
         bool released = false;
         bool workOverAtRelease = false; // the window's own work was over when the line came back
-        QStringList afterClose; // what the ECU received between the close and the line's return
+        QStringList afterClose; // what was written between the close and the line's return
         bool hiddenAtOnce = false;
         const QMetaObject::Connection watch =
             QObject::connect(&Host(), &WorkingWindowHost::ButtonsEnabledChanged, [&](bool enabled) {
                 if (enabled && closed && !released) {
                     released = true;
                     workOverAtRelease = readOver && !Channel().Busy();
-                    afterClose = ecu_.ReceivedLines();
                 }
             });
+        // Lines the program writes after the close, until the line is back.
+        const QMetaObject::Connection sent = QObject::connect(&Channel(), &CommandChannel::LastSentLine, [&](const QString& line) {
+            if (closed && !released)
+                afterClose << line;
+        });
         WhenTrue(window, [&] { return Channel().Busy(); }, [&] {
-            ecu_.ClearReceived(); // the read in flight went out before
             closed = true;
             window->close();
             hiddenAtOnce = window->isHidden();
@@ -78,6 +82,7 @@ TEST_F(ShellFixture, EveryWorkingWindowLeavesAtOnceInTheMiddleOfARead)
         EXPECT_TRUE(hiddenAtOnce) << "the window leaves the screen the moment it is closed";
         ASSERT_TRUE(QTest::qWaitFor([&] { return released; })) << "the line comes back";
         QObject::disconnect(watch);
+        QObject::disconnect(sent);
         EXPECT_TRUE(workOverAtRelease) << "the line came back while the window was still reading";
         EXPECT_EQ(afterClose, QStringList()) << "nothing is read or tried again after the close";
         EXPECT_FALSE(Channel().ExchangesStopped()) << "the connection check may read again";
