@@ -81,18 +81,22 @@ TEST(SignalClose, TermAndIntCloseTheProgramAndReleaseItsPort)
         // Up once the connection check has talked to the ECU: its port is open (and locked, where
         // the system keeps lock files).
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(trace).size() > 0; }, 20000));
-        QTest::qWaitFor([&] { return PtyLocks() != before; }, 3000);
-        if (c.workingWindow)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return SystemControlOpened(trace); }, 20000));
         // Only the locks this program holds: they carry its process id (other tests running
         // beside this one lock pseudo-terminals too).
         QSet<QString> mine;
-        for (const QString& lock : PtyLocks() - before) {
-            QFile file(lock);
-            if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == process.processId())
-                mine.insert(lock);
+        const auto findMine = [&] {
+            mine.clear();
+            for (const QString& lock : PtyLocks() - before) {
+                QFile file(lock);
+                if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == process.processId())
+                    mine.insert(lock);
+            }
+            return !mine.isEmpty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(findMine, 20000)) << "the program's port lock was not found";
+        if (c.workingWindow) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return SystemControlOpened(trace); }, 20000));
         }
-        EXPECT_FALSE(mine.isEmpty()) << "the program's port lock was not found";
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end by itself";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
