@@ -50,13 +50,13 @@ struct Measure {
 // Puts the engine under PC control and starts it, so that the figures are those of a run.
 void StartEngine(LiveCycle& cycle, sim::VirtualEcu& ecu)
 {
-    cycle.SetAlternateControl(true);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetAlternateControl(true);
+    cycle.Control().SetRemoteControl(true);
     auto started = std::make_shared<bool>(false);
     QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [&cycle, started] {
         if (!*started && cycle.Display().remoteOn && cycle.Display().leversEditable && cycle.Display().stateIndex == 0) {
             *started = true;
-            cycle.ClickStart();
+            cycle.Control().ClickStart();
         }
     });
     Q_UNUSED(ecu);

@@ -50,18 +50,18 @@ int main(int argc, char** argv)
         std::function<void()> action;
     };
     const QList<Step> script = {
-        {500, [&] { cycle.SetAlternateControl(false); cycle.SetRemoteControl(true); }},
-        {1500, [&] { cycle.ClickStart(); }},
+        {500, [&] { cycle.Control().SetAlternateControl(false); cycle.Control().SetRemoteControl(true); }},
+        {1500, [&] { cycle.Control().ClickStart(); }},
         {2000, [&] {
              if (!all)
                  return;
              window.findChild<QPushButton*>(QStringLiteral("ShowGPS"))->click();
              window.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
          }},
-        {17000, [&] { cycle.SetThrottleLever(55); }},
-        {23000, [&] { cycle.SetThrottleLever(100); }},
-        {29000, [&] { cycle.SetThrottleLever(30); }},
-        {33000, [&] { cycle.SetTrimLever(100); cycle.SetThrottleLever(64); }},
+        {17000, [&] { cycle.Control().SetThrottleLever(55); }},
+        {23000, [&] { cycle.Control().SetThrottleLever(100); }},
+        {29000, [&] { cycle.Control().SetThrottleLever(30); }},
+        {33000, [&] { cycle.Control().SetTrimLever(100); cycle.Control().SetThrottleLever(64); }},
         {38000, [&] {
              window.RpmChart()->show();
              window.RpmChart()->resize(640, 340);
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
              // values go stale, and the emergency stop waits for the line.
              ecu.SetSilent(true);
          }},
-        {40500, [&] { cycle.EmergencyStop(); }},
+        {40500, [&] { cycle.Control().EmergencyStop(); }},
         {42000, [&] {
              const bool ok = window.grab().save(outDir + QStringLiteral("/live-stale.png"));
              std::printf("frozen ECU, stop pending: %s\n", ok ? "written" : "NOT written");

@@ -5,10 +5,8 @@
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/RacReply.h"
-#include "link/ServiceCommand.h"
 #include "live/LiveFormat.h"
 #include "live/LiveRecording.h"
-#include "session/LeaveQueue.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -47,7 +45,6 @@ LiveCycle::LiveCycle(CommandChannel& channel, LiveEcuAccess& ecu, GpsAltitudeSta
         if (display_.stale != was || display_.staleSeconds != seconds)
             Changed();
     });
-    run_.trimPulse = pulses_.TrimPulse(0);
     cycleClock_.start();
 }
 
@@ -75,6 +72,8 @@ Reply LiveCycle::Send(const QString& command)
     return channel_.SendCommand(command);
 }
 
+void LiveCycle::StartSequencePause(int step) { channel_.WaitMs(channel_.Timing().startPulseStepsMs[step]); }
+
 double LiveCycle::ReRead(ParamLocation location)
 {
     if (CloseRequested && (inTurn_ || loading_ || startingUp_))
@@ -93,77 +92,39 @@ void LiveCycle::Load()
     CloseRequested = false;
     // Every run starts as a freshly loaded window: PC control off, nothing decoded yet.
     display_ = LiveDisplay{};
-    run_ = RunValues{};
+    run_ = LiveRunValues{};
     linkDown_ = false;
     lastGood_.invalidate();
     for (StripSeries& series : series_)
         series.Clear();
     gpsTimer_.stop();
     FastTickDue = GpsTickDue = SlowTickDue = false;
-    RemoteToggled = AuxChanged = ThrottleMoved = StartRequested = StopRequested = false;
+    control_.BeginRun();
     display_.showGpsVisible = (ecu_.ModeBits() & Modes::kMasterBit) != 0;
     unloaded_ = false;
-    pulsesRead_ = false;
-    resumedPc_ = false;
     // An ECU the last window left under PC control, whose hand-back lines could not be
     // delivered yet, is still under PC control: this window takes it over from there, and the
     // lines go out again when it closes.
     QStringList withdrawn;
-    if (pcMemory_ && leaveQueue_ && pcMemory_->leftUnderPc && pcMemory_->Belongs(Id().EcuSerial)
-        && leaveQueue_->Withdraw(LeaveLines()))
+    if (control_.LeftUnderPc() && leave_.Withdraw(LeaveLines()))
         withdrawn = LeaveLines();
+    std::optional<Reply> rsp;
     try {
-        Reply rsp;
-        if (Exchange(QStringLiteral("1,RSP,0"), &rsp)) {
-            pulses_ = PulseConstants::FromReply(&rsp);
-            pulsesRead_ = true;
-        }
+        Reply reply;
+        if (Exchange(QStringLiteral("1,RSP,0"), &reply))
+            rsp = reply;
         if (CloseRequested)
             throw TurnAbandoned();
         ecu_.ReadIdentity();
     } catch (const TurnAbandoned&) {
         // Closed while loading: the run that follows leaves at once.
     }
-    if (pcMemory_) {
-        const QString serial = Id().EcuSerial;
-        if (pulsesRead_) {
-            // What RSP gave now holds; it is kept for the run only under a known serial.
-            if (!serial.isEmpty()) {
-                if (!pcMemory_->Belongs(serial))
-                    *pcMemory_ = PcControlMemory{};
-                pcMemory_->serial = serial;
-                pcMemory_->pulses = pulses_;
-            }
-        } else if (pcMemory_->Belongs(serial)) {
-            // The constants this ECU gave in an earlier opening of the run.
-            pulses_ = pcMemory_->pulses;
-        } else {
-            pulses_ = PulseConstants{};
-        }
-        if (pcMemory_->Belongs(serial)) {
-            run_.throttlePos = pcMemory_->throttlePos;
-            run_.trimPos = pcMemory_->trimPos;
-            run_.throttlePulseValue = pcMemory_->throttlePulseValue;
-        }
-    }
-    run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
-    if (!withdrawn.isEmpty()) {
-        if (pcMemory_->Belongs(Id().EcuSerial)) {
-            resumedPc_ = true;
-            display_.remoteOn = true;
-            display_.leversEditable = true;
-            display_.throttle = run_.throttlePos;
-            display_.trim = run_.trimPos;
-            display_.turbStartVisible = true;
-            display_.turbStartOn = false; // "Stop Turbine" until a read shows the engine off
-            display_.linkNote = QStringLiteral("This ECU is still under PC control from the last time this window "
-                                               "was open: stop the engine or switch back to Radio.");
-        } else {
-            leaveQueue_->Queue(withdrawn); // another ECU answers: the lines stay owed to the old one
-        }
-    }
+    control_.AdoptPulses(rsp ? &*rsp : nullptr);
+    // Another ECU answers: the lines stay owed to the old one.
+    if (!withdrawn.isEmpty() && !control_.ResumeUnderPc())
+        leave_.Owe(withdrawn);
     display_.typeInfo = TypeInfoLine(Id());
-    UpdatePcControlAvailability();
+    control_.UpdateAvailability();
     fastTimer_.setInterval(channel_.Timing().liveFastTickMs);
     loading_ = false;
     Changed();
@@ -173,8 +134,8 @@ void LiveCycle::Load()
 
 void LiveCycle::StartUp()
 {
-    StartRequested = false;
-    StopRequested = false;
+    control_.StartRequested = false;
+    control_.StopRequested = false;
     gps_.Reset();
     run_.lastState = 0;
     run_.goodState = 0;
@@ -357,17 +318,7 @@ void LiveCycle::FastTick()
             Changed();
             return;
         case Reidentified::OtherEcu:
-            // The new unit was never put under PC control by this window: the switch shows the
-            // radio, and no engine button is offered for it.
-            display_.foreignEcu = true;
-            display_.remoteOn = false;
-            display_.leversEditable = false;
-            display_.turbStartVisible = false;
-            UpdatePcControlAvailability();
-            display_.stopPending = false;
-            StopRequested = StartRequested = false;
-            display_.linkNote = QStringLiteral("Another ECU answers on this line: this window sends it no engine "
-                                               "commands. Close the window and open it again.");
+            control_.ForeignEcu();
             break;
         case Reidentified::SameEcu:
             break;
@@ -396,8 +347,8 @@ void LiveCycle::FastTick()
     BatteryAndFuelReads();
     if (recorder_)
         recorder_->Write(SinceCycleStart(), tickReads_);
-    ServeRequests();
-    StartButton();
+    control_.ServeRequests();
+    control_.StartButton();
     run_.lastState = run_.goodState;
     Changed();
 }
@@ -425,18 +376,19 @@ void LiveCycle::StateMemory()
 {
     if (run_.goodState != run_.lastState && IsOffOrSlowing(run_.goodState)) {
         display_.auxPosition = 0;
-        AuxChanged = true;
+        control_.AuxChanged = true;
     }
 }
 
 void LiveCycle::ThrottleDisplay(double racThrottle)
 {
+    const PulseConstants& pulses = control_.Pulses();
     if (display_.remoteOn) {
         display_.leversEditable = true;
         run_.throttlePos = display_.throttle;
         run_.trimPos = display_.trim;
-        run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
-        run_.throttlePulseValue = pulses_.ControlPulse(run_.throttlePos, run_.trimPulse);
+        run_.trimPulse = pulses.TrimPulse(run_.trimPos);
+        run_.throttlePulseValue = pulses.ControlPulse(run_.throttlePos, run_.trimPulse);
         if (!display_.alternate)
             display_.throttlePulse = PulseText(run_.throttlePulseValue);
         else
@@ -444,14 +396,14 @@ void LiveCycle::ThrottleDisplay(double racThrottle)
         return;
     }
     run_.throttlePos = racThrottle;
-    run_.throttlePulseValue = pulses_.DisplayPulse(run_.throttlePos);
+    run_.throttlePulseValue = pulses.DisplayPulse(run_.throttlePos);
     if (run_.throttlePos > 100) {
         run_.throttlePos = 100;
         run_.trimPos = 100;
     }
     if (run_.throttlePos < 0) {
         run_.throttlePos = 0;
-        run_.trimPos = pulses_.TrimFromPulse(run_.throttlePulseValue);
+        run_.trimPos = pulses.TrimFromPulse(run_.throttlePulseValue);
     }
     display_.throttle = run_.throttlePos;
     display_.throttlePulse = PulseText(run_.throttlePulseValue);
@@ -535,133 +487,6 @@ void LiveCycle::BatteryAndFuelReads()
     display_.battery = run_.batteryVolts;
 }
 
-// ---- PC control -----------------------------------------------------------------------------
-
-void LiveCycle::ServeRequests()
-{
-    if (linkDown_ || display_.foreignEcu) {
-        // What the operator asked for now would reach the engine late or not at all: it is
-        // dropped, visibly, never replayed later by surprise.
-        if (RemoteToggled) {
-            // The switch goes back to what the ECU still has.
-            display_.remoteOn = !display_.remoteOn;
-            NotSent(QStringLiteral("the switch between radio and PC control"));
-        }
-        if (AuxChanged)
-            NotSent(QStringLiteral("the auxiliary channel"));
-        if (ThrottleMoved)
-            NotSent(QStringLiteral("the throttle lever"));
-        RemoteToggled = AuxChanged = ThrottleMoved = false;
-        return;
-    }
-    if (RemoteToggled && display_.remoteOn && !PcControlAllowed()) {
-        RemoteToggled = false;
-        RefusePcControl();
-    }
-    if (RemoteToggled) {
-        RemoteToggled = false;
-        run_.setpointSent = false; // no set point of this window is in force any more
-        if (!display_.remoteOn) {
-            Send(QStringLiteral("1,WSM,0"));
-            if (Id().AcsFlag)
-                Send(QStringLiteral("1,TCO,2"));
-        } else {
-            // The idle pulse stands for lever 0 with the trim fully up: the trim lever shows
-            // that too, so that the first lever move continues from idle instead of from the
-            // engine-off pulse of a trim left at 0.
-            display_.throttle = 0;
-            display_.trim = 100;
-            run_.trimPos = 100;
-            run_.trimPulse = pulses_.TrimPulse(run_.trimPos);
-            Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
-            display_.auxPosition = 1;
-            Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
-            Send(QStringLiteral("1,WSM,1"));
-        }
-    }
-    if (AuxChanged) {
-        AuxChanged = false;
-        Send(QStringLiteral("1,WAU,") + PulseText(double(pulses_.AuxPulse(display_.auxPosition))));
-    }
-    if (ThrottleMoved) {
-        ThrottleMoved = false;
-        run_.throttlePos = display_.throttle;
-        if (!display_.alternate) {
-            run_.throttlePulseValue = pulses_.ControlPulse(run_.throttlePos, run_.trimPulse);
-            display_.throttlePulse = PulseText(run_.throttlePulseValue);
-            Send(QStringLiteral("1,WTH,") + PulseText(run_.throttlePulseValue));
-        } else {
-            run_.rpmSetpoint = RpmSetpoint(run_.rpmMinInt, run_.rpmMaxInt, run_.throttlePos);
-            run_.setpointSent = true;
-            Send(QStringLiteral("1,WRP,") + SetpointText(run_.rpmSetpoint));
-        }
-    }
-}
-
-void LiveCycle::StartButton()
-{
-    const double rpm = display_.rpmReadout;
-    const double egt = display_.egt;
-    const int state = run_.goodState;
-    const bool hotOrTurning = rpm > 1000 || egt > 100;
-    // A stop given during an outage stays pending until the ECU reports the engine off or
-    // slowing down.
-    if (display_.stopPending && !StopRequested && !linkDown_ && IsOffOrSlowing(state)) {
-        display_.stopPending = false;
-        display_.turbStartOn = true;
-    }
-    if (resumedPc_ && !linkDown_ && lastGood_.isValid()) {
-        // Taken over under PC control: the first good read tells whether there is an engine to stop.
-        resumedPc_ = false;
-        if (IsOffOrSlowing(state))
-            display_.turbStartOn = true;
-    }
-    display_.turbStartVisible = display_.remoteOn && !(hotOrTurning && IsOffOrSlowing(state));
-    if (display_.remoteOn && !IsOffOrSlowing(state) && (rpm > 5000 || egt > 200) && display_.turbStartOn)
-        display_.turbStartOn = false;
-    if (!IsOffOrSlowing(run_.lastState) && IsOffOrSlowing(state))
-        display_.turbStartOn = true;
-
-    if (StartRequested) {
-        StartRequested = false;
-        if (linkDown_ || display_.foreignEcu)
-            NotSent(QStringLiteral("the start"));
-        else if (display_.remoteOn)
-            StartEngine();
-    }
-    if (StopRequested) {
-        if (display_.foreignEcu) {
-            StopRequested = false;
-            NotSent(QStringLiteral("the stop"));
-        } else if (linkDown_) {
-            // A stop the operator gave is kept and goes out as soon as the ECU answers.
-            StopPending();
-        } else {
-            StopRequested = false;
-            if (display_.remoteOn && run_.goodState != 0) {
-                if (!StopEngine()) {
-                    StopRequested = true; // tried again on the next turn
-                    StopPending();
-                    return;
-                }
-            }
-            if (display_.stopPending) {
-                display_.linkNote = QStringLiteral("The stop was sent.");
-                display_.stopPending = !IsOffOrSlowing(state);
-                display_.turbStartOn = !display_.stopPending;
-            }
-        }
-    }
-}
-
-void LiveCycle::StopPending()
-{
-    if (!display_.stopPending)
-        display_.linkNote = QStringLiteral("Stop pending: it is sent as soon as the ECU answers.");
-    display_.stopPending = true;
-    display_.turbStartOn = false; // "Stop Turbine", held until the engine is reported off
-}
-
 void LiveCycle::UpdateStale()
 {
     if (!lastGood_.isValid()) {
@@ -674,69 +499,6 @@ void LiveCycle::UpdateStale()
     }
     if (display_.stale)
         display_.actLed = false;
-}
-
-void LiveCycle::NotSent(const QString& what)
-{
-    display_.linkNote = QStringLiteral("Not sent, the ECU does not answer: %1.").arg(what);
-    if (display_.foreignEcu)
-        display_.linkNote = QStringLiteral("Not sent to another ECU: %1.").arg(what);
-}
-
-void LiveCycle::StartEngine()
-{
-    if (display_.alternate || run_.goodState != 0) {
-        display_.throttle = 0;
-        display_.trim = 100;
-        run_.setpointSent = false; // the ECU runs up to its own idle
-        Changed();
-        Send(QStringLiteral("1,TCO,1"));
-        return;
-    }
-    // The radio start sequence: trim down and auxiliary low, auxiliary to run, idle, full
-    // throttle, back to idle.
-    display_.turbStartOn = false;
-    display_.throttle = 0;
-    display_.trim = 0;
-    display_.auxPosition = 0;
-    Changed();
-    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
-    Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseLow));
-    channel_.WaitMs(channel_.Timing().startPulseStepsMs[0]);
-    display_.auxPosition = 1;
-    Changed();
-    Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid));
-    display_.throttle = 0;
-    display_.trim = 100;
-    Changed();
-    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
-    channel_.WaitMs(channel_.Timing().startPulseStepsMs[1]);
-    display_.throttle = 100;
-    Changed();
-    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMax));
-    channel_.WaitMs(channel_.Timing().startPulseStepsMs[2]);
-    display_.throttle = 0;
-    Changed();
-    Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseIdle));
-}
-
-bool LiveCycle::StopEngine()
-{
-    if (!display_.alternate) {
-        display_.turbStartOn = true;
-        display_.throttle = 0;
-        display_.trim = 0;
-        display_.auxPosition = 0;
-        Changed();
-        Send(QStringLiteral("1,WTH,") + PulseText(pulses_.PulseMin));
-        return !Send(QStringLiteral("1,WAU,") + PulseText(pulses_.AuxPulseMid)).ComFailed;
-    }
-    display_.throttle = 0;
-    display_.trim = 100;
-    display_.auxPosition = 0;
-    run_.setpointSent = false; // the stop ends the set point
-    Changed();
-    return !Send(QStringLiteral("1,TCO,0")).ComFailed;
 }
 
 // ---- slow tick ------------------------------------------------------------------------------
@@ -776,23 +538,7 @@ void LiveCycle::AddFuelFlow(double flow)
     display_.flowText = FlowText(flow);
 }
 
-// ---- leaving --------------------------------------------------------------------------------
-
-QStringList LiveCycle::LeaveLines() const
-{
-    QStringList lines;
-    // Another ECU answers: this window never sent it anything to take back, and the lines meant
-    // for the ECU before must not reach it.
-    if (display_.foreignEcu)
-        return lines;
-    // While the program quits no reply could be waited for; the broadcasts of the unload still go.
-    if (!quitting_)
-        lines << ServiceCommand(kServiceSimulationMode, 0); // "1,SER,18,0,6083"
-    lines << QStringLiteral("0,WSM,0");
-    if (Id().AcsFlag)
-        lines << QStringLiteral("0,TCO,2");
-    return lines;
-}
+QStringList LiveCycle::LeaveLines() const { return LiveLeave::Lines(display_.foreignEcu, quitting_, Id().AcsFlag); }
 
 void LiveCycle::Leave()
 {
@@ -801,47 +547,10 @@ void LiveCycle::Leave()
     Unload();
 }
 
-void LiveCycle::UpdatePcControlAvailability()
-{
-    display_.pcControlAvailable = PcControlAllowed() && !display_.foreignEcu;
-    if (display_.pcControlAvailable)
-        display_.pcControlWhy.clear();
-    else if (display_.foreignEcu)
-        display_.pcControlWhy = QStringLiteral("PC control is off: another ECU answers on this line.");
-    else
-        display_.pcControlWhy = QStringLiteral("PC control is not available: the identity and the pulse constants "
-                                               "of this ECU could not be read. Close the window and open it again "
-                                               "when the ECU answers.");
-}
-
-void LiveCycle::RefusePcControl()
-{
-    // Levers turned into pulses with another ECU's constants, or with the defaults, would drive
-    // the engine to speeds nobody chose.
-    display_.remoteOn = false;
-    display_.linkNote = QStringLiteral("PC control needs the identity and the pulse constants of the ECU connected, "
-                                       "and they could not be read. Close the window and open it again when the "
-                                       "ECU answers.");
-    Changed();
-}
-
-bool LiveCycle::PcControlAllowed() const
-{
-    if (!pcMemory_)
-        return pulsesRead_;
-    return pcMemory_->Belongs(Id().EcuSerial);
-}
-
 void LiveCycle::Unload()
 {
     staleTimer_.stop();
-    if (pcMemory_ && pcMemory_->Belongs(Id().EcuSerial)) {
-        pcMemory_->throttlePos = run_.throttlePos;
-        pcMemory_->trimPos = run_.trimPos;
-        pcMemory_->trimPulse = run_.trimPulse;
-        pcMemory_->throttlePulseValue = run_.throttlePulseValue;
-        pcMemory_->leftUnderPc = display_.remoteOn;
-    }
+    control_.Remember();
     fastTimer_.stop();
     slowTimer_.stop();
     gpsTimer_.stop();
@@ -849,108 +558,11 @@ void LiveCycle::Unload()
         return;
     unloaded_ = true;
     handedBack_ = display_.remoteOn;
-    const QStringList lines = LeaveLines();
-    if (leave && !quitting_) {
-        // The window goes at once; the lines follow it on the line.
-        leave(lines);
-    } else if (leaveQueue_ && !quitting_) {
-        channel_.AllowExchanges();
-        leaveQueue_->Queue(lines);
-    } else {
-        channel_.AllowExchanges();
-        for (const QString& line : lines) {
-            if (line.startsWith(QLatin1String("0,")))
-                channel_.SendLine(line);
-            else
-                Send(line);
-        }
-        QCoreApplication::processEvents();
-    }
+    leave_.Deliver(LeaveLines(), quitting_, channel_, [this](const QString& line) { Send(line); });
     Q_EMIT Unloaded();
 }
 
 // ---- operator actions -----------------------------------------------------------------------
-
-void LiveCycle::SetRemoteControl(bool on)
-{
-    // While the window loads the constants may still be on their way: the switch is judged
-    // when its request is served.
-    if (on && !loading_ && !PcControlAllowed()) {
-        RefusePcControl();
-        return;
-    }
-    display_.remoteOn = on;
-    RemoteToggled = true;
-}
-
-void LiveCycle::SetThrottleLever(double percent)
-{
-    display_.throttle = percent;
-    ThrottleMoved = true;
-}
-
-void LiveCycle::SetTrimLever(double percent)
-{
-    display_.trim = percent;
-    ThrottleMoved = true;
-}
-
-void LiveCycle::SetAuxPosition(int position)
-{
-    display_.auxPosition = position;
-    AuxChanged = true;
-}
-
-void LiveCycle::ClickStart()
-{
-    // The button shows what was sent: a command that cannot go out leaves it as it is.
-    const bool asksStop = !display_.turbStartOn;
-    if (display_.foreignEcu || (!asksStop && (linkDown_ || display_.stale))) {
-        NotSent(asksStop ? QStringLiteral("the stop") : QStringLiteral("the start"));
-        Changed();
-        return;
-    }
-    if (asksStop) {
-        AskStop();
-        return;
-    }
-    display_.turbStartOn = false;
-    StartRequested = true;
-    Changed();
-}
-
-void LiveCycle::EmergencyStop()
-{
-    if (display_.foreignEcu) {
-        NotSent(QStringLiteral("the stop"));
-        Changed();
-        return;
-    }
-    if (!display_.remoteOn) {
-        display_.linkNote = QString::fromLatin1(kNoEngineUnderPc);
-        Changed();
-        return;
-    }
-    StartRequested = false;
-    AskStop();
-}
-
-void LiveCycle::AskStop()
-{
-    StopRequested = true;
-    // The last read failed, or no good reply came for a second (a read may still be waiting).
-    if (linkDown_ || display_.stale)
-        StopPending();
-    else
-        display_.turbStartOn = true;
-    Changed();
-}
-
-void LiveCycle::SetAlternateControl(bool on)
-{
-    display_.alternate = on;
-    Changed();
-}
 
 void LiveCycle::SetShowAirSpeed(bool on) { display_.showAirSpeed = on; }
 void LiveCycle::SetShowBattery(bool on) { display_.showBattery = on; }

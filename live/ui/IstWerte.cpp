@@ -168,7 +168,7 @@ IstWerte::IstWerte(AppContext& context, GpsAltitudeStats& gpsStats, QWidget* par
     cycle_->SetPcControlMemory(context.pcControl);
     host_ = context.host;
     if (host_ && host_->LeavesOnItsLine())
-        cycle_->leave = [this](const QStringList& lines) { host_->Leave(this, SendSteps(lines)); };
+        cycle_->SetLeave([this](const QStringList& lines) { host_->Leave(this, SendSteps(lines)); });
     addressSelector_ = context.addressSelector;
     settings_ = &context.settings;
     Build();
@@ -447,11 +447,12 @@ void IstWerte::Bind()
     connect(cycle, &LiveCycle::Unloaded, this, &IstWerte::OnUnloaded);
 
     connect(remote_, &ToggleSwitch::Toggled, this, &IstWerte::OnRemoteSwitched);
-    connect(throttle_, &LinearGauge::ValueChanged, cycle, &LiveCycle::SetThrottleLever);
-    connect(trim_, &LinearGauge::ValueChanged, cycle, &LiveCycle::SetTrimLever);
-    connect(aux_, &Selector::PositionChanged, cycle, &LiveCycle::SetAuxPosition);
-    connect(turbStart_, &ToggleSwitch::Clicked, cycle, &LiveCycle::ClickStart);
-    connect(alternate_, &QCheckBox::toggled, cycle, &LiveCycle::SetAlternateControl);
+    LivePcControl* control = &cycle->Control();
+    connect(throttle_, &LinearGauge::ValueChanged, cycle, [control](double v) { control->SetThrottleLever(v); });
+    connect(trim_, &LinearGauge::ValueChanged, cycle, [control](double v) { control->SetTrimLever(v); });
+    connect(aux_, &Selector::PositionChanged, cycle, [control](int position) { control->SetAuxPosition(position); });
+    connect(turbStart_, &ToggleSwitch::Clicked, cycle, [control] { control->ClickStart(); });
+    connect(alternate_, &QCheckBox::toggled, cycle, [control](bool on) { control->SetAlternateControl(on); });
     connect(showAirSpeed_, &QCheckBox::toggled, cycle, &LiveCycle::SetShowAirSpeed);
     connect(showBattery_, &QCheckBox::toggled, cycle, &LiveCycle::SetShowBattery);
 
@@ -482,7 +483,7 @@ void IstWerte::Bind()
         auto* stop = new QShortcut(QKeySequence(kEmergencyStopKey), window);
         stop->setObjectName(QStringLiteral("EmergencyStop"));
         stop->setContext(Qt::WindowShortcut);
-        connect(stop, &QShortcut::activated, cycle, &LiveCycle::EmergencyStop);
+        connect(stop, &QShortcut::activated, cycle, [control] { control->EmergencyStop(); });
     }
 }
 
@@ -658,18 +659,18 @@ void IstWerte::Refresh()
 void IstWerte::OnRemoteSwitched(bool on)
 {
     // Handing a running engine to the radio is asked first, as closing the window is.
-    if (!on && cycle_->EngineUnderPcControl()) {
+    if (!on && cycle_->Control().EngineUnderPc()) {
         remote_->SetOn(true);
         AskFirst(QStringLiteral("ConfirmRadio"),
                  QStringLiteral("The engine is running under PC control. Switching to Radio hands it to the radio "
                                 "control.\n\nSwitch to Radio?"),
                  [this] {
-                     cycle_->SetRemoteControl(false);
+                     cycle_->Control().SetRemoteControl(false);
                      Refresh();
                  });
         return;
     }
-    cycle_->SetRemoteControl(on);
+    cycle_->Control().SetRemoteControl(on);
 }
 
 void IstWerte::AskFirst(const QString& name, const QString& question, std::function<void()> yes)
@@ -742,7 +743,7 @@ void IstWerte::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (cycle_->Running() && cycle_->EngineUnderPcControl() && !closeConfirmed_ && !(host_ && host_->Ending())) {
+    if (cycle_->Running() && cycle_->Control().EngineUnderPc() && !closeConfirmed_ && !(host_ && host_->Ending())) {
         event->ignore();
         AskFirst(QStringLiteral("ConfirmPcClose"),
                  QStringLiteral("The engine is running under PC control. Closing this window hands it back to the "

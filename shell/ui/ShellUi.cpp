@@ -230,7 +230,7 @@ void ShellUi::Wire()
     // Ending the program with an engine under PC control is asked first.
     main.engineUnderPcControl = [&main] {
         const auto* live = main.findChild<IstWerte*>(QStringLiteral("IstWerte"));
-        return live && live->isVisible() && live->Cycle().EngineUnderPcControl();
+        return live && live->isVisible() && live->Cycle().Control().EngineUnderPc();
     };
 
     startup.showAddressSelector = [&main] { main.ShowAddressSelector(); };

@@ -155,7 +155,7 @@ TEST_F(LiveCycleTest, StoppingEngineResetsAuxiliarySwitchOnce)
     Start(false);
     SetRac(QStringLiteral("1,HS,OK,60000,600,1.2,7,50"));
     cycle.FastTick();
-    cycle.SetAuxPosition(2);
+    cycle.Control().SetAuxPosition(2);
     cycle.FastTick();
     port.ClearReceived();
     SetRac(QStringLiteral("1,HS,OK,40000,500,0,8,0"));
@@ -180,7 +180,7 @@ TEST_F(LiveCycleTest, EngineAlreadyOffDoesNotResetAuxiliarySwitch)
 TEST_F(LiveCycleTest, RemoteControlOnAndOff)
 {
     Start(true);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"WTH", "WAU", "WSM", "TCO"}), (QStringList{"1,WTH,2600", "1,WAU,3000", "1,WSM,1"}));
     EXPECT_EQ(cycle.Display().auxPosition, 1);
@@ -191,7 +191,7 @@ TEST_F(LiveCycleTest, RemoteControlOnAndOff)
     cycle.FastTick();
     EXPECT_TRUE(cycle.Display().leversEditable);
     EXPECT_TRUE(cycle.Display().turbStartVisible);
-    cycle.SetRemoteControl(false);
+    cycle.Control().SetRemoteControl(false);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"WTH", "WAU", "WSM", "TCO"}), (QStringList{"1,WSM,0", "1,TCO,2"}));
 
@@ -199,9 +199,9 @@ TEST_F(LiveCycleTest, RemoteControlOnAndOff)
     access.identity.AcsFlag = false;
     cycle.StartUp();
     port.ClearReceived();
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
-    cycle.SetRemoteControl(false);
+    cycle.Control().SetRemoteControl(false);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"WSM", "TCO"}), (QStringList{"1,WSM,1", "1,WSM,0"}));
 }
@@ -209,12 +209,12 @@ TEST_F(LiveCycleTest, RemoteControlOnAndOff)
 TEST_F(LiveCycleTest, PulseFromLeverAndTrim)
 {
     Start(false);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
-    cycle.SetTrimLever(100);
+    cycle.Control().SetTrimLever(100);
     cycle.FastTick(); // display step computes the trim pulse
     port.ClearReceived();
-    cycle.SetThrottleLever(50);
+    cycle.Control().SetThrottleLever(50);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"WTH"}), QStringList{"1,WTH,3200"});
     EXPECT_EQ(cycle.Display().throttlePulse, QStringLiteral("3200"));
@@ -253,11 +253,11 @@ TEST_F(LiveCycleTest, SetpointModeSendsSpeed)
     Start(true);
     ASSERT_EQ(cycle.RpmMinInt(), 35000);
     ASSERT_EQ(cycle.RpmMaxInt(), 115000);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
     EXPECT_TRUE(cycle.Display().throttlePulse.isEmpty()) << "no set-point sent yet";
     port.ClearReceived();
-    cycle.SetThrottleLever(25);
+    cycle.Control().SetThrottleLever(25);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"WRP", "WTH"}), QStringList{"1,WRP,55000"});
     cycle.FastTick();
@@ -269,12 +269,12 @@ TEST_F(LiveCycleTest, StartSequenceInPulseMode)
     channel.SetTimings(Timings()); // the program's own pauses are checked here
     Start(false);
     SetRac(QStringLiteral("1,HS,OK,0,20,0,0,0"));
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
     ASSERT_TRUE(cycle.Display().turbStartOn);
     port.ClearReceived();
-    cycle.ClickStart();
-    EXPECT_TRUE(cycle.StartRequested);
+    cycle.Control().ClickStart();
+    EXPECT_TRUE(cycle.Control().StartRequested);
     cycle.FastTick();
     const QStringList control = port.Received({"WTH", "WAU", "TCO"});
     EXPECT_EQ(control, (QStringList{"1,WTH,2200", "1,WAU,2000", "1,WAU,3000", "1,WTH,2600", "1,WTH,3800", "1,WTH,2600"}));
@@ -296,17 +296,17 @@ TEST_F(LiveCycleTest, StartSequenceInPulseMode)
 TEST_F(LiveCycleTest, StartWhileRunningAndStopRules)
 {
     Start(false);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick(); // state 7 (running)
     EXPECT_FALSE(cycle.Display().turbStartOn) << "running: the next click asks to stop";
     port.ClearReceived();
-    cycle.StartRequested = true;
+    cycle.Control().StartRequested = true;
     cycle.FastTick();
     EXPECT_EQ(port.Received({"TCO", "WTH", "WAU"}), QStringList{"1,TCO,1"}) << "engine not off: TCO even in pulse mode";
 
     port.ClearReceived();
-    cycle.ClickStart(); // off -> on: stop
-    EXPECT_TRUE(cycle.StopRequested);
+    cycle.Control().ClickStart(); // off -> on: stop
+    EXPECT_TRUE(cycle.Control().StopRequested);
     cycle.FastTick();
     EXPECT_EQ(port.Received({"TCO", "WTH", "WAU"}), (QStringList{"1,WTH,2200", "1,WAU,3000"}));
     EXPECT_EQ(cycle.Display().auxPosition, 0);
@@ -315,7 +315,7 @@ TEST_F(LiveCycleTest, StartWhileRunningAndStopRules)
     SetRac(QStringLiteral("1,HS,OK,0,20,0,0,0"));
     cycle.FastTick();
     port.ClearReceived();
-    cycle.StopRequested = true;
+    cycle.Control().StopRequested = true;
     cycle.FastTick();
     EXPECT_TRUE(port.Received({"TCO", "WTH", "WAU"}).isEmpty());
 }
@@ -325,7 +325,7 @@ TEST_F(LiveCycleTest, StartButtonVisibility)
     Start(false);
     cycle.FastTick();
     EXPECT_FALSE(cycle.Display().turbStartVisible) << "PC control off";
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     SetRac(QStringLiteral("1,HS,OK,3000,150,0,8,0")); // slowing down, still turning
     cycle.FastTick();
     EXPECT_FALSE(cycle.Display().turbStartVisible);
@@ -450,7 +450,7 @@ TEST_F(LiveCycleTest, RemoteSwitchedOnWhileTheWindowLoadsIsServed)
 {
     access.identity.AcsFlag = false;
     // The operator flips the switch while the pulse constants are being read.
-    QTimer::singleShot(0, &cycle, [this] { cycle.SetRemoteControl(true); });
+    QTimer::singleShot(0, &cycle, [this] { cycle.Control().SetRemoteControl(true); });
     cycle.Load();
     ASSERT_TRUE(cycle.Display().remoteOn);
     QObject::connect(&cycle, &LiveCycle::DisplayChanged, &cycle, [this] {

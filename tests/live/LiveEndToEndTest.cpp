@@ -102,14 +102,14 @@ TEST_F(LiveEndToEndTest, PcControlStartsRunsAndStopsTheEngine)
     LiveCycle cycle(channel, access, gpsStats);
     cycle.Load();
     cycle.StartUp();
-    cycle.SetAlternateControl(false); // pulse mode
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetAlternateControl(false); // pulse mode
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
     EXPECT_TRUE(ecu.PcControl());
     EXPECT_EQ(Received({"WTH", "WAU", "WSM"}), (QStringList{"1,WTH,2400", "1,WAU,3000", "1,WSM,1"}));
 
     ecu.ClearReceived();
-    cycle.ClickStart();
+    cycle.Control().ClickStart();
     cycle.FastTick();
     EXPECT_EQ(Received({"WTH", "WAU", "TCO"}),
               (QStringList{"1,WTH,2000", "1,WAU,2000", "1,WAU,3000", "1,WTH,2400", "1,WTH,4000", "1,WTH,2400"}));
@@ -121,13 +121,13 @@ TEST_F(LiveEndToEndTest, PcControlStartsRunsAndStopsTheEngine)
 
     // The lever moves on from idle: half throttle is well above the idle pulse.
     ecu.ClearReceived();
-    cycle.SetThrottleLever(50);
+    cycle.Control().SetThrottleLever(50);
     cycle.FastTick();
     EXPECT_EQ(Received({"WTH"}), QStringList{"1,WTH,3200"});
     EXPECT_NE(ecu.TurbineState(), 0);
 
     ecu.ClearReceived();
-    cycle.ClickStart();
+    cycle.Control().ClickStart();
     cycle.FastTick();
     EXPECT_EQ(Received({"WTH", "WAU", "TCO"}), (QStringList{"1,WTH,2000", "1,WAU,3000"}));
     ecu.AdvanceTime(1);
@@ -135,7 +135,7 @@ TEST_F(LiveEndToEndTest, PcControlStartsRunsAndStopsTheEngine)
     EXPECT_TRUE(cycle.Display().stateIndex == 8 || cycle.Display().stateIndex == 0) << cycle.Display().stateName.toStdString();
 
     ecu.ClearReceived();
-    cycle.SetRemoteControl(false);
+    cycle.Control().SetRemoteControl(false);
     cycle.FastTick();
     EXPECT_EQ(Received({"WSM", "TCO"}), (QStringList{"1,WSM,0", "1,TCO,2"}));
     EXPECT_FALSE(ecu.PcControl());
@@ -150,10 +150,10 @@ TEST_F(LiveEndToEndTest, SetpointModeSendsTheSpeedInTheEcuRange)
     const qint32 low = cycle.RpmMinInt();
     const qint32 high = cycle.RpmMaxInt();
     ASSERT_GT(high, low);
-    cycle.SetRemoteControl(true);
+    cycle.Control().SetRemoteControl(true);
     cycle.FastTick();
     ecu.ClearReceived();
-    cycle.SetThrottleLever(25);
+    cycle.Control().SetThrottleLever(25);
     cycle.FastTick();
     EXPECT_EQ(Received({"WRP"}), QStringList{QStringLiteral("1,WRP,%1").arg((high - low) / 4 + low)});
     EXPECT_TRUE(notifier.messages.isEmpty()) << "the ECU accepted the set-point";

@@ -49,11 +49,11 @@ protected:
     void RunUnderPcControl()
     {
         ecu_.SetFuelRest(800);
-        cycle_->SetAlternateControl(true);
-        cycle_->SetRemoteControl(true);
+        cycle_->Control().SetAlternateControl(true);
+        cycle_->Control().SetRemoteControl(true);
         cycle_->FastTick();
         ASSERT_TRUE(ecu_.PcControl());
-        cycle_->ClickStart();
+        cycle_->Control().ClickStart();
         cycle_->FastTick();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -98,14 +98,14 @@ TEST_F(LiveOutageTest, AStopGivenDuringAnOutageIsSentWhenTheLineAnswersLeversAre
     EXPECT_FALSE(cycle_->Display().actLed);
     EXPECT_EQ(cycle_->Display().rpmReadout, rpmShown) << "the last good value stays, marked stale";
 
-    cycle_->SetThrottleLever(80);
+    cycle_->Control().SetThrottleLever(80);
     cycle_->FastTick();
     EXPECT_TRUE(cycle_->Display().linkNote.contains(QLatin1String("throttle"))) << cycle_->Display().linkNote.toStdString();
-    cycle_->ClickStart(); // the engine runs: this click is the stop
+    cycle_->Control().ClickStart(); // the engine runs: this click is the stop
     cycle_->FastTick();
     EXPECT_TRUE(cycle_->Display().stopPending);
     EXPECT_FALSE(cycle_->Display().turbStartOn) << "\"Stop Turbine\" stays while the stop waits for the line";
-    cycle_->EmergencyStop();
+    cycle_->Control().EmergencyStop();
     cycle_->FastTick();
     EXPECT_FALSE(cycle_->Display().turbStartOn) << "nor does the emergency-stop key flip it to \"Start Turbine\"";
     EXPECT_FALSE(cycle_->Display().linkNote.contains(QLatin1String("answers again"))) << cycle_->Display().linkNote.toStdString();
@@ -183,7 +183,7 @@ TEST_F(LiveOutageTest, AWindowOpenedOnAnEcuStillUnderPcControlShowsItAndStopsThe
     again.FastTick();
     EXPECT_TRUE(again.Display().remoteOn);
     EXPECT_FALSE(again.Display().turbStartOn) << "the engine runs: Stop stays available";
-    again.ClickStart();
+    again.Control().ClickStart();
     again.FastTick();
     EXPECT_EQ(ReceivedWith(QStringLiteral("TCO")), QStringList{"1,TCO,0"});
     again.Unload();
@@ -220,7 +220,7 @@ TEST_F(LiveOutageTest, AfterALostDeviceAnotherEcuOnTheLineIsANewConnection)
     core_->Ports().SetOverride(1, path);
     ecu_.ClearReceived();
 
-    cycle_->SetThrottleLever(60);
+    cycle_->Control().SetThrottleLever(60);
     cycle_->FastTick();
     EXPECT_TRUE(cycle_->Display().foreignEcu);
     EXPECT_EQ(core_->Identity().EcuSerial, "7777");
@@ -239,9 +239,9 @@ TEST_F(LiveOutageTest, AfterALostDeviceAnotherEcuOnTheLineIsANewConnection)
     // Before the identity was read nothing but the probe and the identity read went out, and
     // no engine command goes to the new unit, nor does a button change for one.
     const bool buttonBefore = cycle_->Display().turbStartOn;
-    cycle_->ClickStart();
+    cycle_->Control().ClickStart();
     EXPECT_EQ(cycle_->Display().turbStartOn, buttonBefore);
-    cycle_->EmergencyStop();
+    cycle_->Control().EmergencyStop();
     EXPECT_EQ(cycle_->Display().turbStartOn, buttonBefore);
     cycle_->FastTick();
     EXPECT_TRUE(cycle_->Display().linkNote.startsWith(QLatin1String("Not sent to another ECU"))) << cycle_->Display().linkNote.toStdString();
@@ -276,7 +276,7 @@ TEST_F(LiveOutageTest, PulseConstantsOfAnEarlierOpeningServeTheSameEcuOnly)
     EXPECT_EQ(second.Pulses().PulseIdle, 2600);
     second.StartUp();
     ecu_.ClearReceived();
-    second.SetRemoteControl(true);
+    second.Control().SetRemoteControl(true);
     second.FastTick();
     EXPECT_TRUE(ReceivedWith(QStringLiteral("WTH")).contains("1,WTH,2600")) << ReceivedWith(QStringLiteral("WTH")).join(' ').toStdString();
     second.Unload();
@@ -289,9 +289,9 @@ TEST_F(LiveOutageTest, PulseConstantsOfAnEarlierOpeningServeTheSameEcuOnly)
         ecu_.ReplaceNextReply("\x13\x8f?\r");
     third.Load();
     EXPECT_EQ(third.Pulses().PulseIdle, 3000) << "the defaults, not the other ECU's constants";
-    EXPECT_FALSE(third.PcControlAllowed());
+    EXPECT_FALSE(third.Control().Allowed());
     ecu_.ClearReceived();
-    third.SetRemoteControl(true);
+    third.Control().SetRemoteControl(true);
     third.FastTick();
     EXPECT_FALSE(third.Display().remoteOn);
     EXPECT_FALSE(third.Display().linkNote.isEmpty());

@@ -40,7 +40,7 @@ TEST_F(ShellFixture, LiveWindowBroadcastsOnCloseAndReopensFresh)
         first = Main().findChild<IstWerte*>(QStringLiteral("IstWerte"));
         if (!first)
             return;
-        first->Cycle().SetRemoteControl(true);
+        first->Cycle().Control().SetRemoteControl(true);
         WhenTrue(&Main(), [&] { return ecu_.PcControl(); }, [&] {
             pcControlWhileOpen = ecu_.PcControl();
             if (first)
@@ -89,11 +89,11 @@ protected:
         Start();
         ecu_.SetFuelRest(800);
         WhenTrue(&Main(), [&] { return Live() && Live()->Cycle().FastTicks() >= 1; }, [this, then] {
-            Live()->Cycle().SetAlternateControl(true);
-            Live()->Cycle().SetRemoteControl(true);
+            Live()->Cycle().Control().SetAlternateControl(true);
+            Live()->Cycle().Control().SetRemoteControl(true);
             WhenTrue(&Main(), [this] { return ecu_.PcControl(); }, [this, then] {
-                Live()->Cycle().ClickStart();
-                WhenTrue(&Main(), [this] { return Live()->Cycle().EngineUnderPcControl(); }, then);
+                Live()->Cycle().Control().ClickStart();
+                WhenTrue(&Main(), [this] { return Live()->Cycle().Control().EngineUnderPc(); }, then);
             });
         });
     }
@@ -177,7 +177,7 @@ TEST_F(LivePcControl, TheEmergencyStopKeyStopsTheEngineFromAChartWindowAndTheSes
         WhenTrue(&Main(), [&] { return QApplication::activeWindow() == Live()->RpmChart(); }, [&] {
             QTest::keyClick(Live()->RpmChart(), IstWerte::kEmergencyStopKey);
             WhenTrue(&Main(), [&] { return ecu_.ReceivedLines().contains("1,TCO,0"); }, [&] {
-                Live()->Cycle().SetRemoteControl(false);
+                Live()->Cycle().Control().SetRemoteControl(false);
                 WhenTrue(&Main(), [&] { return !ecu_.PcControl(); }, [&] { Live()->close(); });
             });
         });
@@ -223,7 +223,7 @@ TEST_F(LivePcControl, AFrozenEcuGreysEveryValueTheHeaderSaysSoAndTheStopWaitsFor
     bool startAfter = false, enabledAfter = false, markAfter = true;
     QString headerAfter, commandAfter;
     RunEngineUnderPcControl([&] {
-        Live()->Cycle().SetThrottleLever(80); // a set point in force
+        Live()->Cycle().Control().SetThrottleLever(80); // a set point in force
         WhenTrue(&Main(), [&] {
             const QString shown = LabelText(Live(), "ThrottlePulse");
             return !shown.isEmpty() && ecu_.ReceivedLines().contains(QStringLiteral("1,WRP,") + shown);
@@ -320,8 +320,8 @@ TEST_F(LivePcControl, AnotherEcuAfterAFreezeGetsNoEngineButtonsAndNoLeaveLines)
                     startShown = start->isVisible();
                     info = LabelText(&Main(), "ECUInfo");
                     const bool before = start->IsOn();
-                    Live()->Cycle().ClickStart();
-                    Live()->Cycle().EmergencyStop();
+                    Live()->Cycle().Control().ClickStart();
+                    Live()->Cycle().Control().EmergencyStop();
                     WhenTrue(&Main(), [&] { return LabelText(Live(), "LinkNote").startsWith(QLatin1String("Not sent")); }, [&, before] {
                         buttonChanged = Live()->findChild<ToggleSwitch*>(QStringLiteral("TurbStart"))->IsOn() != before;
                         note = LabelText(Live(), "LinkNote");

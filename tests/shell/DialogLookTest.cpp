@@ -189,11 +189,11 @@ TEST_F(DialogLook, BoxesOfTheWorkingWindowsAreReadableAndBelongToThem)
     ecu_.SetFuelRest(800);
     auto live = [this] { return Main().findChild<IstWerte*>(QStringLiteral("IstWerte")); };
     WhenTrue(&Main(), [&] { return live() && live()->Cycle().FastTicks() >= 1; }, [&] {
-        live()->Cycle().SetAlternateControl(true);
-        live()->Cycle().SetRemoteControl(true);
+        live()->Cycle().Control().SetAlternateControl(true);
+        live()->Cycle().Control().SetRemoteControl(true);
         WhenTrue(&Main(), [&] { return ecu_.PcControl(); }, [&] {
-            live()->Cycle().ClickStart();
-            WhenTrue(&Main(), [&] { return live()->Cycle().EngineUnderPcControl(); }, [&] {
+            live()->Cycle().Control().ClickStart();
+            WhenTrue(&Main(), [&] { return live()->Cycle().Control().EngineUnderPc(); }, [&] {
                 raiser_ = live();
                 live()->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
             });
