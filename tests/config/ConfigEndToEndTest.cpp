@@ -13,6 +13,7 @@
 #include "menus/MenuReader.h"
 #include "menus/MenuTable.h"
 #include "sim/VirtualEcu.h"
+#include "support/EcuFixture.h"
 #include "support/Printers.h"
 
 #include <QDir>
@@ -23,26 +24,8 @@ using namespace corvane;
 
 namespace {
 
-int Count(const QStringList& lines, const QString& prefix)
-{
-    int count = 0;
-    for (const QString& line : lines)
-        count += line.startsWith(prefix) ? 1 : 0;
-    return count;
-}
-
-class ConfigOnEcu : public ::testing::Test {
+class ConfigOnEcu : public test::EcuFixture {
 protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(ecu.Start(&error)) << error.toStdString();
-        portMap.SetOverride(1, ecu.DevicePath());
-        channel.ComPort = 1;
-        channel.Baudrate = 9600;
-        InstallMenuNames(menus);
-    }
-
     ListingRead Readout(ListingOptions options)
     {
         return ReadEcuListing(channel, menus, modes, identity, options, {});
@@ -70,17 +53,6 @@ protected:
                 + QStringList{QStringLiteral("--- DATA END ---")})
             .join(u'\n');
     }
-
-    sim::VirtualEcu ecu;
-    QTemporaryDir dir;
-    SettingsStore settings{dir.filePath(QStringLiteral("corvane.ini"))};
-    PortMap portMap{&settings};
-    QtSerialPort serial{portMap};
-    RecordingNotifier notifier;
-    CommandChannel channel{serial, notifier};
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
 };
 
 } // namespace

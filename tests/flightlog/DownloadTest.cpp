@@ -1,6 +1,5 @@
 // Log downloads against the virtual ECU through a real serial port on its pseudo-terminal.
 #include "common/Notifier.h"
-#include "support/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/GraphData.h"
 #include "common/Timings.h"
@@ -8,6 +7,7 @@
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "sim/VirtualEcu.h"
+#include "support/EcuFixture.h"
 #include "support/Printers.h"
 #include "support/ScriptedPort.h"
 
@@ -28,7 +28,7 @@ QStringList EcuLogBlock(int samples)
     return lines;
 }
 
-class Download : public EcuLink {
+class Download : public test::EcuFixture {
 protected:
     // Runs the engine clock until the turbine is in `state` (false after 120 s of engine time).
     bool RunUntil(int state)

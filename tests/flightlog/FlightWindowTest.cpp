@@ -1,7 +1,6 @@
 // The flight log windows against the virtual ECU: download, the offer to save on close, the
 // graph window and its menus, the exports.
 #include "common/Notifier.h"
-#include "support/EcuLink.h"
 #include "flightlog/FlightLog.h"
 #include "flightlog/ui/FlightData.h"
 #include "flightlog/ui/FlightGraph.h"
@@ -14,6 +13,7 @@
 #include "sim/VirtualEcu.h"
 #include "support/Answer.h"
 #include "support/FileDialogProbe.h"
+#include "support/EcuFixture.h"
 #include "support/Printers.h"
 
 #include <QAction>
@@ -41,11 +41,11 @@ using corvane::test::Answer;
 
 namespace {
 
-class FlightWindow : public EcuLink {
+class FlightWindow : public test::EcuFixture {
 protected:
     void SetUp() override
     {
-        EcuLink::SetUp();
+        EcuFixture::SetUp();
         if (HasFatalFailure())
             return;
         window = std::make_unique<FlightData>(channel, identity, notifier);
@@ -66,7 +66,6 @@ protected:
     }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(QLatin1String(name)); }
 
-    EcuIdentity identity;
     std::unique_ptr<FlightData> window;
     QStringList saveOffers;
     QString nextSavePath;

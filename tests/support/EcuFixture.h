@@ -31,13 +31,15 @@ protected:
         corvane::InstallMenuNames(menus);
     }
     void ReadAll() { corvane::ReadAllMenus(channel, menus, modes); }
-    int Count(const QString& prefix) const
+    // How many of the lines start with the prefix; without lines, of those the ECU received.
+    static int Count(const QStringList& lines, const QString& prefix)
     {
         int count = 0;
-        for (const QString& line : ecu.ReceivedLines())
+        for (const QString& line : lines)
             count += line.startsWith(prefix) ? 1 : 0;
         return count;
     }
+    int Count(const QString& prefix) const { return Count(ecu.ReceivedLines(), prefix); }
     // Menu and parameter of the virtual ECU's parameter by name fragment.
     std::pair<int, int> Where(const QString& fragment) const
     {
