@@ -2,6 +2,8 @@
 
 #include "link/CommandChannel.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 QList<LineStep> SendSteps(const QStringList& lines)
@@ -11,6 +13,11 @@ QList<LineStep> SendSteps(const QStringList& lines)
     for (const QString& line : lines)
         steps.append(LineStep::Send(line));
     return steps;
+}
+
+bool AnyStepReads(const QList<LineStep>& steps)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [](const LineStep& step) { return bool(step.read); });
 }
 
 bool RunLineSteps(CommandChannel& channel, const QList<LineStep>& steps)

@@ -28,6 +28,9 @@ struct LineStep {
 
 QList<LineStep> SendSteps(const QStringList& lines);
 
+// Whether a step reads: such steps depend on each other and are never sent one by one.
+bool AnyStepReads(const QList<LineStep>& steps);
+
 // Runs the steps in order until one gets no good answer, is refused or its read fails. True when
 // every line was confirmed.
 bool RunLineSteps(CommandChannel& channel, const QList<LineStep>& steps);

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QVariant>
-#include <algorithm>
 
 namespace corvane {
 
@@ -66,7 +65,7 @@ void WorkingWindowHost::Leave(QObject* window, const QList<LineStep>& steps, std
 
 void QueueLeaveSteps(LeaveQueue& queue, const QList<LineStep>& steps, std::function<void(bool)> done)
 {
-    if (std::any_of(steps.cbegin(), steps.cend(), [](const LineStep& step) { return bool(step.read); })) {
+    if (AnyStepReads(steps)) {
         queue.QueueSteps(steps, std::move(done));
         return;
     }
@@ -89,7 +88,7 @@ void LeaveWindow(AppContext& context, QObject* window, const QList<LineStep>& st
     // A rig without the program's host: the window's work is over, the steps go out now.
     CommandChannel& channel = context.channel;
     channel.AllowExchanges();
-    if (std::any_of(steps.cbegin(), steps.cend(), [](const LineStep& step) { return bool(step.read); })) {
+    if (AnyStepReads(steps)) {
         const bool confirmed = RunLineSteps(channel, steps);
         if (done)
             done(confirmed);
