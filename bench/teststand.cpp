@@ -41,7 +41,7 @@ void Run(StandRig& rig, const char* what)
     cycle.Inputs().autoLog = true;
     cycle.Inputs().filter = QStringLiteral("0");
     cycle.Inputs().rpmSet = QStringLiteral("90000");
-    cycle.SetRpm();
+    cycle.Sequencer().SetRpm();
     int measurements = 0;
     QString lastForce;
     QObject::connect(&cycle, &stand::StandCycle::DisplayChanged, &window, [&] {

@@ -72,7 +72,6 @@ StandCycle::StandCycle(StandEcu& ecu, InstrumentSource& instruments, StandProtoc
     connect(&processTimer_, &QTimer::timeout, this, &StandCycle::ProcessTick);
     connect(&turbineTimer_, &QTimer::timeout, this, &StandCycle::TurbineUpdateTick);
     connect(&secondTimer_, &QTimer::timeout, this, &StandCycle::SecondTick);
-    connect(&collectionTimer_, &QTimer::timeout, this, &StandCycle::CollectionTick);
     if (weather_)
         connect(weather_, &WeatherClient::Fetched, this, &StandCycle::OnWeather);
     display_.correctionColour = CorrectionColour(inputs_.useIsa, inputs_.useTestStand);
@@ -113,8 +112,7 @@ void StandCycle::Start()
     processTimer_.start(timings_.processMs);
     turbineTimer_.start(timings_.turbineUpdateMs);
     secondTimer_.start(timings_.secondMs);
-    if (collectionOn_)
-        collectionTimer_.start(collectionMs_);
+    sequencer_.StartTimer();
 }
 
 void StandCycle::Stop()
@@ -124,20 +122,15 @@ void StandCycle::Stop()
     processTimer_.stop();
     turbineTimer_.stop();
     secondTimer_.stop();
-    collectionTimer_.stop();
+    sequencer_.StopTimer();
     instruments_.Abort();
 }
 
-void StandCycle::SetCollectionTimer(bool on, int intervalMs)
+void StandCycle::SecondTick()
 {
-    collectionOn_ = on;
-    collectionMs_ = intervalMs;
-    if (!started_)
-        return;
-    if (on)
-        collectionTimer_.start(intervalMs);
-    else
-        collectionTimer_.stop();
+    display_.date = QStringLiteral("Date: ") + DateTimeText(QDateTime::currentDateTime());
+    sequencer_.SecondTick();
+    Changed();
 }
 
 // ---- the ProcessTimer tick ----------------------------------------------------------------
@@ -166,9 +159,9 @@ void StandCycle::ProcessTick()
         if (!Gone() && measurementRequest_)
             Measurement();
         if (!Gone())
-            ParameterLoads();
+            sequencer_.ParameterLoads();
         if (!Gone())
-            TestRunStep();
+            sequencer_.TestRunStep();
     }
     if (closeRequest_ && !Gone()) {
         // Handed to the window once: a window that stays (its leave question answered No) is
@@ -211,7 +204,7 @@ void StandCycle::ConnectionWatch()
 void StandCycle::AnotherEcuAnswers()
 {
     display_.anotherEcu = true;
-    StopTests(QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
+    sequencer_.StopTests(QStringLiteral("Test stopped: another ECU (serial number %1) answers on the line").arg(ecu_.Identity().EcuSerial));
     stopRequest_ = false;
     idleRequest_ = IdleRequest::None;
     lastSetKind_ = SetPointKind::None;
@@ -267,8 +260,8 @@ void StandCycle::ServeIdleRequest()
 // is one the ECU did not answer. A procedure waiting for it ends as at its give-up.
 void StandCycle::SetPointDropped(const QString& what)
 {
-    if (collectMode_ != 0) {
-        EndProcedure(QStringLiteral("%1 not sent, the ECU does not answer").arg(what));
+    if (sequencer_.CollectMode() != 0) {
+        sequencer_.EndProcedure(QStringLiteral("%1 not sent, the ECU does not answer").arg(what));
         return;
     }
     display_.sequencerStatus = QStringLiteral("Not sent, the ECU does not answer: %1.").arg(what);
@@ -358,8 +351,7 @@ void StandCycle::GetEngineValues()
     const EcuIdentity& id = ecu_.Identity();
     display_.ecuInfo = id.EcuHardware + QStringLiteral(", SN:") + id.EcuSerial;
     display_.engineType = id.EcuType;
-    ratedThrustLoad_ = true;
-    speedLimitLoad_ = true;
+    sequencer_.RequestLimitLoads();
     Changed();
 }
 
@@ -750,7 +742,7 @@ bool StandCycle::EngineRunning() const { return racGood_ && state_ != 0 && state
 
 bool StandCycle::EngineAtSpeed() const
 {
-    if (testStep_ != 0 || collectMode_ != 0 || idleRequest_ != IdleRequest::None)
+    if (sequencer_.Active() || idleRequest_ != IdleRequest::None)
         return true;
     switch (lastSetKind_) {
     case SetPointKind::Speed: return lastSetValue_ > LeadingNumber(inputs_.idleRpm);

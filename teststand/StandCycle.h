@@ -1,8 +1,9 @@
 #pragma once
-// The test stand's measurement cycle and sequencer behind the TestRun window: the ProcessTimer
-// tick (connection watch, weather refresh, requests, engine poll, instrument reads, filter and
-// stability test, Auto Log and sampling, parameter loads, test-run step), the one-second
-// countdown, the data-collection procedures and the operator's buttons.
+// The test stand's measurement cycle behind the TestRun window: the ProcessTimer tick
+// (connection watch, weather refresh, requests, engine poll, instrument reads, filter and
+// stability test, Auto Log and sampling, then the sequencer's parameter loads and test-run
+// step), the one-second tick and the operator's buttons of the measurement. The test run, the
+// procedures and the set-point buttons are the sequencer's (StandSequencer), which the cycle owns.
 //
 // The logic is driven through its tick functions; Start() runs them from its own timers, tests
 // call them directly. What the window shows is in StandInputs (texts the operator types and the
@@ -15,6 +16,7 @@
 #include "teststand/StandEcu.h"
 #include "teststand/StandInstruments.h"
 #include "teststand/StandProtocol.h"
+#include "teststand/StandSequencer.h"
 #include "teststand/WeatherClient.h"
 
 #include <QObject>
@@ -137,7 +139,6 @@ public:
     void ProcessTick();
     void TurbineUpdateTick() { engineRefreshRequest_ = true; }
     void SecondTick();
-    void CollectionTick();
 
     // Operator actions (buttons); they raise requests that the next tick serves.
     void LogDataNow();                // Command19
@@ -151,21 +152,6 @@ public:
     void ResetAllPeaks();
     void RequestClose() { closeRequest_ = true; }
     void SetTakeSamples(bool on);
-    void StartOrAbortTestRun();       // Command8
-    void StartEngine();               // Command15
-    void StopEngine();                // Command13
-    // The emergency-stop key: the stop request goes out first at the next tick (and again until
-    // the ECU answered it); a running test run or procedure ends with a protocol line.
-    void EmergencyStop();
-    void SetRpm() { speedRequest_ = true; }        // Command14
-    void SetPercent() { percentRequest_ = true; }  // Command12
-    void PercentUp();                 // Command10
-    void PercentDown();               // Command11
-    void Percent100();                // Command17
-    void Percent0();                  // Command16
-    void CollectIdleMax();            // Collect2PointData_Command
-    void CollectAndIncrement();       // CollDataIncr_Command
-    void Sweep();                     // Sweep_Command
     // Check boxes and focus changes of the correction.
     void SetUseIsa(bool on);
     void SetUseTestStand(bool on);
@@ -180,6 +166,8 @@ public:
     StandInputs& Inputs() { return inputs_; }
     const StandInputs& Inputs() const { return inputs_; }
     const StandDisplay& Display() const { return display_; }
+    StandSequencer& Sequencer() { return sequencer_; }
+    const StandSequencer& Sequencer() const { return sequencer_; }
 
     // Whether the engine runs: a good RAC reply came and its turbine state is neither 0 nor 8.
     // The test run and the procedures start only then.
@@ -192,13 +180,6 @@ public:
 
     // State, for the window and tests.
     int SeqNo() const { return seqNo_; }
-    int TestStep() const { return testStep_; }
-    int StepSeconds() const { return stepSeconds_; }
-    int CyclesLeft() const { return cyclesLeft_; }
-    int CollectMode() const { return collectMode_; }
-    int CollectPhase() const { return collectPhase_; }
-    bool CollectionTimerOn() const { return collectionOn_; }
-    int CollectionIntervalMs() const { return collectionMs_; }
     bool InTick() const { return inTick_; }
     int SkippedTicks() const { return skippedTicks_; }
     int Ticks() const { return ticks_; }
@@ -211,10 +192,6 @@ public:
     float SetRpm1() const { return setRpm1_; }
     std::optional<double> CurrentIsaFactor() const { return isa_; }
     std::optional<double> CurrentTotalFactor() const { return total_; }
-    float RatedThrust() const { return ratedThrust_; }
-    float EcuMaxTemp() const { return ecuMaxTemp_; }
-    float EcuMaxRpm() const { return ecuMaxRpm_; }
-    float EcuMaxPump() const { return ecuMaxPump_; }
     HeaderValues Header() const;
     RowValues CurrentRow() const;
 
@@ -233,6 +210,8 @@ Q_SIGNALS:
     void TickFinished();
 
 private:
+    friend class StandSequencer;
+
     // Tick pieces.
     void ConnectionWatch();
     void ServeRequests();
@@ -241,8 +220,6 @@ private:
     void GetEngineValues();
     void Measurement();
     void LogAndSample();
-    void ParameterLoads();
-    void TestRunStep();
     void WriteRow();
     void OnWeather(std::optional<WeatherData> data);
     enum class SetPointKind { None, Speed, Percent };
@@ -255,17 +232,8 @@ private:
     void SetPointDropped(const QString& what);
     void RequestIdle(IdleRequest kind);
     void ServeIdleRequest();
-    void SetCollectionTimer(bool on, int intervalMs);
-    bool Reached(bool requestPending, double k) const;
-    void StartSampling();
-    void EndProcedure(const QString& giveUpReason = QString());
-    void SetPhase(int phase);
-    bool RefuseStart();
-    void GiveUp(const QString& what, const QString& reason, const QString& requested);
     void ShowAmbientSource();
-    void PercentEndingProcedure(const QString& percent);
     void AnotherEcuAnswers();
-    void StopTests(const QString& why);
     void Changed() { Q_EMIT DisplayChanged(); }
     void InputsWritten() { Q_EMIT InputsChanged(); }
     void ShowEngine();
@@ -281,7 +249,7 @@ private:
     StandInputs inputs_;
     StandDisplay display_;
 
-    QTimer processTimer_, turbineTimer_, secondTimer_, collectionTimer_;
+    QTimer processTimer_, turbineTimer_, secondTimer_;
     bool started_ = false;
     bool stopped_ = false;
     bool inTick_ = false;
@@ -319,7 +287,6 @@ private:
     bool speedRequest_ = false, percentRequest_ = false, startRequest_ = false, stopRequest_ = false;
     bool serialReadRequest_ = false, serialWriteRequest_ = false, engineRefreshRequest_ = false;
     bool measurementRequest_ = false, closeRequest_ = false;
-    bool speedLimitLoad_ = false, ratedThrustLoad_ = false, engineLimitLoad_ = false;
     // Kept through an outage, like the stop, and sent right after it.
     IdleRequest idleRequest_ = IdleRequest::None;
     // The last set point sent: speed (rpm) or percentage, for the leave rule.
@@ -330,13 +297,8 @@ private:
     // control step), so the second one is the first to be trusted.
     int readBacksPending_ = 0;
     static constexpr int kReadBacks = 2;
-    // Sequencer.
-    int testStep_ = 0, stepSeconds_ = 0, cyclesLeft_ = 0;
-    int collectMode_ = 0, collectPhase_ = 0;
-    bool collectionOn_ = false;
-    int collectionMs_ = Timings{}.standCollectionMs;
-    int waitSeconds_ = 0;   // seconds a procedure has spent in its present phase
-    float ratedThrust_ = 0, ecuMaxTemp_ = 0, ecuMaxRpm_ = 0, ecuMaxPump_ = 0;
+    // Last: it works on the state above.
+    StandSequencer sequencer_{*this};
 };
 
 } // namespace stand

@@ -28,9 +28,9 @@ PrintValues CollectPrintValues(const StandCycle& cycle, const StandProtocol& pro
     v.ratedThrustIsa = in.ratedThrustIsa;
     v.ratedThrustCor = in.ratedThrustCor;
     v.ecuInfo = cycle.Display().ecuInfo;
-    v.ecuMaxRpm = cycle.EcuMaxRpm();
-    v.ecuMaxTemp = cycle.EcuMaxTemp();
-    v.ecuMaxPump = cycle.EcuMaxPump();
+    v.ecuMaxRpm = cycle.Sequencer().EcuMaxRpm();
+    v.ecuMaxTemp = cycle.Sequencer().EcuMaxTemp();
+    v.ecuMaxPump = cycle.Sequencer().EcuMaxPump();
     v.columns = in.columns;
     v.rows = protocol.Rows();
     return v;

@@ -1,12 +1,11 @@
-// The test-run sequencer, the data-collection procedures, the parameter loads and the set-point
-// buttons of the test stand.
+#include "teststand/StandSequencer.h"
+
 #include "teststand/StandCycle.h"
 
 #include "common/Notifier.h"
 #include "common/NumberText.h"
 #include "teststand/Correction.h"
 
-#include <QDateTime>
 #include <cmath>
 
 namespace corvane::stand {
@@ -17,50 +16,81 @@ int IntValue(const QString& text) { return int(WholePart(LeadingNumber(text))); 
 
 } // namespace
 
+StandSequencer::StandSequencer(StandCycle& cycle) : cycle_(cycle), collectionMs_(Timings{}.standCollectionMs)
+{
+    connect(&collectionTimer_, &QTimer::timeout, this, &StandSequencer::CollectionTick);
+}
+
+void StandSequencer::StartTimer()
+{
+    if (collectionOn_)
+        collectionTimer_.start(collectionMs_);
+}
+
+void StandSequencer::StopTimer() { collectionTimer_.stop(); }
+
+void StandSequencer::SetCollectionTimer(bool on, int intervalMs)
+{
+    collectionOn_ = on;
+    collectionMs_ = intervalMs;
+    if (!cycle_.started_)
+        return;
+    if (on)
+        collectionTimer_.start(intervalMs);
+    else
+        collectionTimer_.stop();
+}
+
+void StandSequencer::RequestLimitLoads()
+{
+    ratedThrustLoad_ = true;
+    speedLimitLoad_ = true;
+}
+
 // ---- parameter loads ------------------------------------------------------------------------
 
-void StandCycle::ParameterLoads()
+void StandSequencer::ParameterLoads()
 {
     // A parameter the menus do not have is not read: menu 0, parameter 0 would put another
     // parameter's value in its place. One the ECU does not answer keeps the value the menu
     // table holds for this ECU.
     auto read = [this](const char* f1, const char* f2) -> std::optional<double> {
-        const StandParam param = ecu_.FindParameter(QLatin1String(f1), QLatin1String(f2));
+        const StandParam param = cycle_.ecu_.FindParameter(QLatin1String(f1), QLatin1String(f2));
         if (!param.found)
             return std::nullopt;
-        ecu_.ReadParameterValue(param);
-        return ecu_.ParameterValue(param);
+        cycle_.ecu_.ReadParameterValue(param);
+        return cycle_.ecu_.ParameterValue(param);
     };
     if (speedLimitLoad_) {
         speedLimitLoad_ = false;
         const auto minimum = read("Minimum", "RPM");
-        if (Gone())
+        if (cycle_.Gone())
             return;
         const auto maximum = read("Maximum", "RPM");
-        if (Gone())
+        if (cycle_.Gone())
             return;
         if (minimum)
-            inputs_.idleRpm = NumText(*minimum);
+            cycle_.inputs_.idleRpm = NumText(*minimum);
         if (maximum)
-            inputs_.maxRpm = NumText(*maximum);
-        InputsWritten();
+            cycle_.inputs_.maxRpm = NumText(*maximum);
+        cycle_.InputsWritten();
     }
     if (ratedThrustLoad_) {
         ratedThrustLoad_ = false;
         const auto thrust = read("Max-Thrust", "(N)");
-        if (Gone())
+        if (cycle_.Gone())
             return;
         if (thrust) {
             ratedThrust_ = float(*thrust);
-            inputs_.ratedThrust = SingleText(ratedThrust_);
+            cycle_.inputs_.ratedThrust = SingleText(ratedThrust_);
         }
-        UpdateCorrectionFactors();
+        cycle_.UpdateCorrectionFactors();
     }
     if (engineLimitLoad_) {
         engineLimitLoad_ = false;
         const auto temp = read("MaxTemp", "MaxTemp");
-        const auto rpm = Gone() ? std::nullopt : read("MaxRpm", "MaxRpm");
-        const auto pump = Gone() ? std::nullopt : read("MaxPump", "MaxPump");
+        const auto rpm = cycle_.Gone() ? std::nullopt : read("MaxRpm", "MaxRpm");
+        const auto pump = cycle_.Gone() ? std::nullopt : read("MaxPump", "MaxPump");
         if (temp)
             ecuMaxTemp_ = float(*temp);
         if (rpm)
@@ -75,87 +105,87 @@ void StandCycle::ParameterLoads()
 // The test run and the procedures drive a running engine: with the engine off they would
 // alternate set points and log standstill rows without end. A start that goes ahead clears
 // what the sequencer line said before.
-bool StandCycle::RefuseStart()
+bool StandSequencer::RefuseStart()
 {
-    if (EngineRunning()) {
-        display_.sequencerStatus.clear();
+    if (cycle_.EngineRunning()) {
+        cycle_.display_.sequencerStatus.clear();
         return false;
     }
-    display_.sequencerStatus = QStringLiteral("Not started: the engine is not running (%1). Start the engine first.")
-                                   .arg(racGood_ ? QStringLiteral("turbine state ") + display_.turbineState
+    cycle_.display_.sequencerStatus = QStringLiteral("Not started: the engine is not running (%1). Start the engine first.")
+                                   .arg(cycle_.racGood_ ? QStringLiteral("turbine state ") + cycle_.display_.turbineState
                                                  : QStringLiteral("no engine reading yet"));
-    Changed();
+    cycle_.Changed();
     return true;
 }
 
-void StandCycle::StartOrAbortTestRun()
+void StandSequencer::StartOrAbortTestRun()
 {
-    if (display_.anotherEcu)
+    if (cycle_.display_.anotherEcu)
         return;
     if (testStep_ != 0) {
         testStep_ = 100;
-        display_.testRunCaption = QStringLiteral("Start Test-Run");
+        cycle_.display_.testRunCaption = QStringLiteral("Start Test-Run");
     } else {
         if (RefuseStart())
             return;
-        cyclesLeft_ = IntValue(inputs_.cycles);
-        inputs_.testCycles = QString::number(cyclesLeft_);
+        cyclesLeft_ = IntValue(cycle_.inputs_.cycles);
+        cycle_.inputs_.testCycles = QString::number(cyclesLeft_);
         testStep_ = 1;
-        display_.testRunCaption = QStringLiteral("Abort Test-Run");
-        InputsWritten();
+        cycle_.display_.testRunCaption = QStringLiteral("Abort Test-Run");
+        cycle_.InputsWritten();
     }
-    Changed();
+    cycle_.Changed();
 }
 
 // A set point of the test run: one the ECU does not answer (or that falls in an outage) is
 // dropped, never sent again after the outage, and the test run ends as at its give-up.
-bool StandCycle::SendTestRunSpeed(const QString& text)
+bool StandSequencer::SendTestRunSpeed(const QString& text)
 {
     const double rpm = LeadingNumber(text);
-    if (!LineDown() && SendSetPoint(SetPointKind::Speed, rpm))
+    if (!cycle_.LineDown() && cycle_.SendSetPoint(StandCycle::SetPointKind::Speed, rpm))
         return true;
-    if (Gone())
+    if (cycle_.Gone())
         return false;
     const int step = testStep_;
     testStep_ = 0;
     stepSeconds_ = 0;
-    display_.testRunCaption = QStringLiteral("Start Test-Run");
-    inputs_.rpmSet = inputs_.idleRpm;
-    RequestIdle(IdleRequest::Speed);
-    InputsWritten();
+    cycle_.display_.testRunCaption = QStringLiteral("Start Test-Run");
+    cycle_.inputs_.rpmSet = cycle_.inputs_.idleRpm;
+    cycle_.RequestIdle(StandCycle::IdleRequest::Speed);
+    cycle_.InputsWritten();
     GiveUp(QStringLiteral("Test run"),
-           QStringLiteral("step %1: %2 not sent, the ECU does not answer").arg(step).arg(SetPointText(SetPointKind::Speed, rpm)),
+           QStringLiteral("step %1: %2 not sent, the ECU does not answer").arg(step).arg(cycle_.SetPointText(StandCycle::SetPointKind::Speed, rpm)),
            QStringLiteral("idle speed"));
     return false;
 }
 
 // One step per tick.
-void StandCycle::TestRunStep()
+void StandSequencer::TestRunStep()
 {
     switch (testStep_) {
     case 1:
-        if (SendTestRunSpeed(inputs_.idleRpm)) {
-            stepSeconds_ = IntValue(inputs_.idleTime);
+        if (SendTestRunSpeed(cycle_.inputs_.idleRpm)) {
+            stepSeconds_ = IntValue(cycle_.inputs_.idleTime);
             testStep_ = 2;
         }
         break;
     case 2:
         if (stepSeconds_ == 0) {
-            WriteRow();
-            if (SendTestRunSpeed(inputs_.maxRpm)) {
-                stepSeconds_ = IntValue(inputs_.maxRpmTime);
+            cycle_.WriteRow();
+            if (SendTestRunSpeed(cycle_.inputs_.maxRpm)) {
+                stepSeconds_ = IntValue(cycle_.inputs_.maxRpmTime);
                 testStep_ = 3;
             }
         }
         break;
     case 3:
         if (stepSeconds_ == 0) {
-            WriteRow();
-            const int cycles = IntValue(inputs_.cycles);
+            cycle_.WriteRow();
+            const int cycles = IntValue(cycle_.inputs_.cycles);
             if (cycles != 0 && cyclesLeft_ != 0) {
                 --cyclesLeft_;
-                inputs_.testCycles = QString::number(cyclesLeft_);
-                InputsWritten();
+                cycle_.inputs_.testCycles = QString::number(cyclesLeft_);
+                cycle_.InputsWritten();
                 testStep_ = 1;
             } else {
                 testStep_ = cycles == 0 ? 1 : 100;
@@ -164,236 +194,238 @@ void StandCycle::TestRunStep()
         break;
     case 100:
         // The abort's idle request: kept until the ECU has answered it.
-        RequestIdle(IdleRequest::Speed);
-        ServeIdleRequest();
-        display_.testRunCaption = QStringLiteral("Start Test-Run");
+        cycle_.RequestIdle(StandCycle::IdleRequest::Speed);
+        cycle_.ServeIdleRequest();
+        cycle_.display_.testRunCaption = QStringLiteral("Start Test-Run");
         stepSeconds_ = 0;
         testStep_ = 0;
-        Changed();
+        cycle_.Changed();
         break;
     default:
         break;
     }
 }
 
-void StandCycle::SecondTick()
+void StandSequencer::SecondTick()
 {
-    display_.date = QStringLiteral("Date: ") + DateTimeText(QDateTime::currentDateTime());
     if (stepSeconds_ > 0)
         --stepSeconds_;
     // A procedure's waiting phase (its speed, its sampling) ends at the give-up time. A test
     // run never waits: a set point the ECU does not answer ends it at once.
-    if (collectMode_ != 0 && ++waitSeconds_ >= timings_.giveUpSeconds) {
+    if (collectMode_ != 0 && ++waitSeconds_ >= cycle_.timings_.giveUpSeconds) {
         const bool sampling = collectPhase_ == 2 || (collectMode_ == 1 && collectPhase_ == 5);
-        const QString target = collectMode_ == 1 ? QStringLiteral("%1 rpm").arg(inputs_.rpmSet.trimmed())
-                                                 : QStringLiteral("%1 %").arg(inputs_.rpmPerc.trimmed());
+        const QString target = collectMode_ == 1 ? QStringLiteral("%1 rpm").arg(cycle_.inputs_.rpmSet.trimmed())
+                                                 : QStringLiteral("%1 %").arg(cycle_.inputs_.rpmPerc.trimmed());
         EndProcedure(sampling ? QStringLiteral("sampling at %1 not finished within %2 s (no steady measurement)")
                                     .arg(target)
-                                    .arg(timings_.giveUpSeconds)
-                              : QStringLiteral("%1 not reached within %2 s").arg(target).arg(timings_.giveUpSeconds));
+                                    .arg(cycle_.timings_.giveUpSeconds)
+                              : QStringLiteral("%1 not reached within %2 s").arg(target).arg(cycle_.timings_.giveUpSeconds));
     }
-    Changed();
 }
 
 // Giving up: the protocol says why, and so do the sequencer line and a message.
-void StandCycle::GiveUp(const QString& what, const QString& reason, const QString& requested)
+void StandSequencer::GiveUp(const QString& what, const QString& reason, const QString& requested)
 {
     const QString text = QStringLiteral("%1 stopped: %2; %3 requested").arg(what, reason, requested);
-    protocol_.Note(Header(), inputs_.columns, text);
-    display_.sequencerStatus = QStringLiteral("%1 given up: %2; %3 requested").arg(what, reason, requested);
-    Changed();
-    Q_EMIT Notice(display_.sequencerStatus);
+    cycle_.protocol_.Note(cycle_.Header(), cycle_.inputs_.columns, text);
+    cycle_.display_.sequencerStatus = QStringLiteral("%1 given up: %2; %3 requested").arg(what, reason, requested);
+    cycle_.Changed();
+    Q_EMIT cycle_.Notice(cycle_.display_.sequencerStatus);
 }
 
 // ---- set-point buttons --------------------------------------------------------------------------
 
-void StandCycle::StartEngine()
+void StandSequencer::StartEngine()
 {
-    startRequest_ = true;
+    cycle_.startRequest_ = true;
     ratedThrustLoad_ = true;
     speedLimitLoad_ = true;
 }
 
-void StandCycle::StopEngine() { stopRequest_ = true; }
+void StandSequencer::StopEngine() { cycle_.stopRequest_ = true; }
 
-void StandCycle::EmergencyStop()
+void StandSequencer::SetRpm() { cycle_.speedRequest_ = true; }
+
+void StandSequencer::SetPercent() { cycle_.percentRequest_ = true; }
+
+void StandSequencer::EmergencyStop()
 {
-    if (display_.anotherEcu)
+    if (cycle_.display_.anotherEcu)
         return;
     StopTests(QStringLiteral("Test stopped: emergency stop (F12)"));
-    stopRequest_ = true; // goes out again until the ECU has answered it
-    Changed();
+    cycle_.stopRequest_ = true; // goes out again until the ECU has answered it
+    cycle_.Changed();
 }
 
 // Ends a running test run or procedure, with a protocol line saying why; no set point, percent
 // or start request is left to follow.
-void StandCycle::StopTests(const QString& why)
+void StandSequencer::StopTests(const QString& why)
 {
     if (testStep_ != 0 || collectMode_ != 0)
-        protocol_.Note(Header(), inputs_.columns, why);
-    speedRequest_ = percentRequest_ = startRequest_ = false;
+        cycle_.protocol_.Note(cycle_.Header(), cycle_.inputs_.columns, why);
+    cycle_.speedRequest_ = cycle_.percentRequest_ = cycle_.startRequest_ = false;
     testStep_ = stepSeconds_ = 0;
-    display_.testRunCaption = QStringLiteral("Start Test-Run");
+    cycle_.display_.testRunCaption = QStringLiteral("Start Test-Run");
     collectMode_ = collectPhase_ = 0;
     SetCollectionTimer(false, collectionMs_);
-    display_.collect2PointEnabled = display_.collectIncrEnabled = display_.sweepEnabled = !display_.anotherEcu;
+    cycle_.display_.collect2PointEnabled = cycle_.display_.collectIncrEnabled = cycle_.display_.sweepEnabled = !cycle_.display_.anotherEcu;
 }
 
-void StandCycle::PercentUp()
+void StandSequencer::PercentUp()
 {
-    const double percent = std::min<double>(100, RoundEven(IntValue(inputs_.rpmPerc) + LeadingNumber(inputs_.incrPerc)));
-    inputs_.rpmPerc = NumText(percent);
-    percentRequest_ = true;
-    InputsWritten();
+    const double percent = std::min<double>(100, RoundEven(IntValue(cycle_.inputs_.rpmPerc) + LeadingNumber(cycle_.inputs_.incrPerc)));
+    cycle_.inputs_.rpmPerc = NumText(percent);
+    cycle_.percentRequest_ = true;
+    cycle_.InputsWritten();
 }
 
-void StandCycle::PercentDown()
+void StandSequencer::PercentDown()
 {
-    const double percent = std::max<double>(0, RoundEven(IntValue(inputs_.rpmPerc) - LeadingNumber(inputs_.decrPerc)));
-    inputs_.rpmPerc = NumText(percent);
-    percentRequest_ = true;
-    InputsWritten();
+    const double percent = std::max<double>(0, RoundEven(IntValue(cycle_.inputs_.rpmPerc) - LeadingNumber(cycle_.inputs_.decrPerc)));
+    cycle_.inputs_.rpmPerc = NumText(percent);
+    cycle_.percentRequest_ = true;
+    cycle_.InputsWritten();
 }
 
 // "100%" and "0%" end a running procedure; all three procedure buttons come back.
-void StandCycle::Percent100() { PercentEndingProcedure(QStringLiteral(" 100")); }
+void StandSequencer::Percent100() { PercentEndingProcedure(QStringLiteral(" 100")); }
 
-void StandCycle::Percent0() { PercentEndingProcedure(QStringLiteral(" 0")); }
+void StandSequencer::Percent0() { PercentEndingProcedure(QStringLiteral(" 0")); }
 
-void StandCycle::PercentEndingProcedure(const QString& percent)
+void StandSequencer::PercentEndingProcedure(const QString& percent)
 {
-    inputs_.rpmPerc = percent;
-    percentRequest_ = true;
+    cycle_.inputs_.rpmPerc = percent;
+    cycle_.percentRequest_ = true;
     collectMode_ = 0;
-    display_.sweepEnabled = display_.collect2PointEnabled = display_.collectIncrEnabled = !display_.anotherEcu;
+    cycle_.display_.sweepEnabled = cycle_.display_.collect2PointEnabled = cycle_.display_.collectIncrEnabled = !cycle_.display_.anotherEcu;
     SetCollectionTimer(false, collectionMs_);
-    InputsWritten();
-    Changed();
+    cycle_.InputsWritten();
+    cycle_.Changed();
 }
 
 // ---- data-collection procedures ------------------------------------------------------------------
 
-void StandCycle::CollectIdleMax()
+void StandSequencer::CollectIdleMax()
 {
-    if (display_.anotherEcu || RefuseStart())
+    if (cycle_.display_.anotherEcu || RefuseStart())
         return;
     ratedThrustLoad_ = true;
     speedLimitLoad_ = true;
     collectMode_ = 1;
     SetPhase(0);
-    display_.collect2PointEnabled = false;
+    cycle_.display_.collect2PointEnabled = false;
     SetCollectionTimer(true, collectionMs_);
-    Changed();
+    cycle_.Changed();
 }
 
-void StandCycle::CollectAndIncrement()
+void StandSequencer::CollectAndIncrement()
 {
-    if (display_.anotherEcu || RefuseStart())
+    if (cycle_.display_.anotherEcu || RefuseStart())
         return;
     collectMode_ = 2;
     SetPhase(0);
-    display_.collectIncrEnabled = false;
+    cycle_.display_.collectIncrEnabled = false;
     SetCollectionTimer(true, collectionMs_);
-    Changed();
+    cycle_.Changed();
 }
 
-void StandCycle::Sweep()
+void StandSequencer::Sweep()
 {
-    if (display_.anotherEcu || RefuseStart())
+    if (cycle_.display_.anotherEcu || RefuseStart())
         return;
     collectMode_ = 3;
     SetPhase(0);
-    display_.sweepEnabled = false;
+    cycle_.display_.sweepEnabled = false;
     SetCollectionTimer(true, collectionMs_);
-    Changed();
+    cycle_.Changed();
 }
 
 // The request is out and the set speed read back well after it (a collection tick can come
 // while the tick that sent the request still waits for its engine read, and the first read may
 // still show the old set speed).
-bool StandCycle::Reached(bool requestPending, double k) const
+bool StandSequencer::Reached(bool requestPending, double k) const
 {
-    return !requestPending && readBacksPending_ == 0 && setRpm1_ != 0 && std::fabs(double(rpm1_) - double(setRpm1_)) < k * double(setRpm1_);
+    return !requestPending && cycle_.readBacksPending_ == 0 && cycle_.setRpm1_ != 0 && std::fabs(double(cycle_.rpm1_) - double(cycle_.setRpm1_)) < k * double(cycle_.setRpm1_);
 }
 
-void StandCycle::StartSampling()
+void StandSequencer::StartSampling()
 {
-    SetTakeSamples(true);
+    cycle_.SetTakeSamples(true);
     SetCollectionTimer(true, 100);
 }
 
-void StandCycle::SetPhase(int phase)
+void StandSequencer::SetPhase(int phase)
 {
     collectPhase_ = phase;
     waitSeconds_ = 0;
 }
 
-void StandCycle::EndProcedure(const QString& giveUpReason)
+void StandSequencer::EndProcedure(const QString& giveUpReason)
 {
     const int mode = collectMode_;
-    if (inputs_.takeSamples)
-        SetTakeSamples(false); // a sampling run given up writes nothing more
+    if (cycle_.inputs_.takeSamples)
+        cycle_.SetTakeSamples(false); // a sampling run given up writes nothing more
     if (mode == 1) {
-        inputs_.rpmSet = inputs_.idleRpm;
-        RequestIdle(IdleRequest::Speed);
-        display_.collect2PointEnabled = true;
+        cycle_.inputs_.rpmSet = cycle_.inputs_.idleRpm;
+        cycle_.RequestIdle(StandCycle::IdleRequest::Speed);
+        cycle_.display_.collect2PointEnabled = true;
         SetCollectionTimer(false, collectionMs_);
         collectMode_ = 0;
-        InputsWritten();
+        cycle_.InputsWritten();
     } else {
         PercentEndingProcedure(QStringLiteral(" 0")); // ends the procedure, its button back
-        RequestIdle(IdleRequest::Percent);
+        cycle_.RequestIdle(StandCycle::IdleRequest::Percent);
     }
     if (!giveUpReason.isEmpty())
         GiveUp(QStringLiteral("Procedure"), giveUpReason, mode == 1 ? QStringLiteral("idle speed") : QStringLiteral("0 %"));
-    Changed();
+    cycle_.Changed();
 }
 
-void StandCycle::CollectionTick()
+void StandSequencer::CollectionTick()
 {
     switch (collectMode_) {
     case 1:
         switch (collectPhase_) {
         case 0:
-            inputs_.rpmSet = inputs_.idleRpm;
-            speedRequest_ = true;
+            cycle_.inputs_.rpmSet = cycle_.inputs_.idleRpm;
+            cycle_.speedRequest_ = true;
             SetCollectionTimer(true, 1000);
-            InputsWritten();
+            cycle_.InputsWritten();
             SetPhase(1);
             break;
         case 1:
-            if (Reached(speedRequest_, 0.03)) {
+            if (Reached(cycle_.speedRequest_, 0.03)) {
                 StartSampling();
                 SetPhase(2);
             }
             break;
         case 2:
-            if (!inputs_.takeSamples)
+            if (!cycle_.inputs_.takeSamples)
                 SetPhase(3);
             break;
         case 3:
-            inputs_.rpmSet = inputs_.maxRpm;
-            speedRequest_ = true;
+            cycle_.inputs_.rpmSet = cycle_.inputs_.maxRpm;
+            cycle_.speedRequest_ = true;
             SetCollectionTimer(true, 1000);
-            setRpm1_ = 0;
-            InputsWritten();
+            cycle_.setRpm1_ = 0;
+            cycle_.InputsWritten();
             SetPhase(4);
             break;
         case 4:
-            if (Reached(speedRequest_, 0.01)) {
+            if (Reached(cycle_.speedRequest_, 0.01)) {
                 StartSampling();
                 SetPhase(5);
             }
             break;
         case 5:
-            if (!inputs_.takeSamples) {
-                inputs_.rpmSet = inputs_.idleRpm;
-                RequestIdle(IdleRequest::Speed);
-                display_.collect2PointEnabled = true;
+            if (!cycle_.inputs_.takeSamples) {
+                cycle_.inputs_.rpmSet = cycle_.inputs_.idleRpm;
+                cycle_.RequestIdle(StandCycle::IdleRequest::Speed);
+                cycle_.display_.collect2PointEnabled = true;
                 SetCollectionTimer(false, collectionMs_);
                 engineLimitLoad_ = true;
                 collectMode_ = 0;
-                InputsWritten();
+                cycle_.InputsWritten();
             }
             break;
         }
@@ -402,19 +434,19 @@ void StandCycle::CollectionTick()
         switch (collectPhase_) {
         case 0:
             SetCollectionTimer(true, 100);
-            percentRequest_ = true;
+            cycle_.percentRequest_ = true;
             SetPhase(1);
             break;
         case 1:
-            if (Reached(percentRequest_, 0.02)) {
+            if (Reached(cycle_.percentRequest_, 0.02)) {
                 StartSampling();
                 SetPhase(2);
             }
             break;
         case 2:
-            if (!inputs_.takeSamples) {
+            if (!cycle_.inputs_.takeSamples) {
                 PercentUp();
-                display_.collectIncrEnabled = true;
+                cycle_.display_.collectIncrEnabled = true;
                 SetCollectionTimer(false, collectionMs_);
                 collectMode_ = 0;
             }
@@ -425,20 +457,20 @@ void StandCycle::CollectionTick()
         switch (collectPhase_) {
         case 0:
             SetCollectionTimer(true, 500);
-            percentRequest_ = true;
+            cycle_.percentRequest_ = true;
             SetPhase(1);
             break;
         case 1:
-            if (Reached(percentRequest_, 0.01)) {
+            if (Reached(cycle_.percentRequest_, 0.01)) {
                 StartSampling();
                 SetPhase(2);
             }
             break;
         case 2:
-            if (!inputs_.takeSamples) {
-                if (LeadingNumber(inputs_.rpmPerc) == 100) {
+            if (!cycle_.inputs_.takeSamples) {
+                if (LeadingNumber(cycle_.inputs_.rpmPerc) == 100) {
                     PercentEndingProcedure(QStringLiteral(" 0"));
-                    RequestIdle(IdleRequest::Percent);
+                    cycle_.RequestIdle(StandCycle::IdleRequest::Percent);
                 } else {
                     PercentUp();
                     SetPhase(0);
@@ -450,7 +482,7 @@ void StandCycle::CollectionTick()
     default:
         break;
     }
-    Changed();
+    cycle_.Changed();
 }
 
 } // namespace corvane::stand

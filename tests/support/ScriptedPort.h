@@ -1,10 +1,11 @@
 #pragma once
-// The one in-memory serial port with a scripted ECU behind it, for tests that need exact
-// control of every answer on the wire: an echo line before the probe answer, a failing reply,
-// a block of lines, a parameter table. Every line written (ended by a carriage return) is
-// recorded with the time it arrived and answered from the script; the answer's bytes are
-// announced through the event loop, as on a real port. End-to-end tests use the virtual ECU on
-// a pseudo-terminal instead (sim::VirtualEcu).
+// The one in-memory serial port with a scripted far end behind it, for tests that need exact
+// control of every byte on the wire: an ECU's echo line before the probe answer, a failing
+// reply, a block of lines, a parameter table; or a measuring instrument that sends on its own
+// (SendLater) and answers a request byte (rawBytes). Every line written (ended by a carriage
+// return) is recorded with the time it arrived and answered from the script; the answer's bytes
+// are announced through the event loop, as on a real port. End-to-end tests use the virtual ECU
+// and the virtual instruments on pseudo-terminals instead (sim::VirtualEcu, sim::VirtualInstruments).
 #include "common/NumberText.h"
 #include "link/SerialPort.h"
 
@@ -63,6 +64,7 @@ public:
 
     // ---- What happened ----
     QStringList received; // every line received, without terminator
+    QByteArray written;   // every byte written
     QVector<qint64> receivedAt;
     QElapsedTimer clock;
     int opens = 0;
@@ -107,6 +109,20 @@ public:
         receivedAt.clear();
     }
 
+    // Bytes the far end sends on its own, arriving after `ms` milliseconds (0: on the next turn
+    // of the event loop), as a meter's lines do.
+    void SendLater(const QByteArray& bytes, int ms = 0)
+    {
+        ++underway_;
+        QTimer::singleShot(ms, this, [this, bytes] {
+            --underway_;
+            buffer_ += bytes;
+            Q_EMIT DataArrived();
+        });
+    }
+    // Bytes given to SendLater that have not arrived yet.
+    bool Underway() const { return underway_ > 0; }
+
     // ---- SerialPort ----
     bool Open(int portNumber, qint32 baud) override
     {
@@ -130,6 +146,7 @@ public:
         if (!open_)
             return false;
         ++writes;
+        written += bytes;
         if (rawBytes) {
             const QByteArray answer = rawBytes(bytes);
             if (!answer.isEmpty())
@@ -233,6 +250,7 @@ private:
     qint32 baud_ = 0;
     QByteArray pending_;
     QByteArray buffer_;
+    int underway_ = 0;
 };
 
 } // namespace corvane::test

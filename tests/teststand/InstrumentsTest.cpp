@@ -1,6 +1,6 @@
 // The instruments' wire formats and reads: framed force lines with their unit codes, the signed
 // text of the new meter, pressure polarity, torque bytes, and reads that time out.
-#include "support/InstrumentPort.h"
+#include "support/ScriptedPort.h"
 
 #include "common/Notifier.h"
 #include "teststand/InstrumentDecode.h"
@@ -131,7 +131,7 @@ protected:
         ASSERT_TRUE(instruments.OpenPressureComPort(3));
         ASSERT_TRUE(instruments.OpenTorqueComPort(4));
     }
-    test::InstrumentPort force, pressure, torque;
+    test::ScriptedPort force, pressure, torque;
     RecordingNotifier notifier;
     StandInstruments instruments{force, pressure, torque, &notifier};
 };
@@ -249,17 +249,14 @@ TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)
 
 TEST_F(InstrumentReads, TorqueRequestAndBytes)
 {
-    torque.onWrite = [this](const QByteArray& bytes) {
-        if (bytes == "2")
-            torque.SendLater(QByteArray::fromHex("0000803f"), 5);
-    };
+    torque.rawBytes = [](const QByteArray& bytes) { return bytes == "2" ? QByteArray::fromHex("0000803f") : QByteArray(); };
     EXPECT_FLOAT_EQ(instruments.GetTorque().value_or(0), 1.0f);
     // Three bytes only: the read times out instead of waiting for ever.
-    torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("000080"), 5); };
+    torque.rawBytes = [](const QByteArray&) { return QByteArray::fromHex("000080"); };
     EXPECT_FALSE(instruments.GetTorque());
     // A port that went away is opened again on its number for the next read.
     torque.Close();
-    torque.onWrite = [this](const QByteArray&) { torque.SendLater(QByteArray::fromHex("0000803f"), 5); };
+    torque.rawBytes = [](const QByteArray&) { return QByteArray::fromHex("0000803f"); };
     EXPECT_FLOAT_EQ(instruments.GetTorque().value_or(0), 1.0f);
     EXPECT_EQ(torque.PortNumber(), 4);
     // A port closed on purpose sends nothing.
@@ -271,8 +268,8 @@ TEST_F(InstrumentReads, TorqueRequestAndBytes)
 
 TEST_F(InstrumentReads, OpenFailureBeepsAndOpenPortIsKept)
 {
-    test::InstrumentPort absent;
-    absent.missing = true;
+    test::ScriptedPort absent;
+    absent.missingPorts = {7};
     StandInstruments other(absent, pressure, torque, &notifier);
     EXPECT_FALSE(other.OpenForceComPort(7));
     EXPECT_EQ(notifier.beeps, 1);
@@ -283,10 +280,8 @@ TEST_F(InstrumentReads, OpenFailureBeepsAndOpenPortIsKept)
 
 TEST_F(InstrumentReads, ForcePortScanDisablesTheEcuPortAndMissingOnes)
 {
-    // The memory port opens everywhere; a port map would refuse missing devices.
-    struct Picky : test::InstrumentPort {
-        bool Open(int n, qint32 baud) override { return n != 6 && n != 9 && test::InstrumentPort::Open(n, baud); }
-    } picky;
+    test::ScriptedPort picky;
+    picky.missingPorts = {6, 9};
     StandInstruments scan(picky, pressure, torque, &notifier);
     const int beepsBefore = notifier.beeps;
     EXPECT_EQ(scan.ScanForcePorts(1, 2), (QList<int>{1, 6, 9}));

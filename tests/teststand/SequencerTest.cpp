@@ -42,7 +42,7 @@ protected:
     int RunTestRun(int maxTicks)
     {
         int ticks = 0;
-        while (cycle.TestStep() != 0 && ticks++ < maxTicks) {
+        while (sequencer.TestStep() != 0 && ticks++ < maxTicks) {
             Tick();
             cycle.SecondTick();
         }
@@ -51,15 +51,15 @@ protected:
     // Starts a test run and runs it until it reaches `step`.
     void StartTestRunUntil(int step)
     {
-        cycle.StartOrAbortTestRun();
-        while (cycle.TestStep() != step)
+        sequencer.StartOrAbortTestRun();
+        while (sequencer.TestStep() != step)
             Tick(), cycle.SecondTick();
     }
     // Runs the procedure: collection tick, then a measurement, until it ends.
     void RunProcedure(int maxTurns)
     {
-        for (int n = 0; n < maxTurns && cycle.CollectMode() != 0; ++n) {
-            cycle.CollectionTick();
+        for (int n = 0; n < maxTurns && sequencer.CollectMode() != 0; ++n) {
+            sequencer.CollectionTick();
             Tick();
         }
     }
@@ -70,6 +70,7 @@ protected:
     test::FakeStandEcu ecu;
     test::FakeInstruments meters;
     StandCycle cycle{ecu, meters, stand, notifier};
+    StandSequencer& sequencer = cycle.Sequencer();
     QStringList notices; // what the window shows without waiting for the operator
 };
 
@@ -94,7 +95,7 @@ TEST_F(Sequencer, SpeedLimitsAndRatedThrustLoadedFromTheEcu)
     // are worked out again all the same (a test stand factor typed meanwhile counts).
     ecu.params.remove("Max-Thrust (N)");
     cycle.Inputs().testStandFactor = LocaleText(1.1);
-    cycle.StartEngine();
+    sequencer.StartEngine();
     Tick();
     EXPECT_EQ(cycle.Inputs().ratedThrust, " 180");
     EXPECT_TRUE(ecu.Sent("RPA").filter(",0,").isEmpty());
@@ -135,7 +136,7 @@ TEST_F(Sequencer, ParameterLoadsTakeTheTablesValueWhenTheReadFails)
         EXPECT_EQ(window.Inputs().idleRpm, c.idle);
         EXPECT_EQ(window.Inputs().maxRpm, c.max);
         EXPECT_EQ(window.Inputs().ratedThrust, c.thrust);
-        EXPECT_FLOAT_EQ(window.RatedThrust(), LeadingNumber(c.thrust));
+        EXPECT_FLOAT_EQ(window.Sequencer().RatedThrust(), LeadingNumber(c.thrust));
         const CorrectionTexts expected = stand::UpdateCorrectionFactors(
             true, window.Inputs().isaFactor, true, window.Inputs().testStandFactor, QLatin1String(c.thrust));
         EXPECT_EQ(window.Inputs().ratedThrustIsa, expected.ratedIsa);
@@ -145,22 +146,22 @@ TEST_F(Sequencer, ParameterLoadsTakeTheTablesValueWhenTheReadFails)
     // The engine limits for the printout, loaded at the end of the idle/maximum procedure.
     ecu.refused = {"RPA"};
     cycle.Inputs().noOfSamples = QStringLiteral("1");
-    cycle.CollectIdleMax();
+    sequencer.CollectIdleMax();
     RunProcedure(200);
-    ASSERT_EQ(cycle.CollectMode(), 0);
+    ASSERT_EQ(sequencer.CollectMode(), 0);
     Tick();
-    EXPECT_FLOAT_EQ(cycle.EcuMaxTemp(), 750);
-    EXPECT_FLOAT_EQ(cycle.EcuMaxRpm(), 121000);
-    EXPECT_FLOAT_EQ(cycle.EcuMaxPump(), 3.2f);
+    EXPECT_FLOAT_EQ(sequencer.EcuMaxTemp(), 750);
+    EXPECT_FLOAT_EQ(sequencer.EcuMaxRpm(), 121000);
+    EXPECT_FLOAT_EQ(sequencer.EcuMaxPump(), 3.2f);
 }
 
 TEST_F(Sequencer, OneCycleIsTwoPairsAndFourRows)
 {
     cycle.Inputs().cycles = QStringLiteral("1");
-    cycle.StartOrAbortTestRun();
+    sequencer.StartOrAbortTestRun();
     EXPECT_EQ(cycle.Display().testRunCaption, "Abort Test-Run");
     RunTestRun(100);
-    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(sequencer.TestStep(), 0);
     EXPECT_EQ(stand.Rows().size(), 4);
     EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,33000", "1,WRP,120000", "1,WRP,33000", "1,WRP,120000",
                                             "1,WRP,33000"}));
@@ -172,18 +173,18 @@ TEST_F(Sequencer, OneCycleIsTwoPairsAndFourRows)
 TEST_F(Sequencer, NoCyclesRepeatsUntilAborted)
 {
     cycle.Inputs().cycles = QStringLiteral("0");
-    cycle.StartOrAbortTestRun();
+    sequencer.StartOrAbortTestRun();
     EXPECT_EQ(RunTestRun(40), 41); // still running
     EXPECT_GE(stand.Rows().size(), 12);
     // Abort while at speed (step 3): the next tick sends idle and writes no row.
-    while (cycle.TestStep() != 3)
+    while (sequencer.TestStep() != 3)
         Tick(), cycle.SecondTick();
     const int rows = stand.Rows().size();
-    cycle.StartOrAbortTestRun();
-    EXPECT_EQ(cycle.TestStep(), 100);
+    sequencer.StartOrAbortTestRun();
+    EXPECT_EQ(sequencer.TestStep(), 100);
     EXPECT_TRUE(cycle.EngineAtSpeed());
     Tick();
-    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(sequencer.TestStep(), 0);
     EXPECT_EQ(ecu.Sent("WRP").last(), "1,WRP,33000");
     EXPECT_EQ(stand.Rows().size(), rows);
 }
@@ -191,12 +192,12 @@ TEST_F(Sequencer, NoCyclesRepeatsUntilAborted)
 TEST_F(Sequencer, AbortDuringIdleStepWritesNoRow)
 {
     cycle.Inputs().idleTime = QStringLiteral("5");
-    cycle.StartOrAbortTestRun();
+    sequencer.StartOrAbortTestRun();
     Tick();
-    EXPECT_EQ(cycle.TestStep(), 2);
-    cycle.StartOrAbortTestRun();
+    EXPECT_EQ(sequencer.TestStep(), 2);
+    sequencer.StartOrAbortTestRun();
     Tick();
-    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(sequencer.TestStep(), 0);
     EXPECT_TRUE(stand.Rows().isEmpty());
     EXPECT_EQ(ecu.Sent("WRP"), (QStringList{"1,WRP,33000", "1,WRP,33000"}));
 }
@@ -213,19 +214,19 @@ TEST_F(Sequencer, AnOutageEndsTheTestRunOrProcedureAndKeepsOnlyTheStopAndIdle)
         const char* why;                // the protocol line; empty: none
         const char* idle;
     } cases[] = {
-        {"test run, idle step", [this] { cycle.StartOrAbortTestRun(); }, nullptr,
+        {"test run, idle step", [this] { sequencer.StartOrAbortTestRun(); }, nullptr,
          "Test run stopped: step 1: 33000 rpm not sent, the ECU does not answer; idle speed requested", "1,WRP,33000"},
         {"test run, maximum step", [this] { StartTestRunUntil(2); },
          [this] { cycle.SecondTick(), cycle.SecondTick(); },
          "Test run stopped: step 2: 120000 rpm not sent, the ECU does not answer; idle speed requested", "1,WRP,33000"},
         {"test run, aborted", [this] { StartTestRunUntil(3); },
-         [this] { cycle.StartOrAbortTestRun(); }, "", "1,WRP,33000"},
+         [this] { sequencer.StartOrAbortTestRun(); }, "", "1,WRP,33000"},
         {"procedure",
          [this] {
              cycle.Inputs().rpmPerc = QStringLiteral("60");
-             cycle.CollectAndIncrement();
+             sequencer.CollectAndIncrement();
          },
-         [this] { cycle.CollectionTick(); },
+         [this] { sequencer.CollectionTick(); },
          "Procedure stopped: 60 % not sent, the ECU does not answer; 0 % requested", "1,WPE,0"},
     };
     for (const auto& c : cases) {
@@ -240,14 +241,14 @@ TEST_F(Sequencer, AnOutageEndsTheTestRunOrProcedureAndKeepsOnlyTheStopAndIdle)
         if (c.inOutage)
             c.inOutage();
         for (int n = 0; n < 3; ++n)
-            Tick(), cycle.SecondTick(), cycle.CollectionTick();
+            Tick(), cycle.SecondTick(), sequencer.CollectionTick();
         cycle.Inputs().rpmSet = QStringLiteral("90000");
-        cycle.SetRpm(); // the operator's, in the outage: dropped
-        cycle.StopEngine();
+        sequencer.SetRpm(); // the operator's, in the outage: dropped
+        sequencer.StopEngine();
         Tick();
         EXPECT_EQ(cycle.Display().sequencerStatus, "Not sent, the ECU does not answer: 90000 rpm.");
-        EXPECT_EQ(cycle.TestStep(), 0);
-        EXPECT_EQ(cycle.CollectMode(), 0);
+        EXPECT_EQ(sequencer.TestStep(), 0);
+        EXPECT_EQ(sequencer.CollectMode(), 0);
         EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
         EXPECT_TRUE(cycle.Display().collectIncrEnabled);
         EXPECT_TRUE(cycle.IdleRequestPending());
@@ -268,7 +269,7 @@ TEST_F(Sequencer, AnOutageEndsTheTestRunOrProcedureAndKeepsOnlyTheStopAndIdle)
         Tick();
         EXPECT_EQ(EngineCommands(ecu.sent), (QStringList{"1,TCO,0", c.idle}));
         for (int n = 0; n < 3; ++n)
-            Tick(), cycle.SecondTick(), cycle.CollectionTick();
+            Tick(), cycle.SecondTick(), sequencer.CollectionTick();
         EXPECT_EQ(EngineCommands(ecu.sent), (QStringList{"1,TCO,0", c.idle}));
         EXPECT_FALSE(cycle.IdleRequestPending());
         EXPECT_FALSE(cycle.EngineAtSpeed());
@@ -286,7 +287,7 @@ TEST_F(Sequencer, PlusAndMinusLimits)
     } cases[] = {{"98", true, " 100"}, {"30", true, " 35"}, {"4", false, " 0"}, {"30", false, " 20"}, {"30.7", true, " 35"}};
     for (const auto& c : cases) {
         cycle.Inputs().rpmPerc = QLatin1String(c.perc);
-        c.up ? cycle.PercentUp() : cycle.PercentDown();
+        c.up ? sequencer.PercentUp() : sequencer.PercentDown();
         EXPECT_EQ(cycle.Inputs().rpmPerc, QLatin1String(c.result)) << c.perc;
         EXPECT_TRUE(cycle.PercentRequestPending());
     }
@@ -298,13 +299,13 @@ TEST_F(Sequencer, SweepSamplesEveryStepUpTo100AndEndsAtZero)
 {
     cycle.Inputs().rpmPerc = QStringLiteral("30");
     cycle.Inputs().noOfSamples = QStringLiteral("2");
-    cycle.Sweep();
+    sequencer.Sweep();
     EXPECT_FALSE(cycle.Display().sweepEnabled);
-    EXPECT_TRUE(cycle.CollectionTimerOn());
+    EXPECT_TRUE(sequencer.CollectionTimerOn());
     RunProcedure(2000);
-    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_EQ(sequencer.CollectMode(), 0);
     EXPECT_TRUE(cycle.Display().sweepEnabled);
-    EXPECT_FALSE(cycle.CollectionTimerOn());
+    EXPECT_FALSE(sequencer.CollectionTimerOn());
     EXPECT_EQ(cycle.Inputs().rpmPerc, " 0");
     ASSERT_EQ(stand.Rows().size(), 30); // 15 runs of 2 samples
     QSet<QString> setPoints;
@@ -324,31 +325,31 @@ TEST_F(Sequencer, TwoPointNeedsOnePercentAtMaximumAndThreeAtIdle)
 {
     ecu.follows = false;
     cycle.Inputs().noOfSamples = QStringLiteral("1");
-    cycle.CollectIdleMax();
-    cycle.CollectionTick(); // phase 0: idle requested
-    EXPECT_EQ(cycle.CollectionIntervalMs(), 1000);
+    sequencer.CollectIdleMax();
+    sequencer.CollectionTick(); // phase 0: idle requested
+    EXPECT_EQ(sequencer.CollectionIntervalMs(), 1000);
     ecu.rpm = 33000 * 0.975; // 2.5 % off
     Tick();
-    cycle.CollectionTick();
-    EXPECT_EQ(cycle.CollectPhase(), 1); // one engine read after the set point: not trusted yet
+    sequencer.CollectionTick();
+    EXPECT_EQ(sequencer.CollectPhase(), 1); // one engine read after the set point: not trusted yet
     Tick();
-    cycle.CollectionTick();
-    EXPECT_EQ(cycle.CollectPhase(), 2); // sampling at idle
-    while (cycle.CollectPhase() < 4) {
+    sequencer.CollectionTick();
+    EXPECT_EQ(sequencer.CollectPhase(), 2); // sampling at idle
+    while (sequencer.CollectPhase() < 4) {
         Tick();
-        cycle.CollectionTick();
+        sequencer.CollectionTick();
     }
     ecu.rpm = 120000 * 0.985; // 1.5 % off: not yet
     for (int n = 0; n < 3; ++n) {
         Tick();
-        cycle.CollectionTick();
+        sequencer.CollectionTick();
     }
-    EXPECT_EQ(cycle.CollectPhase(), 4);
+    EXPECT_EQ(sequencer.CollectPhase(), 4);
     ecu.rpm = 120000 * 0.995;
     Tick();
     Tick();
-    cycle.CollectionTick();
-    EXPECT_EQ(cycle.CollectPhase(), 5);
+    sequencer.CollectionTick();
+    EXPECT_EQ(sequencer.CollectPhase(), 5);
     RunProcedure(20);
     EXPECT_EQ(stand.Rows().size(), 2);
     EXPECT_TRUE(cycle.Display().collect2PointEnabled);
@@ -364,37 +365,37 @@ TEST_F(Sequencer, SpeedIsNotReachedBeforeTheSetPointIsReadBack)
     ecu.rpm = ecu.setRpm = 33000;
     Tick();
     cycle.Inputs().rpmPerc = QStringLiteral("50");
-    cycle.CollectAndIncrement();
-    cycle.CollectionTick(); // phase 0: percentage requested, phase 1 waits
+    sequencer.CollectAndIncrement();
+    sequencer.CollectionTick(); // phase 0: percentage requested, phase 1 waits
     ecu.beforeReply = [this](const QString& command) {
         if (command.startsWith("1,WPE,") || (command == "1,RAC,1" && ecu.Sent("WPE").size() == 1))
-            cycle.CollectionTick();
+            sequencer.CollectionTick();
     };
     Tick();
     ecu.beforeReply = nullptr;
     EXPECT_FALSE(cycle.PercentRequestPending());
-    EXPECT_EQ(cycle.CollectPhase(), 1);
+    EXPECT_EQ(sequencer.CollectPhase(), 1);
     EXPECT_FALSE(cycle.Inputs().takeSamples);
-    cycle.CollectionTick(); // now with the new set speed read back: 33000 is far off
-    EXPECT_EQ(cycle.CollectPhase(), 1);
+    sequencer.CollectionTick(); // now with the new set speed read back: 33000 is far off
+    EXPECT_EQ(sequencer.CollectPhase(), 1);
 }
 
 TEST_F(Sequencer, ProcedureGivesUpWhenTheSpeedIsNeverReached)
 {
     ecu.follows = false;
     cycle.Inputs().rpmPerc = QStringLiteral("60");
-    cycle.CollectAndIncrement();
-    cycle.CollectionTick();
+    sequencer.CollectAndIncrement();
+    sequencer.CollectionTick();
     Tick();
     for (int s = 0; s < 4; ++s) {
         cycle.SecondTick();
-        cycle.CollectionTick();
+        sequencer.CollectionTick();
     }
-    EXPECT_EQ(cycle.CollectMode(), 2); // still waiting
+    EXPECT_EQ(sequencer.CollectMode(), 2); // still waiting
     cycle.SecondTick();                // 5 s: given up
-    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_EQ(sequencer.CollectMode(), 0);
     EXPECT_TRUE(cycle.Display().collectIncrEnabled);
-    EXPECT_FALSE(cycle.CollectionTimerOn());
+    EXPECT_FALSE(sequencer.CollectionTimerOn());
     EXPECT_EQ(cycle.Inputs().rpmPerc, " 0");
     EXPECT_TRUE(protocol.Text().contains("Procedure stopped: 60 % not reached within 5 s; 0 % requested"));
     Tick();
@@ -407,21 +408,21 @@ TEST_F(Sequencer, LeavingAtSpeedQueuesTheIdleRequestFirst)
     EXPECT_FALSE(cycle.EngineAtSpeed());
     EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
     cycle.Inputs().rpmSet = QStringLiteral("90000");
-    cycle.SetRpm();
+    sequencer.SetRpm();
     Tick();
     EXPECT_TRUE(cycle.EngineAtSpeed());
     EXPECT_EQ(cycle.LeaveCommands(), QStringList{"1,WRP,33000"});
     // A running procedure at a percentage; a stop that never got an answer goes after it.
-    cycle.Sweep();
-    cycle.CollectionTick();
+    sequencer.Sweep();
+    sequencer.CollectionTick();
     Tick();
     ecu.silent = true;
-    cycle.StopEngine();
+    sequencer.StopEngine();
     Tick();
     EXPECT_EQ(cycle.LeaveCommands(), (QStringList{"1,WPE,0", "1,TCO,0"}));
     // Back at idle, nothing running: nothing to send.
     ecu.silent = false;
-    cycle.Percent0();
+    sequencer.Percent0();
     Tick();
     EXPECT_FALSE(cycle.EngineAtSpeed());
 }
@@ -432,11 +433,11 @@ TEST_F(Sequencer, LeavingAtSpeedQueuesTheIdleRequestFirst)
 TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
 {
     cycle.Inputs().cycles = QStringLiteral("0");
-    cycle.StartOrAbortTestRun();
+    sequencer.StartOrAbortTestRun();
     for (int n = 0; n < 3; ++n)
         Tick(), cycle.SecondTick();
     ASSERT_FALSE(ecu.Sent("WRP").isEmpty());
-    cycle.StopEngine(); // given while the line was down: never answered
+    sequencer.StopEngine(); // given while the line was down: never answered
     ecu.silent = true;
     Tick();
     ASSERT_TRUE(cycle.EngineAtSpeed());
@@ -446,7 +447,7 @@ TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
     ecu.sent.clear();
     Tick();
     EXPECT_TRUE(cycle.Display().anotherEcu);
-    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(sequencer.TestStep(), 0);
     EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
     EXPECT_TRUE(cycle.Display().sequencerStatus.contains("Another ECU answers on this line"));
     EXPECT_TRUE(protocol.Text().contains("Test stopped: another ECU (serial number 815) answers on the line"))
@@ -455,16 +456,16 @@ TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
     EXPECT_TRUE(cycle.LeaveCommands().isEmpty());
 
     // The buttons change nothing on the line; the engine is still read.
-    cycle.StartOrAbortTestRun();
-    cycle.StartEngine();
-    cycle.SetRpm();
-    cycle.PercentUp();
-    cycle.StopEngine();
-    cycle.Sweep();
+    sequencer.StartOrAbortTestRun();
+    sequencer.StartEngine();
+    sequencer.SetRpm();
+    sequencer.PercentUp();
+    sequencer.StopEngine();
+    sequencer.Sweep();
     for (int n = 0; n < 5; ++n)
-        Tick(), cycle.SecondTick(), cycle.CollectionTick();
-    EXPECT_EQ(cycle.TestStep(), 0);
-    EXPECT_EQ(cycle.CollectMode(), 0);
+        Tick(), cycle.SecondTick(), sequencer.CollectionTick();
+    EXPECT_EQ(sequencer.TestStep(), 0);
+    EXPECT_EQ(sequencer.CollectMode(), 0);
     for (const char* command : {"WRP", "WPE", "TCO"})
         EXPECT_TRUE(ecu.Sent(command).isEmpty()) << command << ": " << ecu.sent.join(' ').toStdString();
     EXPECT_FALSE(ecu.Sent("RAC").isEmpty());
@@ -476,8 +477,8 @@ TEST_F(Sequencer, AnotherEcuAfterALostLineGetsNoEngineCommands)
 TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
 {
     const QList<std::pair<const char*, std::function<void()>>> runs = {
-        {"test run", [this] { cycle.Inputs().cycles = QStringLiteral("0"); cycle.StartOrAbortTestRun(); }},
-        {"procedure", [this] { cycle.Inputs().rpmPerc = QStringLiteral("60"); cycle.CollectAndIncrement(); cycle.CollectionTick(); }},
+        {"test run", [this] { cycle.Inputs().cycles = QStringLiteral("0"); sequencer.StartOrAbortTestRun(); }},
+        {"procedure", [this] { cycle.Inputs().rpmPerc = QStringLiteral("60"); sequencer.CollectAndIncrement(); sequencer.CollectionTick(); }},
     };
     for (const auto& [what, start] : runs) {
         SCOPED_TRACE(what);
@@ -486,9 +487,9 @@ TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
         Tick();
         cycle.SecondTick();
         ecu.silent = true; // the line is down when the key is pressed
-        cycle.EmergencyStop();
-        EXPECT_EQ(cycle.TestStep(), 0);
-        EXPECT_EQ(cycle.CollectMode(), 0);
+        sequencer.EmergencyStop();
+        EXPECT_EQ(sequencer.TestStep(), 0);
+        EXPECT_EQ(sequencer.CollectMode(), 0);
         EXPECT_EQ(cycle.Display().testRunCaption, "Start Test-Run");
         EXPECT_TRUE(cycle.Display().collectIncrEnabled);
         EXPECT_TRUE(protocol.Text().contains("Test stopped: emergency stop (F12)")) << protocol.Text().toStdString();
@@ -498,7 +499,7 @@ TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
         ecu.silent = false;
         ecu.sent.clear();
         cycle.Inputs().rpmSet = QStringLiteral("90000");
-        cycle.SetRpm(); // given after the key: it follows the stop
+        sequencer.SetRpm(); // given after the key: it follows the stop
         Tick();
         QStringList engine;
         for (const QString& line : ecu.sent)
@@ -508,7 +509,7 @@ TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
         ecu.sent.clear();
         Tick();
         EXPECT_TRUE(ecu.Sent("TCO").isEmpty()) << "answered: not sent again";
-        cycle.Percent0();
+        sequencer.Percent0();
         Tick();
     }
 }
@@ -517,19 +518,19 @@ TEST_F(Sequencer, TheEmergencyStopKeyEndsTheRunAndItsStopGoesFirstUntilAnswered)
 // start and say why under the sequencer; nothing goes to the engine.
 TEST_F(Sequencer, NothingStartsWhileTheEngineIsNotRunning)
 {
-    const std::function<void(StandCycle&)> starts[] = {
-        [](StandCycle& c) { c.StartOrAbortTestRun(); }, [](StandCycle& c) { c.CollectIdleMax(); },
-        [](StandCycle& c) { c.CollectAndIncrement(); }, [](StandCycle& c) { c.Sweep(); }};
+    const std::function<void(StandSequencer&)> starts[] = {
+        [](StandSequencer& s) { s.StartOrAbortTestRun(); }, [](StandSequencer& s) { s.CollectIdleMax(); },
+        [](StandSequencer& s) { s.CollectAndIncrement(); }, [](StandSequencer& s) { s.Sweep(); }};
     for (const int state : {0, 8}) {
         ecu.state = state;
         Tick();
         for (size_t k = 0; k < std::size(starts); ++k) {
             SCOPED_TRACE(testing::Message() << "state " << state << ", start " << k);
-            starts[k](cycle);
+            starts[k](sequencer);
             for (int n = 0; n < 3; ++n)
-                Tick(), cycle.SecondTick(), cycle.CollectionTick();
-            EXPECT_EQ(cycle.TestStep(), 0);
-            EXPECT_EQ(cycle.CollectMode(), 0);
+                Tick(), cycle.SecondTick(), sequencer.CollectionTick();
+            EXPECT_EQ(sequencer.TestStep(), 0);
+            EXPECT_EQ(sequencer.CollectMode(), 0);
             EXPECT_EQ(cycle.Display().testRunCaption, "Start TestRun"); // as it opened
             EXPECT_TRUE(cycle.Display().collect2PointEnabled && cycle.Display().collectIncrEnabled
                         && cycle.Display().sweepEnabled);
@@ -545,16 +546,16 @@ TEST_F(Sequencer, NothingStartsWhileTheEngineIsNotRunning)
     test::FakeStandEcu fresh;
     fresh.state = kRunning;
     StandCycle unread(fresh, meters, stand, notifier);
-    unread.StartOrAbortTestRun();
-    EXPECT_EQ(unread.TestStep(), 0);
+    unread.Sequencer().StartOrAbortTestRun();
+    EXPECT_EQ(unread.Sequencer().TestStep(), 0);
     EXPECT_EQ(unread.Display().sequencerStatus,
               "Not started: the engine is not running (no engine reading yet). Start the engine first.");
 
     // Running again: it starts, and the refusal goes.
     ecu.state = kRunning;
     Tick();
-    cycle.StartOrAbortTestRun();
-    EXPECT_EQ(cycle.TestStep(), 1);
+    sequencer.StartOrAbortTestRun();
+    EXPECT_EQ(sequencer.TestStep(), 1);
     EXPECT_EQ(cycle.Display().sequencerStatus, "");
 }
 
@@ -564,18 +565,18 @@ TEST_F(Sequencer, GiveUpCoversSamplingAtSpeed)
 {
     cycle.Inputs().useForce = true;
     cycle.Inputs().rpmPerc = QStringLiteral("60");
-    cycle.CollectAndIncrement();
-    for (int n = 0; n < 10 && cycle.CollectPhase() != 2; ++n)
-        Tick(), cycle.CollectionTick();
-    ASSERT_EQ(cycle.CollectPhase(), 2);
+    sequencer.CollectAndIncrement();
+    for (int n = 0; n < 10 && sequencer.CollectPhase() != 2; ++n)
+        Tick(), sequencer.CollectionTick();
+    ASSERT_EQ(sequencer.CollectPhase(), 2);
     ASSERT_TRUE(cycle.Inputs().takeSamples);
     meters.force.reset(); // silent from now on: no steady measurement
     for (int s = 0; s < 4; ++s)
-        cycle.SecondTick(), cycle.CollectionTick(), Tick();
-    EXPECT_EQ(cycle.CollectMode(), 2); // still sampling
+        cycle.SecondTick(), sequencer.CollectionTick(), Tick();
+    EXPECT_EQ(sequencer.CollectMode(), 2); // still sampling
     EXPECT_TRUE(notices.isEmpty());
     cycle.SecondTick(); // 5 s
-    EXPECT_EQ(cycle.CollectMode(), 0);
+    EXPECT_EQ(sequencer.CollectMode(), 0);
     EXPECT_FALSE(cycle.Inputs().takeSamples);
     EXPECT_TRUE(cycle.Display().collectIncrEnabled);
     const QString why = "sampling at 60 % not finished within 5 s (no steady measurement); 0 % requested";

@@ -289,8 +289,8 @@ TEST_F(StandCycleFixture, FailedExchangesKeepValuesAndSetPointsOfAnOutageAreDrop
     ecu.rpm = 10000;
     Measure(); // the outage begins with a failed engine read
     cycle.Inputs().rpmSet = QStringLiteral("90000");
-    cycle.SetRpm();
-    cycle.SetPercent();
+    cycle.Sequencer().SetRpm();
+    cycle.Sequencer().SetPercent();
     Measure();
     EXPECT_FLOAT_EQ(cycle.Rpm1(), 70000);
     EXPECT_TRUE(cycle.Display().engineStale);
@@ -304,7 +304,7 @@ TEST_F(StandCycleFixture, FailedExchangesKeepValuesAndSetPointsOfAnOutageAreDrop
 
     // Its own exchange unanswered: not sent again either.
     ecu.beforeReply = [&](const QString& command) { ecu.silent = command.startsWith("1,WRP,"); };
-    cycle.SetRpm();
+    cycle.Sequencer().SetRpm();
     Measure();
     ecu.beforeReply = nullptr;
     ecu.silent = false;

@@ -113,7 +113,7 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
     // Half way: the picture of the window during a sweep.
     ASSERT_TRUE(RunUntil([&] { return window->Protocol().Rows().size() >= 8; }, 60000));
     Shot(*window, QStringLiteral("teststand-sweep.png"));
-    ASSERT_TRUE(RunUntil([&] { return cycle.CollectMode() == 0; }, 90000)) << window->Protocol().Rows().size();
+    ASSERT_TRUE(RunUntil([&] { return cycle.Sequencer().CollectMode() == 0; }, 90000)) << window->Protocol().Rows().size();
 
     const QStringList rows = window->Protocol().Rows();
     ASSERT_EQ(rows.size(), 16); // 30, 40, ..., 100 %: 8 runs of 2 samples
@@ -246,7 +246,7 @@ TEST_F(StandEndToEnd, AnotherEcuAfterALostLineGetsNoSetPoints)
     ASSERT_FALSE(rig.ecu.Restart(&error).isEmpty()) << error.toStdString();
     rig.ecu.ClearReceived();
     ASSERT_TRUE(RunUntil([&] { return cycle.Display().anotherEcu; }, 15000));
-    EXPECT_EQ(cycle.TestStep(), 0);
+    EXPECT_EQ(cycle.Sequencer().TestStep(), 0);
     EXPECT_FALSE(window->findChild<QPushButton*>("Command8")->isEnabled());
     EXPECT_FALSE(window->findChild<QPushButton*>("Command15")->isEnabled());
     EXPECT_TRUE(window->findChild<QLabel*>("SequencerStatus_Label")->text().contains("Another ECU answers"));
@@ -254,8 +254,8 @@ TEST_F(StandEndToEnd, AnotherEcuAfterALostLineGetsNoSetPoints)
     ASSERT_TRUE(RunUntil([&] { return !cycle.Display().engineStale; }, 5000)) << "the new ECU's values are read";
     Shot(*window, QStringLiteral("teststand-another-ecu.png"));
 
-    cycle.StartOrAbortTestRun(); // what a click on a greyed button would have done
-    cycle.SetRpm();
+    cycle.Sequencer().StartOrAbortTestRun(); // what a click on a greyed button would have done
+    cycle.Sequencer().SetRpm();
     ASSERT_TRUE(RunTicks(2)); // where a set point or a start would go out
     QPointer<TestRun> gone = window.release();
     gone->close(); // nothing at speed for this ECU: no question

@@ -370,7 +370,7 @@ TEST_F(TestRunWindow, AmbientSourceAndItsDialog)
 
     // The engine of the virtual ECU is off.
     window->findChild<QPushButton*>("Command8")->click();
-    EXPECT_EQ(window->Cycle().TestStep(), 0);
+    EXPECT_EQ(window->Cycle().Sequencer().TestStep(), 0);
     EXPECT_TRUE(window->findChild<QLabel*>("SequencerStatus_Label")->text().startsWith("Not started: the engine is not running"));
 
     window->findChild<QPushButton*>("Command1")->click();
@@ -385,7 +385,7 @@ TEST_F(TestRunWindow, NoToTheLeaveQuestionAfterALostEcuHolds)
     ASSERT_NE(window, nullptr);
     window->Cycle().Inputs().idleTime = QStringLiteral("600"); // no row yet: the question is the one about speed
     StartTestRun(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().TestStep() == 2; }, 5000)); // at idle
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cycle().Sequencer().TestStep() == 2; }, 5000)); // at idle
     QStringList disconnected, leave;
     Answer(window, QStringLiteral("EcuDisconnectedBox"), QMessageBox::Cancel, &disconnected);
     // A question that came back is answered Yes, so that the window goes and the test ends.
@@ -399,7 +399,7 @@ TEST_F(TestRunWindow, NoToTheLeaveQuestionAfterALostEcuHolds)
     EXPECT_EQ(disconnected.size(), 1);
     EXPECT_EQ(leave.size(), 1);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Cycle().TestStep(), 2);
+    EXPECT_EQ(window->Cycle().Sequencer().TestStep(), 2);
 
     // Aborted, the idle request goes out once the ECU answers again; then it closes without a question.
     ecu_.SetSilent(false);

@@ -51,8 +51,6 @@ using namespace stand;
 
 namespace {
 
-const QString kRS232 = QStringLiteral("RS232");
-
 QString ConsoleStyle()
 {
     return QStringLiteral(
@@ -98,6 +96,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     torquePort_ = std::make_unique<QtSerialPort>(context.portMap);
     instruments_ = std::make_unique<StandInstruments>(*forcePort_, *pressurePort_, *torquePort_, &context.notifier);
     instruments_->SetTimings({settings_.lineTimeoutMs, settings_.torqueTimeoutMs});
+    portSettings_ = std::make_unique<InstrumentPortSettings>(context.settings, context.instrumentPorts, *instruments_);
     ecu_ = std::make_unique<AppStandEcu>(context);
     weather_ = std::make_unique<WeatherClient>();
     weather_->SetSource(settings_.weatherUrl, settings_.place);
@@ -136,7 +135,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     // The emergency-stop key: the engine stop request goes out first at the next tick.
     auto* stop = new QShortcut(QKeySequence(Qt::Key_F12), this);
     stop->setObjectName(QStringLiteral("EmergencyStop"));
-    connect(stop, &QShortcut::activated, cycle_.get(), &StandCycle::EmergencyStop);
+    connect(stop, &QShortcut::activated, &cycle_->Sequencer(), &StandSequencer::EmergencyStop);
     connect(standProtocol_.get(), &StandProtocol::RowWritten, this, [this](const QString& row) { rows_->appendPlainText(row); });
     connect(&protocol_, &TestProtocol::TextChanged, this, [this](const QString& text) {
         if (text.isEmpty())
@@ -290,8 +289,8 @@ QWidget* TestRun::BuildHeader()
     header->addStretch();
     header->addWidget(turbineState_);
     header->addSpacing(12);
-    header->addWidget(Button(QStringLiteral("Command15"), QStringLiteral("Start Engine"), [this] { cycle_->StartEngine(); }));
-    header->addWidget(Button(QStringLiteral("Command13"), QStringLiteral("Stop Engine"), [this] { cycle_->StopEngine(); }));
+    header->addWidget(Button(QStringLiteral("Command15"), QStringLiteral("Start Engine"), [this] { cycle_->Sequencer().StartEngine(); }));
+    header->addWidget(Button(QStringLiteral("Command13"), QStringLiteral("Stop Engine"), [this] { cycle_->Sequencer().StopEngine(); }));
     header->addStretch();
     header->addWidget(date_);
     return bar;
@@ -572,28 +571,28 @@ QWidget* TestRun::BuildSequencer()
     left->setReadOnly(true);
     g->addWidget(Caption(QStringLiteral("left"), box), 2, 2);
     g->addWidget(left, 2, 3);
-    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start TestRun"), [this] { cycle_->StartOrAbortTestRun(); });
+    command8_ = Button(QStringLiteral("Command8"), QStringLiteral("Start TestRun"), [this] { cycle_->Sequencer().StartOrAbortTestRun(); });
     g->addWidget(command8_, 3, 0, 1, 4);
 
     g->addWidget(Caption(QStringLiteral("Test Rpm"), box), 4, 0);
     g->addWidget(Text(QStringLiteral("RpmSetText"), &StandInputs::rpmSet), 4, 1);
-    g->addWidget(Button(QStringLiteral("Command14"), QStringLiteral("Set Rpm"), [this] { cycle_->SetRpm(); }), 4, 2, 1, 2);
+    g->addWidget(Button(QStringLiteral("Command14"), QStringLiteral("Set Rpm"), [this] { cycle_->Sequencer().SetRpm(); }), 4, 2, 1, 2);
     g->addWidget(Caption(QStringLiteral("Test %"), box), 5, 0);
     g->addWidget(Text(QStringLiteral("RpmPercText"), &StandInputs::rpmPerc), 5, 1);
-    g->addWidget(Button(QStringLiteral("Command12"), QStringLiteral("Set %"), [this] { cycle_->SetPercent(); }), 5, 2, 1, 2);
+    g->addWidget(Button(QStringLiteral("Command12"), QStringLiteral("Set %"), [this] { cycle_->Sequencer().SetPercent(); }), 5, 2, 1, 2);
     auto* steps = new QHBoxLayout;
-    steps->addWidget(Button(QStringLiteral("Command10"), QStringLiteral("+"), [this] { cycle_->PercentUp(); }));
+    steps->addWidget(Button(QStringLiteral("Command10"), QStringLiteral("+"), [this] { cycle_->Sequencer().PercentUp(); }));
     steps->addWidget(Text(QStringLiteral("IncrPerc_Text"), &StandInputs::incrPerc, 34));
-    steps->addWidget(Button(QStringLiteral("Command11"), QStringLiteral("-"), [this] { cycle_->PercentDown(); }));
+    steps->addWidget(Button(QStringLiteral("Command11"), QStringLiteral("-"), [this] { cycle_->Sequencer().PercentDown(); }));
     steps->addWidget(Text(QStringLiteral("DecrPerc_Text"), &StandInputs::decrPerc, 34));
-    steps->addWidget(Button(QStringLiteral("Command17"), QStringLiteral("100%"), [this] { cycle_->Percent100(); }));
-    steps->addWidget(Button(QStringLiteral("Command16"), QStringLiteral("0%"), [this] { cycle_->Percent0(); }));
+    steps->addWidget(Button(QStringLiteral("Command17"), QStringLiteral("100%"), [this] { cycle_->Sequencer().Percent100(); }));
+    steps->addWidget(Button(QStringLiteral("Command16"), QStringLiteral("0%"), [this] { cycle_->Sequencer().Percent0(); }));
     g->addLayout(steps, 6, 0, 1, 4);
     collect2_ = Button(QStringLiteral("Collect2PointData_Command"), QStringLiteral("Collect Idle/Max Data"),
-                       [this] { cycle_->CollectIdleMax(); });
+                       [this] { cycle_->Sequencer().CollectIdleMax(); });
     collectIncr_ = Button(QStringLiteral("CollDataIncr_Command"), QStringLiteral("Collect data and Incr"),
-                          [this] { cycle_->CollectAndIncrement(); });
-    sweep_ = Button(QStringLiteral("Sweep_Command"), QStringLiteral("Sweep"), [this] { cycle_->Sweep(); });
+                          [this] { cycle_->Sequencer().CollectAndIncrement(); });
+    sweep_ = Button(QStringLiteral("Sweep_Command"), QStringLiteral("Sweep"), [this] { cycle_->Sequencer().Sweep(); });
     auto* procedures = new QHBoxLayout;
     procedures->addWidget(collect2_);
     procedures->addWidget(collectIncr_);
@@ -749,40 +748,22 @@ void TestRun::InstrumentClicked(int which, bool checked)
 {
     QCheckBox* boxes[] = {useForce_, usePressure_, useTorque_};
     QLineEdit* ports[] = {forceCom_, pressureCom_, torqueCom_};
-    const char* keys[] = {"ForceComPort", "PressureComPort", "TorqueComPort"};
     bool StandInputs::*members[] = {&StandInputs::useForce, &StandInputs::usePressure, &StandInputs::useTorque};
-    InstrumentPorts* held = context_.instrumentPorts;
+    const auto meter = InstrumentPortSettings::Meter(which);
     if (checked) {
-        const int port = int(WholePart(LeadingNumber(ports[which]->text())));
-        bool opened = false;
-        switch (which) {
-        case 0: opened = instruments_->OpenForceComPort(port); break;
-        case 1: opened = instruments_->OpenPressureComPort(port); break;
-        default: opened = instruments_->OpenTorqueComPort(port); break;
-        }
-        if (held) {
-            int* slots[] = {&held->ForceComPort, &held->PressureComPort, &held->TorqueComPort};
-            *slots[which] = port;
-        }
-        if (opened) {
-            context_.settings.WriteNumber(kRS232, QLatin1String(keys[which]), port);
-        } else {
+        if (!portSettings_->SwitchOn(meter, ports[which]->text())) {
             boxes[which]->setChecked(false);
             checked = false;
         }
     } else {
-        switch (which) {
-        case 0: instruments_->CloseForceComPort(); break;
-        case 1: instruments_->ClosePressureComPort(); break;
-        default: instruments_->CloseTorqueComPort(); break;
-        }
+        portSettings_->SwitchOff(meter);
     }
     cycle_->Inputs().*members[which] = checked;
 }
 
 void TestRun::ForcePortSetup()
 {
-    const int forcePort = context_.instrumentPorts ? context_.instrumentPorts->ForceComPort : 2;
+    const int forcePort = portSettings_->ForceComPort();
     forceTimer_->stop();
     // The port window is on the screen while the ports are tried.
     QPointer<QWidget> window = showForceSetup ? showForceSetup() : nullptr;
@@ -811,10 +792,9 @@ void TestRun::Load()
         size = size.boundedTo(area.size() - QSize(16, 48));
     resize(size);
     KeepOnScreen(this);
-    const InstrumentPorts ports = context_.instrumentPorts ? *context_.instrumentPorts : InstrumentPorts{};
-    forceCom_->setText(NumText(ports.ForceComPort));
-    torqueCom_->setText(NumText(ports.TorqueComPort));
-    pressureCom_->setText(NumText(ports.PressureComPort));
+    forceCom_->setText(portSettings_->PortText(InstrumentPortSettings::Force));
+    torqueCom_->setText(portSettings_->PortText(InstrumentPortSettings::Torque));
+    pressureCom_->setText(portSettings_->PortText(InstrumentPortSettings::Pressure));
     cycle_->Load();
     // Every opening starts with all three instruments on and the new force meter selected.
     useNewForce_->setChecked(true);
@@ -839,17 +819,8 @@ void TestRun::Unload()
     instruments_->CloseForceComPort();
     instruments_->CloseTorqueComPort();
     instruments_->ClosePressureComPort();
-    if (loaded_) {
-        const QString keys[] = {QStringLiteral("ForceComPort"), QStringLiteral("TorqueComPort"), QStringLiteral("PressureComPort")};
-        const QLineEdit* edits[] = {forceCom_, torqueCom_, pressureCom_};
-        for (int n = 0; n < 3; ++n)
-            context_.settings.WriteText(kRS232, keys[n], edits[n]->text());
-        if (InstrumentPorts* held = context_.instrumentPorts) {
-            held->ForceComPort = context_.settings.ReadInt(kRS232, keys[0], 2);
-            held->TorqueComPort = context_.settings.ReadInt(kRS232, keys[1], 4);
-            held->PressureComPort = context_.settings.ReadInt(kRS232, keys[2], 3);
-        }
-    }
+    if (loaded_)
+        portSettings_->StoreAtUnload(forceCom_->text(), torqueCom_->text(), pressureCom_->text());
     Q_EMIT Unloaded();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The TestRun window: the console of the engine test stand. It binds its controls to the
-// measurement cycle (StandCycle) and the instruments; every control carries the name the
-// documents give it. It opens through the main window's "TestRun" button (test mode) and
-// holds the ECU line while it is open.
+// The TestRun window: the console of the engine test stand. It builds its controls and binds
+// them to the measurement cycle (StandCycle) with its sequencer, and to the instruments with
+// their port settings (InstrumentPortSettings); printing is StandPrinter's. Every control
+// carries the name the documents give it. It opens through the main window's "TestRun" button
+// (test mode) and holds the ECU line while it is open.
+#include "teststand/InstrumentPortSettings.h"
 #include "teststand/StandCycle.h"
 #include "teststand/StandPrint.h"
 #include "teststand/StandSettings.h"
@@ -104,6 +106,7 @@ private:
     stand::StandSettings settings_;
     std::unique_ptr<SerialPort> forcePort_, pressurePort_, torquePort_;
     std::unique_ptr<stand::StandInstruments> instruments_;
+    std::unique_ptr<stand::InstrumentPortSettings> portSettings_;
     std::unique_ptr<stand::StandEcu> ecu_;
     std::unique_ptr<stand::WeatherClient> weather_;
     std::unique_ptr<stand::StandProtocol> standProtocol_;
