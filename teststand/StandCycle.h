@@ -159,6 +159,7 @@ public:
     void EmergencyStop();
     void SetRpm() { speedRequest_ = true; }        // Command14
     void SetPercent() { percentRequest_ = true; }  // Command12
+    void RequestEngineLimits() { engineLimitLoad_ = true; } // the report's MaxRpm/MaxEGT/MaxPump
     void PercentUp();                 // Command10
     void PercentDown();               // Command11
     void Percent100();                // Command17
