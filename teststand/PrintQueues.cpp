@@ -112,20 +112,31 @@ QString Option(const cups_dest_t& dest, const char* name)
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
 }
 
+// The queue's default media-col: size and margins in hundredths of a millimetre. (The media
+// size lookup by name picks the wrong entry for driver-made sizes such as the LabelWriter's.)
 std::optional<MediaArea> DefaultMedia(cups_dest_t* dest)
 {
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (!info)
         return std::nullopt;
-    cups_size_t size{};
-    const bool known = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+    std::optional<MediaArea> media;
+    ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    if (ipp_t* values = col ? ippGetCollection(col, 0) : nullptr) {
+        auto integer = [values](const char* name, ipp_t* in = nullptr) {
+            ipp_attribute_t* a = ippFindAttribute(in ? in : values, name, IPP_TAG_INTEGER);
+            return a ? ippGetInteger(a, 0) / 100.0 : 0.0;
+        };
+        ipp_attribute_t* sizeAttr = ippFindAttribute(values, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
+        const double w = size ? integer("x-dimension", size) : 0, l = size ? integer("y-dimension", size) : 0;
+        if (w > 0 && l > 0) {
+            const double left = integer("media-left-margin"), right = integer("media-right-margin");
+            const double top = integer("media-top-margin"), bottom = integer("media-bottom-margin");
+            media = MediaArea{QSizeF(w, l), QRectF(left, top, w - left - right, l - top - bottom)};
+        }
+    }
     cupsFreeDestInfo(info);
-    if (!known || size.width <= 0 || size.length <= 0)
-        return std::nullopt;
-    // Hundredths of a millimetre.
-    const double w = size.width / 100.0, l = size.length / 100.0;
-    const double left = size.left / 100.0, right = size.right / 100.0, top = size.top / 100.0, bottom = size.bottom / 100.0;
-    return MediaArea{QSizeF(w, l), QRectF(left, top, w - left - right, l - top - bottom)};
+    return media;
 }
 
 class CupsPrintSystem : public PrintSystem {

@@ -1,6 +1,7 @@
 // The test report and the label: the label printer's calls in their order, both rendered to
 // PDF and read back, the report's rows over several pages, the texts of the two label fields.
 #include "support/Printers.h"
+#include "support/StubPrintSystem.h"
 
 #include "common/Notifier.h"
 #include "teststand/PrintQueues.h"
@@ -16,6 +17,7 @@
 
 using namespace corvane;
 using namespace corvane::stand;
+using namespace corvane::test;
 
 namespace {
 
@@ -114,61 +116,6 @@ QList<PdfWord> PdfWords(const QString& path)
     }
     return words;
 }
-
-PrintQueue Queue(const char* name, const char* model, QSizeF size, QMarginsF margins, bool isDefault = false)
-{
-    PrintQueue queue;
-    queue.name = QLatin1String(name);
-    queue.makeAndModel = QLatin1String(model);
-    queue.isDefault = isDefault;
-    queue.media = MediaArea{size, QRectF(QPointF(margins.left(), margins.top()),
-                                         QPointF(size.width() - margins.right(), size.height() - margins.bottom()))};
-    return queue;
-}
-// The LabelWriter 450 with its shipping label: 4.32 pt at the sides, 15.36 pt at the ends.
-PrintQueue LabelWriter()
-{
-    return Queue("Label450", "DYMO LabelWriter 450", QSizeF(154 / kPt, 286 / kPt),
-                 QMarginsF(4.32 / kPt, 15.36 / kPt, 4.32 / kPt, 15.36 / kPt));
-}
-PrintQueue LabelManager() { return Queue("Tape12", "DYMO LabelManager PC", QSizeF(12, 100), QMarginsF(1, 1, 1, 1)); }
-PrintQueue Office() { return Queue("Office", "Generic PDF Printer", QSizeF(210, 297), QMarginsF(4, 4, 4, 4)); }
-QueueList Queues(QList<PrintQueue> queues)
-{
-    QueueList list;
-    list.answered = true;
-    list.queues = std::move(queues);
-    return list;
-}
-QueueList NoAnswer()
-{
-    QueueList list;
-    list.reason = QStringLiteral("Connection refused");
-    return list;
-}
-
-// A print system with the queues given; jobs are answered as given and their PDFs kept.
-class StubPrintSystem : public PrintSystem {
-public:
-    StubPrintSystem(QueueList queues, JobResult job) : queues_(std::move(queues)), job_(std::move(job)) {}
-    QueueList Queues() override { return queues_; }
-    JobResult Submit(const QString& queue, const QString& pdfPath, const QString& title, int copies) override
-    {
-        Q_UNUSED(queue);
-        Q_UNUSED(title);
-        Q_UNUSED(copies);
-        const QString kept = dir_.filePath(QStringLiteral("job%1.pdf").arg(submitted.size()));
-        QFile::copy(pdfPath, kept);
-        submitted << kept;
-        return job_;
-    }
-    QStringList submitted;
-
-private:
-    QueueList queues_;
-    JobResult job_;
-    QTemporaryDir dir_;
-};
 
 } // namespace
 
@@ -333,4 +280,30 @@ TEST(Printing, ReportPicturesByType)
     EXPECT_EQ(ReportPictures("TM08"), QStringList{"TM10_PIC"});
     EXPECT_TRUE(ReportPictures("TM08X").isEmpty());
     EXPECT_TRUE(ReportPictures("TM22").isEmpty());
+}
+
+TEST(Printing, ReportPrinterOfferedFirst)
+{
+    PrintQueue office = Office();
+    PrintQueue defaultOne = Queue("Laser", "HP LaserJet", QSizeF(210, 297), QMarginsF(4, 4, 4, 4), true);
+    PrintQueue unknownMedia = Queue("Plotter", "Plotter", QSizeF(1, 1), QMarginsF());
+    unknownMedia.media.reset();
+    struct Case {
+        const char* what;
+        QueueList queues;
+        QString last;
+        QString offered;
+    };
+    const Case cases[] = {
+        {"the last report printer", Queues({LabelWriter(), office, defaultOne}), "Office", "Office"},
+        {"the system default when the last one is gone", Queues({LabelWriter(), office, defaultOne}), "Gone", "Laser"},
+        {"no default: the first queue that is not a label printer", Queues({LabelWriter(), LabelManager(), office}), QString(),
+         "Office"},
+        {"a queue of unknown media that is no LabelWriter", Queues({LabelWriter(), unknownMedia}), QString(), "Plotter"},
+        {"only label printers: print to file", Queues({LabelWriter(), LabelManager()}), QString(), QString()},
+        {"no print system: print to file", NoAnswer(), "Office", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickReportPrinter(c.queues, c.last), c.offered) << c.what;
+    EXPECT_EQ(ReportJobTitle(Values(0)), "Corvane test report SN4711 2026-12-13");
 }

@@ -154,6 +154,9 @@ void PreselectReportPrinter(QPrinter& printer, const QueueList& list, const QStr
     if (!name.isEmpty()) {
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(name);
+        // The queue's own media, not the size the printer object starts with.
+        if (const PrintQueue* queue = list.Find(name); queue && queue->media)
+            printer.setPageSize(QPageSize(queue->media->size, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
         return;
     }
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -979,6 +979,8 @@ void TestRun::PrintLabel()
     labelPrinter_->Fill(printSystem_->Queues(), settings_.labelPrinter);
     if (outcome == LabelOutcome::Printed)
         labelPrinter_->Tell(QStringLiteral("Last label: ") + addIn.Destination());
+    else if (!addIn.Problem().isEmpty())
+        labelPrinter_->Tell(addIn.Problem());
     for (const QString& text : said.messages)
         context_.notifier.Message(text);
 }
