@@ -3,7 +3,8 @@
 # reached the printers: a file-backed Generic PDF queue and a file-backed Dymo LabelWriter 450
 # queue. The server has its own configuration folder and port; clients reach it through
 # CUPS_SERVER, so a CUPS server of the system is never touched. Then the queues refuse jobs
-# and the window must say that nothing was printed.
+# and the window must say that nothing was printed; then they take jobs but stay stopped, and
+# the window must say that the jobs wait.
 #
 #   scripts/print-check.sh          (as root; BUILD_DIR as for scripts/test.sh)
 #
@@ -15,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "print-check: SKIPPED: file-backed CUPS queues need a cupsd running as root (FileDevice), and this runs as $(id -un)."
   exit 0
 fi
-for tool in cupsd lpadmin lpstat cupsreject pdftotext; do
+for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable pdftotext pdfinfo; do
   command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin
   command -v "$tool" >/dev/null || { echo "print-check: FAILED: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
@@ -86,8 +87,10 @@ done
 lpstat -r | grep -q "is running" || { echo "print-check: FAILED: the private cupsd did not start" >&2; cat "$WORK/log/error_log" >&2 || true; exit 1; }
 
 OUT=$WORK/out
-lpadmin -p ReportPDF -E -v "file://$OUT/report.pdf" -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
-lpadmin -p Label450 -E -v "file://$OUT/label.bin" -m dymo:0/cups/model/lw450.ppd
+# (lpadmin warns that PPD drivers are deprecated; the LabelWriter has no other driver.)
+lpadmin -p ReportPDF -E -v "file://$OUT/report.pdf" -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>&1 | { grep -v deprecated || true; } >&2
+lpadmin -p Label450 -E -v "file://$OUT/label.bin" -m dymo:0/cups/model/lw450.ppd 2>&1 | { grep -v deprecated || true; } >&2
+lpstat -v Label450 ReportPDF >/dev/null || { echo "print-check: FAILED: the queues could not be made" >&2; exit 1; }
 echo "print-check: cupsd on port $PORT with the queues $(lpstat -e | tr '\n' ' ')"
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -96,7 +99,11 @@ export CORVANE_PRINT_CHECK="$OUT;$WORK/spool"
 TESTS=$BUILD_DIR/tests/test_teststand
 # 24 rows printed from the window; the report's text and the label's raster checked.
 "$TESTS" --gtest_filter='PrintCheck.ReportAndLabelArriveWhole' --gtest_brief=1
-# The same with both queues refusing jobs.
+# The same with both queues disabled: stopped and refusing jobs.
+cupsdisable -r "the check disabled it" ReportPDF Label450
 cupsreject -r "the check refuses jobs" ReportPDF Label450
 "$TESTS" --gtest_filter='PrintCheck.RefusedJobsAreNotPrinted' --gtest_brief=1
+# Stopped but taking jobs: they wait in the queue, and the window says so.
+cupsaccept ReportPDF Label450
+"$TESTS" --gtest_filter='PrintCheck.StoppedQueueHoldsTheJob' --gtest_brief=1
 echo "print-check: passed"

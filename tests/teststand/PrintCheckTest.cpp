@@ -8,9 +8,12 @@
 
 #include "session/TestProtocol.h"
 #include "teststand/PrintQueues.h"
+#include "teststand/ui/StandPrinter.h"
 #include "teststand/ui/TestRun.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -193,6 +196,16 @@ TEST_F(PrintCheck, ReportAndLabelArriveWhole)
     }
     EXPECT_EQ(rows, 24);
     EXPECT_EQ(firsts.size(), pages * 4 + 24); // three header lines and the titles on each label, and the rows
+    // The print dialog itself offers the report printer: with no last one and no default not
+    // the first queue by name (the LabelWriter) but the first that is not a label printer.
+    for (const QString& last : {QString(), QStringLiteral("Label450")}) {
+        QPrinter printer;
+        stand::PreselectReportPrinter(printer, queues, last);
+        QPrintDialog dialog(&printer);
+        auto* offers = dialog.findChild<QComboBox*>("printers");
+        ASSERT_TRUE(offers);
+        EXPECT_EQ(offers->currentText(), last.isEmpty() ? "ReportPDF" : last);
+    }
     // A picture of each label as it is read, the first one under the name given.
     if (qEnvironmentVariableIsSet("CORVANE_LABEL_PICTURE")) {
         QString name = qEnvironmentVariable("CORVANE_LABEL_PICTURE");
@@ -211,6 +224,20 @@ TEST_F(PrintCheck, RefusedJobsAreNotPrinted)
     EXPECT_TRUE(said[0].startsWith("Label not printed!\nLabel450: ")) << said[0].toStdString();
     EXPECT_TRUE(said[1].startsWith("Logdata not printed (system printer)!\nReportPDF: ")) << said[1].toStdString();
     EXPECT_TRUE(said[0].contains("not accepting jobs")) << said[0].toStdString();
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+// A stopped queue that takes jobs: the job has its id and waits, and the window says so.
+TEST_F(PrintCheck, StoppedQueueHoldsTheJob)
+{
+    const QStringList said = PrintBoth();
+    ASSERT_EQ(said.size(), 2) << said.join("|").toStdString();
+    const QRegularExpression waits("^Logdata printed!\nLabel450, job \\d+ \\(the printer is stopped: the job waits until it is started again\\)");
+    EXPECT_TRUE(waits.match(said[0]).hasMatch()) << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains("ReportPDF, job ") && said[1].contains("the printer is stopped")) << said[1].toStdString();
 }
 
 } // namespace corvane
