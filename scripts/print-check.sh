@@ -4,7 +4,8 @@
 # queue. The server has its own configuration folder and port; clients reach it through
 # CUPS_SERVER, so a CUPS server of the system is never touched. Then the queues refuse jobs
 # and the window must say that nothing was printed; then they take jobs but stay stopped, and
-# the window must say that the jobs wait.
+# the window must say that the jobs wait; last the server goes, and the window must say that the
+# print system does not answer.
 #
 #   scripts/print-check.sh          (as root; BUILD_DIR as for scripts/test.sh)
 #
@@ -106,4 +107,7 @@ cupsreject -r "the check refuses jobs" ReportPDF Label450
 # Stopped but taking jobs: they wait in the queue, and the window says so.
 cupsaccept ReportPDF Label450
 "$TESTS" --gtest_filter='PrintCheck.StoppedQueueHoldsTheJob' --gtest_brief=1
+# The server gone.
+kill "$CUPSD_PID"; wait "$CUPSD_PID" 2>/dev/null || true; CUPSD_PID=
+"$TESTS" --gtest_filter='PrintCheck.NoPrintSystem' --gtest_brief=1
 echo "print-check: passed"

@@ -147,7 +147,7 @@ public:
         cups_dest_t* dests = nullptr;
         const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            list.reason = LastCupsError();
+            list.reason = QStringLiteral("CUPS at %1: %2").arg(QString::fromUtf8(cupsServer()), LastCupsError());
             cupsFreeDests(count, dests);
             return list;
         }

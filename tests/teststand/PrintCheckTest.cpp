@@ -104,6 +104,8 @@ protected:
         window->askProtocolPath = [](const QString&) { return QString(); };
         window->askReportPrinter = [this](QPrinter& printer) {
             offered = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QStringLiteral("<file>");
+            if (printer.outputFormat() == QPrinter::PdfFormat)
+                printer.setOutputFileName(files.filePath(QStringLiteral("report.pdf")));
             return true;
         };
     }
@@ -120,6 +122,7 @@ protected:
 
     QPointer<TestRun> window;
     QString offered;
+    QTemporaryDir files;
 };
 
 } // namespace
@@ -238,6 +241,21 @@ TEST_F(PrintCheck, StoppedQueueHoldsTheJob)
     const QRegularExpression waits("^Logdata printed!\nLabel450, job \\d+ \\(the printer is stopped: the job waits until it is started again\\)");
     EXPECT_TRUE(waits.match(said[0]).hasMatch()) << said[0].toStdString();
     EXPECT_TRUE(said[1].contains("ReportPDF, job ") && said[1].contains("the printer is stopped")) << said[1].toStdString();
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+// The print server gone: the label keeps the Part's words and says why on a second line; the
+// report is offered as a file.
+TEST_F(PrintCheck, NoPrintSystem)
+{
+    const QStringList said = PrintBoth();
+    ASSERT_EQ(said.size(), 2) << said.join("|").toStdString();
+    EXPECT_TRUE(said[0].startsWith("Unable to create OLE objects\nThe print system does not answer (CUPS at ")) << said[0].toStdString();
+    EXPECT_EQ(offered, "<file>");
+    EXPECT_EQ(said[1], "Logdata printed (system printer)!\n" + files.filePath("report.pdf"));
 }
 
 } // namespace corvane
