@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QSvgRenderer>
-#include <QTextOption>
 
 #include <cmath>
 
