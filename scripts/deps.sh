@@ -5,7 +5,8 @@
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev
       libqcustomplot-dev libgl-dev libgtest-dev googletest socat xvfb xauth fonts-dejavu-core poppler-utils locales
-      clang-14 libclang-rt-14-dev libfuzzer-14-dev ccache)
+      clang-14 libclang-rt-14-dev libfuzzer-14-dev ccache
+      libcups2-dev cups cups-client printer-driver-dymo)
 if [ "${1:-}" = "--package" ]; then
   PKGS+=(dpkg-dev fakeroot file help2man lintian desktop-file-utils shared-mime-info xdg-utils
          libfile-mimeinfo-perl libxml2-utils)

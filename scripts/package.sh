@@ -63,7 +63,7 @@ for path in /usr/bin/corvane /usr/bin/corvane-cli /usr/bin/corvane-sim \
   grep -qxF "$path" "$WORK/contents" || problem "$path is not in the package"
 done
 depends=$(dpkg-deb -f "$DEB" Depends)
-for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqcustomplot; do
+for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqcustomplot libcups2; do
   [[ "$depends" == *"$lib"* ]] || problem "Depends lacks $lib: $depends"
 done
 echo "contents: $(wc -l < "$WORK/contents") entries; Depends: $depends"

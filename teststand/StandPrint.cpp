@@ -190,12 +190,18 @@ std::optional<LabelLayout> ParseLabelLayout(const QString& text, QString* error)
 
 LabelOutcome PrintLabel(LabelAddIn& addIn, const QString& layoutPath, const PrintValues& values, Notifier& notifier)
 {
+    // The message of the Part, and the add-in's reason on a line of its own.
+    auto tell = [&](const QString& text, const QString& detail) {
+        notifier.Message(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
+    };
     if (!addIn.Create()) {
-        notifier.Message(QStringLiteral("Unable to create OLE objects"));
+        tell(QStringLiteral("Unable to create OLE objects"), addIn.Problem());
         return LabelOutcome::NoAddIn;
     }
-    if (addIn.GetDymoPrinters().isEmpty())
+    if (addIn.GetDymoPrinters().isEmpty()) {
+        tell(QStringLiteral("Label not printed!"), addIn.Problem());
         return LabelOutcome::NoPrinter;
+    }
     // Every step runs even when one before it failed; the message tells whether all went well.
     bool ok = addIn.Open(layoutPath);
     ok = addIn.SetField(QStringLiteral("HEADER"), LabelHeaderText(values)) && ok;
@@ -204,10 +210,10 @@ LabelOutcome PrintLabel(LabelAddIn& addIn, const QString& layoutPath, const Prin
     ok = addIn.Print(1, false) && ok;
     ok = addIn.EndPrintJob() && ok;
     if (!ok) {
-        notifier.Message(QStringLiteral("Label not printed!"));
+        tell(QStringLiteral("Label not printed!"), addIn.Problem());
         return LabelOutcome::Failed;
     }
-    notifier.Message(QStringLiteral("Logdata printed!"));
+    tell(QStringLiteral("Logdata printed!"), addIn.Destination());
     return LabelOutcome::Printed;
 }
 

@@ -89,12 +89,17 @@ public:
     virtual bool StartPrintJob() = 0;
     virtual bool Print(int copies, bool showDialog) = 0;
     virtual bool EndPrintJob() = 0;
+    // Why the last step failed, or why there is no add-in or printer; empty when nothing did.
+    virtual QString Problem() const { return QString(); }
+    // Where the label went ("<printer>, job <id>"), once it was printed.
+    virtual QString Destination() const { return QString(); }
 };
 
 enum class LabelOutcome { NoAddIn, NoPrinter, Failed, Printed };
 // Command21: a failed step is passed over and the next one runs. "Unable to create OLE
-// objects" when the add-in cannot start; nothing when no label printer is there;
-// "Logdata printed!" after the label, "Label not printed!" when a step failed.
+// objects" when the add-in cannot start, "Label not printed!" when there is no label printer or
+// a step failed, each with the add-in's reason on a second line; "Logdata printed!" after the
+// label, with where it went.
 LabelOutcome PrintLabel(LabelAddIn& addIn, const QString& layoutPath, const PrintValues& values, Notifier& notifier);
 
 } // namespace stand

@@ -27,6 +27,7 @@ public:
     // the ECU answered it); a running test run or procedure ends with a protocol line.
     void EmergencyStop();
     void SetRpm();                    // Command14
+    void RequestEngineLimits() { engineLimitLoad_ = true; } // the report's MaxRpm/MaxEGT/MaxPump
     void SetPercent();                // Command12
     void PercentUp();                 // Command10
     void PercentDown();               // Command11

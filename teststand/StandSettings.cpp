@@ -37,6 +37,7 @@ StandSettings StandSettings::Load(const SettingsStore& store)
     s.weatherTimeoutMs = positive("WeatherTimeoutMs", s.weatherTimeoutMs);
     s.labelLayout = store.ReadText(section, QStringLiteral("LabelLayout"), QString()).trimmed();
     s.labelPrinter = store.ReadText(section, QStringLiteral("LabelPrinter"), QString()).trimmed();
+    s.reportPrinter = store.ReadText(section, QStringLiteral("ReportPrinter"), QString()).trimmed();
     return s;
 }
 
@@ -45,6 +46,13 @@ void StandSettings::StorePlace(SettingsStore& store, const WeatherPlace& place)
     const QString section = QStringLiteral("TestStand");
     store.WriteNumber(section, QStringLiteral("Latitude"), place.latitude);
     store.WriteNumber(section, QStringLiteral("Longitude"), place.longitude);
+}
+
+void StandSettings::StorePrinters(SettingsStore& store, const StandSettings& settings)
+{
+    const QString section = QStringLiteral("TestStand");
+    store.WriteText(section, QStringLiteral("LabelPrinter"), settings.labelPrinter);
+    store.WriteText(section, QStringLiteral("ReportPrinter"), settings.reportPrinter);
 }
 
 } // namespace corvane::stand

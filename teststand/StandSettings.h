@@ -31,10 +31,13 @@ struct StandSettings {
     std::optional<WeatherPlace> place; // keys "Latitude" and "Longitude", both or none
     int weatherTimeoutMs = Timings{}.weatherTimeoutMs;
     QString labelLayout;   // empty: the layout shipped with the program
-    QString labelPrinter;  // empty: the first label printer found
+    QString labelPrinter;  // empty: the first Dymo LabelWriter of the system
+    QString reportPrinter; // the queue the report went to last
 
     static StandSettings Load(const SettingsStore& store);
     static void StorePlace(SettingsStore& store, const WeatherPlace& place);
+    // The printers chosen: keys "LabelPrinter" and "ReportPrinter".
+    static void StorePrinters(SettingsStore& store, const StandSettings& settings);
 };
 
 } // namespace stand

@@ -227,7 +227,7 @@ const SavePath kPaths[] = {
      }},
     {"test_stand_label_pdf", false, kWholeFileFaults,
      [](SaveFailure&, const QString& target, Fault f) {
-         stand::CupsLabelAddIn addIn(QString(), target);
+         stand::CupsLabelAddIn addIn(target);
          RecordingNotifier notifier;
          stand::PrintValues values;
          values.when = QDateTime(QDate(2026, 5, 1), QTime(10, 0));
@@ -235,7 +235,7 @@ const SavePath kPaths[] = {
          values.serialNumber = QStringLiteral("E-2291");
          return InProcess(f, [&] {
              const stand::LabelOutcome outcome = stand::PrintLabel(addIn, QString(), values, notifier);
-             return Told{outcome != stand::LabelOutcome::Printed, notifier.messages.join(u'|') + addIn.LastError()};
+             return Told{outcome != stand::LabelOutcome::Printed, notifier.messages.join(u'|') + addIn.Problem()};
          });
      }},
 };

@@ -1,11 +1,14 @@
 // The test report and the label: the label printer's calls in their order, both rendered to
 // PDF and read back, the report's rows over several pages, the texts of the two label fields.
 #include "support/Printers.h"
+#include "support/StubPrintSystem.h"
 
 #include "common/Notifier.h"
+#include "teststand/PrintQueues.h"
 #include "teststand/StandPrint.h"
 #include "teststand/ui/StandPrinter.h"
 
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 
 using namespace corvane;
 using namespace corvane::stand;
+using namespace corvane::test;
 
 namespace {
 
@@ -77,6 +81,8 @@ public:
         return calls << QStringLiteral("Print %1 %2").arg(copies).arg(dialog), inner_.Print(copies, dialog);
     }
     bool EndPrintJob() override { return calls << "EndPrintJob", inner_.EndPrintJob(); }
+    QString Problem() const override { return inner_.Problem(); }
+    QString Destination() const override { return inner_.Destination(); }
     QStringList calls;
     QMap<QString, QString> fields;
 
@@ -86,20 +92,45 @@ private:
     QString printers_;
 };
 
+// Millimetres to PDF points.
+constexpr double kPt = 72 / 25.4;
+
+struct PdfWord {
+    QString text;
+    QRectF box; // points, from the page's top left
+};
+
+// The words of a PDF with their boxes (pdftotext -bbox), in reading order.
+QList<PdfWord> PdfWords(const QString& path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    text.waitForFinished(20000);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto m = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); m.hasNext();) {
+        const auto w = m.next();
+        words << PdfWord{w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                               QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))};
+    }
+    return words;
+}
+
 } // namespace
 
 TEST(Printing, LabelCallsInOrderRenderedToPdf)
 {
     QTemporaryDir dir;
     const QString pdf = qEnvironmentVariableIsSet("STAND_LABEL_PDF") ? qEnvironmentVariable("STAND_LABEL_PDF") : dir.filePath("label.pdf");
-    CupsLabelAddIn cups(QString(), pdf);
+    CupsLabelAddIn cups(pdf);
     Recording addIn(cups);
     RecordingNotifier notifier;
     const PrintValues values = Values(3);
     EXPECT_EQ(PrintLabel(addIn, QString(), values, notifier), LabelOutcome::Printed);
     EXPECT_EQ(addIn.calls, (QStringList{"Create", "GetDymoPrinters", "Open ", "SetField HEADER", "SetField TESTDATA",
                                         "StartPrintJob", "Print 1 0", "EndPrintJob"}));
-    EXPECT_EQ(notifier.messages, QStringList{"Logdata printed!"});
+    EXPECT_EQ(notifier.messages, QStringList{"Logdata printed!\n" + pdf});
     EXPECT_EQ(addIn.fields["HEADER"].split("\r\n").value(1),
               "Type: TM07-B , Serial No: SN4711 , rated thrust: 180 , ISA:173.3 COR:161.7");
     EXPECT_EQ(addIn.fields["HEADER"].split("\r\n").value(2),
@@ -115,22 +146,95 @@ TEST(Printing, LabelCallsInOrderRenderedToPdf)
     EXPECT_TRUE(info.contains("286 x 153 pts")) << info.toStdString();
 }
 
-TEST(Printing, LabelWithoutAddInOrPrinterOrLayout)
+TEST(Printing, LabelLayoutThatCannotBeRead)
 {
-    CupsLabelAddIn cups(QString(), QStringLiteral("/nonexistent/label.pdf"));
+    CupsLabelAddIn cups(QStringLiteral("/nonexistent/label.pdf"));
     RecordingNotifier notifier;
-    Recording noAddIn(cups, false);
-    EXPECT_EQ(PrintLabel(noAddIn, QString(), Values(0), notifier), LabelOutcome::NoAddIn);
-    EXPECT_EQ(notifier.messages, QStringList{"Unable to create OLE objects"});
-    Recording noPrinter(cups, true, QString());
-    EXPECT_EQ(PrintLabel(noPrinter, QString(), Values(0), notifier), LabelOutcome::NoPrinter);
-    EXPECT_EQ(noPrinter.calls, (QStringList{"Create", "GetDymoPrinters"}));
-    EXPECT_EQ(notifier.messages.size(), 1);
-    // A layout that cannot be read: every step still runs, and the message says it failed.
+    // Every step still runs, and the message says it failed and why.
     Recording badLayout(cups);
     EXPECT_EQ(PrintLabel(badLayout, QStringLiteral("/nonexistent/l.lwl"), Values(0), notifier), LabelOutcome::Failed);
     EXPECT_EQ(badLayout.calls.size(), 8);
-    EXPECT_EQ(notifier.messages.last(), "Label not printed!");
+    EXPECT_EQ(notifier.messages, QStringList{"Label not printed!\nCannot read the label layout /nonexistent/l.lwl."});
+}
+
+TEST(Printing, LabelOutcomeWithTheQueuesOfThePrintSystem)
+{
+    struct Case {
+        const char* what;
+        QueueList queues;
+        QString configured;
+        JobResult job;
+        LabelOutcome outcome;
+        QString message;
+        int submitted;
+    };
+    const QueueList both = Queues({LabelManager(), LabelWriter(), Office()});
+    const Case cases[] = {
+        {"no print system", NoAnswer(), QString(), {}, LabelOutcome::NoAddIn,
+         "Unable to create OLE objects\nThe print system does not answer (Connection refused).", 0},
+        {"a tape printer is not taken for a label printer", Queues({LabelManager(), Office()}), QString(), {},
+         LabelOutcome::NoPrinter, "Label not printed!\nThere is no label printer.", 0},
+        {"a configured queue that is not there", both, "Dymo450", {}, LabelOutcome::NoPrinter,
+         "Label not printed!\nThe label printer \"Dymo450\" ([TestStand] LabelPrinter) is not a printer of this system", 0},
+        {"refused", both, QString(), {0, "The printer or class is not accepting jobs."}, LabelOutcome::Failed,
+         "Label not printed!\nLabel450: The printer or class is not accepting jobs.", 1},
+        {"the first LabelWriter", both, QString(), {12, {}}, LabelOutcome::Printed, "Logdata printed!\nLabel450, job 12", 1},
+        {"the queue the operator chose", both, "Office", {13, {}}, LabelOutcome::Printed, "Logdata printed!\nOffice, job 13", 1},
+        {"a tape too narrow for the label's lines", both, "Tape12", {14, {}}, LabelOutcome::Failed,
+         "Label not printed!\nThe header lines are wider than the label even in 3 pt type", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StubPrintSystem system(c.queues, c.job);
+        CupsLabelAddIn addIn(system, c.configured);
+        RecordingNotifier notifier;
+        EXPECT_EQ(PrintLabel(addIn, QString(), Values(2), notifier), c.outcome);
+        ASSERT_EQ(notifier.messages.size(), 1);
+        EXPECT_TRUE(notifier.messages[0].startsWith(c.message)) << notifier.messages[0].toStdString();
+        EXPECT_EQ(system.submitted.size(), c.submitted);
+    }
+}
+
+// A label of 24 rows on a LabelWriter 450 queue whose shipping label (54 x 101 mm, held
+// upright) cannot be printed 5.4 mm from either end: every word lies inside the printable
+// area, every row is on one of the labels, and the header's fields keep their first letters.
+TEST(Printing, LabelInsideThePrintableAreaWithEveryRow)
+{
+    StubPrintSystem system(Queues({LabelWriter()}), {21, {}});
+    CupsLabelAddIn addIn(system, QString());
+    RecordingNotifier notifier;
+    ASSERT_EQ(PrintLabel(addIn, QString(), Values(24), notifier), LabelOutcome::Printed) << notifier.messages.join("|").toStdString();
+    ASSERT_EQ(system.submitted.size(), 1);
+    const QString pdf = system.submitted[0];
+    QString info;
+    PdfText(pdf, &info);
+    EXPECT_TRUE(info.contains("154 x 286 pts")) << info.toStdString();
+    const int labels = addIn.Labels();
+    EXPECT_GE(labels, 2);
+    EXPECT_TRUE(notifier.messages[0].endsWith(QStringLiteral("; %1 labels").arg(labels))) << notifier.messages[0].toStdString();
+
+    const QList<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.isEmpty());
+    const MediaArea media = *LabelWriter().media;
+    // (a tenth of a point for the rounding of the boxes)
+    const QRectF printable = QRectF(media.printable.x() * kPt, media.printable.y() * kPt, media.printable.width() * kPt,
+                                    media.printable.height() * kPt)
+                                 .adjusted(-0.1, -0.1, 0.1, 0.1);
+    for (const PdfWord& word : words)
+        EXPECT_TRUE(printable.contains(word.box)) << word.text.toStdString() << " at " << word.box.x() << "," << word.box.y();
+    QStringList texts;
+    for (const PdfWord& word : words)
+        texts << word.text;
+    for (const char* first : {"Date:", "Type:", "Air", "Time", "SeqNo", "S_Rpm1"})
+        EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(first))).size(), labels) << first;
+    // Row n carries its sequence number right after its time.
+    int rows = 0;
+    for (int i = 0; i + 1 < words.size(); ++i)
+        if (words[i].text == "03:00:00") {
+            ++rows;
+            EXPECT_EQ(words[i + 1].text, QString::number(rows));
+        }
+    EXPECT_EQ(rows, 24);
 }
 
 TEST(Printing, LabelLayoutFile)
@@ -176,4 +280,30 @@ TEST(Printing, ReportPicturesByType)
     EXPECT_EQ(ReportPictures("TM08"), QStringList{"TM10_PIC"});
     EXPECT_TRUE(ReportPictures("TM08X").isEmpty());
     EXPECT_TRUE(ReportPictures("TM22").isEmpty());
+}
+
+TEST(Printing, ReportPrinterOfferedFirst)
+{
+    PrintQueue office = Office();
+    PrintQueue defaultOne = Queue("Laser", "HP LaserJet", QSizeF(210, 297), QMarginsF(4, 4, 4, 4), true);
+    PrintQueue unknownMedia = Queue("Plotter", "Plotter", QSizeF(1, 1), QMarginsF());
+    unknownMedia.media.reset();
+    struct Case {
+        const char* what;
+        QueueList queues;
+        QString last;
+        QString offered;
+    };
+    const Case cases[] = {
+        {"the last report printer", Queues({LabelWriter(), office, defaultOne}), "Office", "Office"},
+        {"the system default when the last one is gone", Queues({LabelWriter(), office, defaultOne}), "Gone", "Laser"},
+        {"no default: the first queue that is not a label printer", Queues({LabelWriter(), LabelManager(), office}), QString(),
+         "Office"},
+        {"a queue of unknown media that is no LabelWriter", Queues({LabelWriter(), unknownMedia}), QString(), "Plotter"},
+        {"only label printers: print to file", Queues({LabelWriter(), LabelManager()}), QString(), QString()},
+        {"no print system: print to file", NoAnswer(), "Office", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickReportPrinter(c.queues, c.last), c.offered) << c.what;
+    EXPECT_EQ(ReportJobTitle(Values(0)), "Corvane test report SN4711 2026-12-13");
 }

@@ -143,7 +143,7 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(ShotFolder() + "/teststand-report.pdf");
         ASSERT_TRUE(PrintReport(printer, window->PrintData()));
-        CupsLabelAddIn label(QString(), ShotFolder() + "/teststand-label.pdf");
+        CupsLabelAddIn label(ShotFolder() + "/teststand-label.pdf");
         RecordingNotifier notifier;
         EXPECT_EQ(PrintLabel(label, QString(), window->PrintData(), notifier), LabelOutcome::Printed);
         for (const char* name : {"teststand-report", "teststand-label"}) {

@@ -3,6 +3,7 @@
 // back when it closes.
 #include "support/Answer.h"
 #include "support/ShellFixture.h"
+#include "support/StubPrintSystem.h"
 
 #include "session/TestProtocol.h"
 #include "teststand/ui/TestRun.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -434,6 +436,99 @@ TEST_F(TestRunWindow, AFailedWeatherFetchDoesNotHoldUpTheCycle)
 
     window->findChild<QPushButton*>("Command1")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 5000));
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+// The label printer beside DymoPrint with a stubbed list of queues: the LabelWriters first and
+// the first of them chosen, a choice kept in the settings and used, the printer a label went
+// to shown, and the words when the configured queue, any label printer or the print system
+// is missing.
+TEST_F(TestRunWindow, LabelPrinterChoice)
+{
+    TestRun* window = Open();
+    ASSERT_TRUE(window);
+    notifier_.messages.clear();
+    auto* combo = window->findChild<QComboBox*>("LabelPrinter_Combo");
+    auto* told = window->findChild<QLabel*>("LabelPrinter_Label");
+    ASSERT_TRUE(combo && told);
+    // With no LabelWriter nothing is chosen for the operator (a tape is no label printer), and
+    // DymoPrint says how to add one.
+    window->UsePrintSystem(std::make_unique<test::StubPrintSystem>(test::Queues({test::LabelManager(), test::Office()}), stand::JobResult{30, {}}));
+    EXPECT_EQ(combo->currentText(), "(choose the label printer)");
+    window->findChild<QPushButton*>("Command21")->click();
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].startsWith("Label not printed!\nThere is no label printer. Connect the LabelWriter and add it"))
+        << notifier_.messages[0].toStdString();
+    EXPECT_EQ(told->text(), notifier_.messages[0].section('\n', 1));
+
+    auto second = test::LabelWriter();
+    second.name = "LW550";
+    auto stub = std::make_unique<test::StubPrintSystem>(test::Queues({test::LabelManager(), test::Office(), test::LabelWriter(), second}),
+                                                        stand::JobResult{31, {}});
+    test::StubPrintSystem* system = stub.get();
+    window->UsePrintSystem(std::move(stub));
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemData(i).toString();
+    EXPECT_EQ(items, (QStringList{"Label450", "LW550", "Tape12", "Office"}));
+    EXPECT_EQ(combo->currentData().toString(), "Label450");
+
+    // The operator takes the other LabelWriter: kept, and the label goes there.
+    combo->setCurrentIndex(1);
+    Q_EMIT combo->activated(1);
+    EXPECT_EQ(Stored("TestStand", "LabelPrinter"), "LW550");
+    notifier_.messages.clear();
+    window->findChild<QPushButton*>("Command21")->click();
+    EXPECT_EQ(notifier_.messages, QStringList{"Logdata printed!\nLW550, job 31"});
+    EXPECT_EQ(told->text(), "Last label: LW550, job 31");
+    EXPECT_EQ(system->submitted.size(), 1);
+}
+
+TEST_F(TestRunWindow, LabelPrinterMissing)
+{
+    Preset("TestStand", "LabelPrinter", "Dymo450");
+    TestRun* window = Open();
+    ASSERT_TRUE(window);
+    auto* combo = window->findChild<QComboBox*>("LabelPrinter_Combo");
+    struct Case {
+        const char* what;
+        test::QueueList queues;
+        QString configured;
+        QString listed;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a configured queue the system does not have", test::Queues({test::LabelWriter()}), "Dymo450", "Dymo450 (not on this system)",
+         "Label not printed!\nThe label printer \"Dymo450\" ([TestStand] LabelPrinter) is not a printer of this system"},
+        {"no print system", test::NoAnswer(), "Dymo450", "(no print system)",
+         "Unable to create OLE objects\nThe print system does not answer (Connection refused)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stub = std::make_unique<test::StubPrintSystem>(c.queues, stand::JobResult{5, {}});
+        test::StubPrintSystem* system = stub.get();
+        window->UsePrintSystem(std::move(stub));
+        EXPECT_EQ(combo->currentText(), c.listed);
+        notifier_.messages.clear();
+        window->findChild<QPushButton*>("Command21")->click();
+        ASSERT_EQ(notifier_.messages.size(), 1);
+        EXPECT_TRUE(notifier_.messages[0].startsWith(c.said)) << notifier_.messages[0].toStdString();
+        EXPECT_TRUE(system->submitted.isEmpty());
+    }
+}
+
+// The limits line of the report carries the ECU's limits from the window's load on.
+TEST_F(TestRunWindow, EngineLimitsReadAtLoad)
+{
+    TestRun* window = Open();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PrintData().ecuMaxTemp > 0; }, 5000));
+    const QString line = stand::ReportLimitsLine(window->PrintData());
+    EXPECT_TRUE(line.contains("MaxEGT=750\tMaxPump=4.80")) << line.toStdString();
+    EXPECT_FALSE(line.startsWith("MaxRpm=0\t")) << line.toStdString();
 }
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "common/Notifier.h"
 #include "widgets/PrintFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,9 +11,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSvgRenderer>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -21,23 +22,6 @@ static void InitTestStandResources() { Q_INIT_RESOURCE(TestStand); }
 static void InitShellPictures() { Q_INIT_RESOURCE(Shell); }
 
 namespace corvane::stand {
-
-void PrintReportWithDialog(QWidget* parent, const PrintValues& values, Notifier& notifier)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("CMDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    PrintFile file(printer); // the dialog's "print to file"
-    QString error;
-    if (PrintReport(printer, values) && file.Commit(&error))
-        notifier.Message(QStringLiteral("Logdata printed (system printer)!"));
-    else if (!error.isEmpty())
-        notifier.Message(QStringLiteral("The report was not written to %1: %2").arg(file.Target(), error));
-    else
-        notifier.Message(QStringLiteral("The printer could not be started; nothing was printed."));
-}
 
 namespace {
 
@@ -163,39 +147,179 @@ bool PrintReport(QPrinter& printer, const PrintValues& v)
     return p.end();
 }
 
-CupsLabelAddIn::CupsLabelAddIn(const QString& printerName, const QString& pdfPath)
-    : printerName_(printerName), pdfPath_(pdfPath)
+void PreselectReportPrinter(QPrinter& printer, const QueueList& list, const QString& last)
 {
+    const QString name = PickReportPrinter(list, last);
+    if (!name.isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+        // The queue's own media, not the size the printer object starts with.
+        if (const PrintQueue* queue = list.Find(name); queue && queue->media)
+            printer.setPageSize(QPageSize(queue->media->size, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+        return;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                      .filePath(QStringLiteral("testreport.pdf")));
 }
+
+void PrintReportWithDialog(QWidget* parent, const PrintValues& values, Notifier& notifier, PrintSystem& system,
+                           QString& lastPrinter, const std::function<bool(QPrinter&)>& ask)
+{
+    const QueueList queues = system.Queues();
+    const QString title = ReportJobTitle(values);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    PreselectReportPrinter(printer, queues, lastPrinter);
+    if (ask) {
+        if (!ask(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("CMDialog"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        PrintFile file(printer); // the dialog's "print to file"
+        QString error;
+        if (PrintReport(printer, values) && file.Commit(&error))
+            notifier.Message(QStringLiteral("Logdata printed (system printer)!\n") + file.Target());
+        else if (!error.isEmpty())
+            notifier.Message(QStringLiteral("The report was not written to %1: %2").arg(file.Target(), error));
+        else
+            notifier.Message(QStringLiteral("The printer could not be started; nothing was printed."));
+        return;
+    }
+    // A queue: the report goes to it as a PDF of the queue's page, so that the print system's
+    // answer (a job id or a refusal) is known.
+    const QString queue = printer.printerName();
+    lastPrinter = queue;
+    const QString notPrinted = QStringLiteral("Logdata not printed (system printer)!\n");
+    QTemporaryDir dir;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("report.pdf")));
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setDocName(title);
+    if (!dir.isValid() || !PrintReport(pdf, values)) {
+        notifier.Message(notPrinted + QStringLiteral("The report could not be rendered for %1.").arg(queue));
+        return;
+    }
+    const JobResult job = system.Submit(queue, pdf.outputFileName(), title, printer.copyCount());
+    if (!job.Printed()) {
+        notifier.Message(notPrinted + queue + QStringLiteral(": ") + job.reason);
+        return;
+    }
+    const PrintQueue* known = queues.Find(queue);
+    notifier.Message(QStringLiteral("Logdata printed (system printer)!\n") + JobText(queue, job, known && known->stopped));
+}
+
+namespace {
+
+constexpr double kMinLabelPoints = 3;
+
+// A size held upright and the orientation that gives it back.
+QPageLayout PageOf(const QSizeF& mm)
+{
+    const QSizeF upright(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter, QStringLiteral("Label"), QPageSize::ExactMatch),
+                       mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QFont LabelFont(const LabelFrame& frame, double points)
+{
+    QFont font(frame.family);
+    font.setPointSizeF(points);
+    if (frame.family.contains(QLatin1String("Mono"), Qt::CaseInsensitive) || frame.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive))
+        font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+// One frame of the label with its lines set: the type as large as the layout asks (within
+// the scale the printable area allows) and small enough that the widest line fits.
+struct SetFrame {
+    QRectF rect; // device pixels, label coordinates
+    QFont font;
+    double lineHeight = 0;
+    double ascent = 0;
+    QStringList lines;
+    int LinesThatFit() const { return std::max(1, int(std::floor((rect.height() + 0.01) / lineHeight))); }
+};
+
+std::optional<SetFrame> Set(const LabelFrame& frame, const QRectF& rect, double scale, const QStringList& lines, QPaintDevice* device,
+                            QString* error)
+{
+    SetFrame set{rect, {}, 0, 0, lines};
+    double points = std::max(kMinLabelPoints, frame.points * scale);
+    for (;;) {
+        set.font = LabelFont(frame, points);
+        const QFontMetricsF metrics(set.font, device);
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        set.lineHeight = metrics.lineSpacing();
+        set.ascent = metrics.ascent();
+        if (widest <= rect.width())
+            return set;
+        if (points <= kMinLabelPoints) {
+            *error = QStringLiteral("The %1 lines are wider than the label even in %2 pt type: clear some of the columns.")
+                         .arg(frame.name == QLatin1String("TESTDATA") ? QStringLiteral("test data") : QStringLiteral("header"))
+                         .arg(kMinLabelPoints);
+            return std::nullopt;
+        }
+        points = std::max(kMinLabelPoints, points * std::min(0.97, rect.width() / widest));
+    }
+}
+
+QStringList FieldLines(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void DrawLines(QPainter& painter, const SetFrame& frame, const QStringList& lines)
+{
+    painter.setFont(frame.font);
+    double y = frame.rect.top() + frame.ascent;
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(frame.rect.left(), y), line);
+        y += frame.lineHeight;
+    }
+}
+
+} // namespace
+
+CupsLabelAddIn::CupsLabelAddIn(PrintSystem& system, const QString& printerName) : system_(&system), configured_(printerName) {}
+
+CupsLabelAddIn::CupsLabelAddIn(const QString& pdfPath, std::optional<MediaArea> media) : pdfPath_(pdfPath), media_(media) {}
 
 CupsLabelAddIn::~CupsLabelAddIn() = default;
 
-QStringList CupsLabelAddIn::LabelPrinters(const QString& configured)
-{
-    QStringList names;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
-        const QString model = info.makeAndModel();
-        if (info.printerName() == configured || model.contains(QLatin1String("label"), Qt::CaseInsensitive)
-            || model.contains(QLatin1String("dymo"), Qt::CaseInsensitive))
-            names << info.printerName();
-    }
-    return names;
-}
-
 bool CupsLabelAddIn::Create()
 {
-    if (!pdfPath_.isEmpty())
+    if (!system_)
         return true;
-    // The printing system: a CUPS server to talk to, or at least one printer it reported.
-    return QFile::exists(QStringLiteral("/run/cups/cups.sock")) || QFile::exists(QStringLiteral("/var/run/cups/cups.sock"))
-        || !qEnvironmentVariableIsEmpty("CUPS_SERVER") || !QPrinterInfo::availablePrinterNames().isEmpty();
+    queues_ = system_->Queues();
+    if (!queues_.answered)
+        error_ = NoPrintSystemText(queues_.reason);
+    return queues_.answered;
 }
 
 QString CupsLabelAddIn::GetDymoPrinters()
 {
-    if (!pdfPath_.isEmpty())
+    if (!system_)
         return QStringLiteral("PDF");
-    return LabelPrinters(printerName_).join(u'|');
+    const LabelPrinterPick pick = PickLabelPrinter(queues_, configured_);
+    queue_ = pick.name;
+    error_ = pick.problem;
+    if (const PrintQueue* queue = queues_.Find(queue_))
+        media_ = queue->media;
+    return queue_;
 }
 
 bool CupsLabelAddIn::Open(const QString& layoutPath)
@@ -204,7 +328,7 @@ bool CupsLabelAddIn::Open(const QString& layoutPath)
     const QString path = layoutPath.isEmpty() ? kDefaultLabelLayout : layoutPath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("cannot read the label layout %1").arg(path);
+        error_ = QStringLiteral("Cannot read the label layout %1.").arg(path);
         layout_.reset();
         return false;
     }
@@ -223,28 +347,23 @@ bool CupsLabelAddIn::StartPrintJob()
     if (!layout_)
         return false;
     pdfFile_.reset();
+    jobDir_.reset();
+    job_ = {};
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!pdfPath_.isEmpty()) {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    if (system_) {
+        if (queue_.isEmpty())
+            return false;
+        jobDir_ = std::make_unique<QTemporaryDir>();
+        printer_->setOutputFileName(jobDir_->filePath(QStringLiteral("label.pdf")));
+    } else {
         printer_->setOutputFileName(pdfPath_);
         pdfFile_ = std::make_unique<PrintFile>(*printer_);
-    } else {
-        const QStringList printers = LabelPrinters(printerName_);
-        const QString name = printers.contains(printerName_) ? printerName_ : printers.value(0);
-        if (name.isEmpty()) {
-            error_ = QStringLiteral("no label printer");
-            return false;
-        }
-        printer_->setPrinterName(name);
     }
-    printer_->setDocName(QStringLiteral("Corvane label"));
+    printer_->setDocName(title_.isEmpty() ? QStringLiteral("Corvane label") : title_);
     printer_->setFullPage(true);
-    // Page sizes are held upright; a label wider than high is printed across.
-    const QSizeF size = layout_->size;
-    const QSizeF upright(std::min(size.width(), size.height()), std::max(size.width(), size.height()));
-    printer_->setPageLayout(QPageLayout(QPageSize(upright, QPageSize::Millimeter, QStringLiteral("Label"), QPageSize::ExactMatch),
-                                        size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // The page is the media as the queue holds it (the label's own size for a PDF file).
+    printer_->setPageLayout(PageOf(media_ ? media_->size : layout_->size));
     return true;
 }
 
@@ -253,38 +372,77 @@ bool CupsLabelAddIn::Print(int copies, bool showDialog)
     Q_UNUSED(showDialog);
     if (!printer_ || !layout_)
         return false;
-    printer_->setCopyCount(copies);
+    copies_ = copies;
+    const double dpi = printer_->resolution();
+    auto px = [dpi](double mm) { return mm * dpi / 25.4; };
+    const QSizeF media = media_ ? media_->size : layout_->size;
+    const QRectF printable = media_ ? media_->printable : QRectF(QPointF(0, 0), media);
+    // A label that runs across the media is drawn turned a quarter clockwise: label x runs down
+    // the page, label y from the page's right edge to the left.
+    const bool turned = (layout_->size.width() > layout_->size.height()) != (media.width() > media.height());
+    const QRectF area = turned ? QRectF(printable.top(), media.width() - printable.right(), printable.height(), printable.width())
+                               : printable;
+    // The layout's frames, moved and made smaller (never larger) until all of them lie in the area.
+    QRectF used;
+    for (const LabelFrame& frame : layout_->frames)
+        used = used.isNull() ? frame.rect : used.united(frame.rect);
+    double scale = 1;
+    QPointF shift(0, 0);
+    if (!area.contains(used)) {
+        scale = std::min({1.0, area.width() / used.width(), area.height() / used.height()});
+        shift = area.topLeft() - used.topLeft() * scale;
+    }
+    auto place = [&](const QRectF& mm) {
+        return QRectF(px(mm.x() * scale + shift.x()), px(mm.y() * scale + shift.y()), px(mm.width() * scale), px(mm.height() * scale));
+    };
+    const LabelFrame headerFrame = *layout_->Frame(QStringLiteral("HEADER"));
+    const LabelFrame dataFrame = *layout_->Frame(QStringLiteral("TESTDATA"));
+    const std::optional<SetFrame> header =
+        Set(headerFrame, place(headerFrame.rect), scale, FieldLines(fields_.value(QStringLiteral("HEADER"))), printer_.get(), &error_);
+    // The test data as a table, every value under its title.
+    const std::optional<SetFrame> data = header ? Set(dataFrame, place(dataFrame.rect), scale,
+                                                      AlignTabs(FieldLines(fields_.value(QStringLiteral("TESTDATA")))),
+                                                      printer_.get(), &error_)
+                                                : std::nullopt;
+    if (!data)
+        return false;
+    if (header->lines.size() > header->LinesThatFit()) {
+        error_ = QStringLiteral("The header does not fit its frame on this label (%1 of %2 lines).")
+                     .arg(header->LinesThatFit())
+                     .arg(header->lines.size());
+        return false;
+    }
+    // The titles on every label; the rows that do not fit go on further labels.
+    const QString titles = data->lines.value(0);
+    const QStringList rows = data->lines.mid(1);
+    const int perLabel = data->LinesThatFit() - 1;
+    if (perLabel < 1 && !rows.isEmpty()) {
+        error_ = QStringLiteral("The test data frame holds no row on this label.");
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(printer_.get())) {
-        error_ = QStringLiteral("the label printer could not be started");
+        error_ = QStringLiteral("The label could not be rendered.");
         return false;
     }
-    const double dpi = printer_->resolution();
-    auto mm = [dpi](double v) { return v * dpi / 25.4; };
-    for (const LabelFrame& frame : layout_->frames) {
-        QFont font(frame.family);
-        font.setPointSizeF(frame.points);
-        if (frame.family.contains(QLatin1String("Mono"), Qt::CaseInsensitive)
-            || frame.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive))
-            font.setStyleHint(QFont::TypeWriter);
-        painter.setFont(font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTabStopDistance(QFontMetricsF(font, printer_.get()).horizontalAdvance(QStringLiteral("0000000")));
-        const QRectF rect(mm(frame.rect.x()), mm(frame.rect.y()), mm(frame.rect.width()), mm(frame.rect.height()));
+    painter.setPen(Qt::black);
+    labels_ = 0;
+    for (int first = 0; first == 0 || first < rows.size(); first += std::max(1, perLabel)) {
+        if (labels_++ > 0)
+            printer_->newPage();
         painter.save();
-        painter.setClipRect(rect);
-        QStringList lines = fields_.value(frame.name).split(QStringLiteral("\r\n"));
-        if (lines.size() > 1 && lines.last().isEmpty())
-            lines.removeLast();
-        // Tab-separated test data is laid out as a table; other text as it is.
-        if (frame.name == QLatin1String("TESTDATA"))
-            lines = AlignTabs(lines);
-        painter.drawText(rect, lines.join(u'\n'), option);
+        if (turned) {
+            painter.translate(px(media.width()), 0);
+            painter.rotate(90);
+        }
+        DrawLines(painter, *header, header->lines);
+        DrawLines(painter, *data, QStringList{titles} + rows.mid(first, std::max(1, perLabel)));
         painter.restore();
     }
-    if (!painter.end())
+    if (!painter.end()) {
+        error_ = QStringLiteral("The label could not be rendered.");
         return false;
+    }
     if (pdfFile_ && !pdfFile_->Commit(&error_))
         return false;
     return true;
@@ -293,9 +451,32 @@ bool CupsLabelAddIn::Print(int copies, bool showDialog)
 bool CupsLabelAddIn::EndPrintJob()
 {
     const bool had = printer_ != nullptr;
-    pdfFile_.reset();
+    const QString path = printer_ ? printer_->outputFileName() : QString();
     printer_.reset();
-    return had;
+    pdfFile_.reset();
+    if (!had || !system_)
+        return had;
+    // The label goes to the queue whole, once it is rendered; only a job id counts.
+    bool ok = false;
+    if (jobDir_ && QFileInfo(path).size() > 0 && error_.isEmpty()) {
+        job_ = system_->Submit(queue_, path, title_.isEmpty() ? QStringLiteral("Corvane label") : title_, copies_);
+        ok = job_.Printed();
+        if (!ok)
+            error_ = queue_ + QStringLiteral(": ") + job_.reason;
+    }
+    jobDir_.reset();
+    return ok;
+}
+
+QString CupsLabelAddIn::Destination() const
+{
+    if (!system_)
+        return pdfPath_;
+    const PrintQueue* queue = queues_.Find(queue_);
+    QString text = JobText(queue_, job_, queue && queue->stopped);
+    if (labels_ > 1)
+        text += QStringLiteral("; %1 labels").arg(labels_);
+    return text;
 }
 
 } // namespace corvane::stand

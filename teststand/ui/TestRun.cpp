@@ -20,6 +20,7 @@
 #include "teststand/Correction.h"
 #include "teststand/StandInputText.h"
 #include "teststand/ui/AmbientDialog.h"
+#include "teststand/ui/LabelPrinterChoice.h"
 #include "teststand/ui/StandPrinter.h"
 
 #include <QCheckBox>
@@ -101,6 +102,7 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     weather_ = std::make_unique<WeatherClient>();
     weather_->SetSource(settings_.weatherUrl, settings_.place);
     weather_->SetTimeoutMs(settings_.weatherTimeoutMs);
+    printSystem_ = MakeCupsPrintSystem();
     standProtocol_ = std::make_unique<StandProtocol>(protocol_);
     cycle_ = std::make_unique<StandCycle>(*ecu_, *instruments_, *standProtocol_, context.notifier, weather_.get());
     StandTimings timings;
@@ -308,11 +310,14 @@ QWidget* TestRun::BuildActions()
         if (showProtocol)
             showProtocol();
     }));
-    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReportWithDialog(this, PrintData(), context_.notifier); }));
-    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] {
-        CupsLabelAddIn addIn(settings_.labelPrinter);
-        stand::PrintLabel(addIn, settings_.labelLayout, PrintData(), context_.notifier);
-    }));
+    buttons->addWidget(Button(QStringLiteral("Command20"), QStringLiteral("Print"), [this] { PrintReport(); }));
+    buttons->addWidget(Button(QStringLiteral("Command21"), QStringLiteral("DymoPrint"), [this] { PrintLabel(); }));
+    labelPrinter_ = new LabelPrinterChoice(bar);
+    connect(labelPrinter_, &LabelPrinterChoice::Changed, this, [this](const QString& name) {
+        settings_.labelPrinter = name;
+        StandSettings::StorePrinters(context_.settings, settings_);
+    });
+    buttons->addWidget(labelPrinter_);
     buttons->addStretch();
     buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
     return bar;
@@ -805,6 +810,10 @@ void TestRun::Load()
         InstrumentClicked(box == useForce_ ? 0 : box == usePressure_ ? 1 : 2, true);
     }
     ShowInputs();
+    labelPrinter_->Fill(printSystem_->Queues(), settings_.labelPrinter);
+    // The report's limits line carries the ECU's limits from the start, not only after a
+    // collection procedure.
+    cycle_->Sequencer().RequestEngineLimits();
     forceTimer_->start();
     cycle_->Start();
 }
@@ -915,5 +924,36 @@ void TestRun::closeEvent(QCloseEvent* event)
 // ---- printing -----------------------------------------------------------------------------------
 
 PrintValues TestRun::PrintData() const { return CollectPrintValues(*cycle_, *standProtocol_, context_.identity.EcuType); }
+
+void TestRun::UsePrintSystem(std::unique_ptr<PrintSystem> system)
+{
+    printSystem_ = std::move(system);
+    labelPrinter_->Fill(printSystem_->Queues(), settings_.labelPrinter);
+}
+
+void TestRun::PrintReport()
+{
+    const QString before = settings_.reportPrinter;
+    PrintReportWithDialog(this, PrintData(), context_.notifier, *printSystem_, settings_.reportPrinter, askReportPrinter);
+    if (settings_.reportPrinter != before)
+        StandSettings::StorePrinters(context_.settings, settings_);
+}
+
+void TestRun::PrintLabel()
+{
+    const PrintValues values = PrintData();
+    CupsLabelAddIn addIn(*printSystem_, settings_.labelPrinter);
+    addIn.SetJobTitle(LabelJobTitle(values));
+    RecordingNotifier said;
+    const LabelOutcome outcome = stand::PrintLabel(addIn, settings_.labelLayout, values, said);
+    // The list as the print system has it now, and under it where the label went or why not.
+    labelPrinter_->Fill(printSystem_->Queues(), settings_.labelPrinter);
+    if (outcome == LabelOutcome::Printed)
+        labelPrinter_->Tell(QStringLiteral("Last label: ") + addIn.Destination());
+    else if (!addIn.Problem().isEmpty())
+        labelPrinter_->Tell(addIn.Problem());
+    for (const QString& text : said.messages)
+        context_.notifier.Message(text);
+}
 
 } // namespace corvane

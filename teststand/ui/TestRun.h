@@ -17,6 +17,7 @@
 #include <vector>
 
 class QCheckBox;
+class QPrinter;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,6 +25,10 @@ class QPushButton;
 class QTimer;
 
 namespace corvane {
+namespace stand {
+class LabelPrinterChoice;
+class PrintSystem;
+} // namespace stand
 
 struct AppContext;
 class Led;
@@ -44,6 +49,12 @@ public:
     // Asks where the protocol is saved when the window closes with unsaved rows; an empty path
     // is a cancel. Tests replace it.
     std::function<QString(const QString& proposed)> askProtocolPath;
+    // Stands in for the report's print dialog (tests); it gets the pre-selected printer and
+    // says whether to print.
+    std::function<bool(QPrinter&)> askReportPrinter;
+    // The printers the window prints on (CUPS unless a test gives its own); the label printer
+    // list is filled again from it.
+    void UsePrintSystem(std::unique_ptr<stand::PrintSystem> system);
 
     // Window load: instruments on, the cycle loaded and its timers running.
     void Load();
@@ -100,6 +111,8 @@ private:
     bool MayLeave();
     void ShowNotice(const QString& text);
     void AskAmbient();
+    void PrintLabel();
+    void PrintReport();
 
     AppContext& context_;
     TestProtocol& protocol_;
@@ -111,6 +124,8 @@ private:
     std::unique_ptr<stand::WeatherClient> weather_;
     std::unique_ptr<stand::StandProtocol> standProtocol_;
     std::unique_ptr<stand::StandCycle> cycle_;
+    std::unique_ptr<stand::PrintSystem> printSystem_;
+    stand::LabelPrinterChoice* labelPrinter_ = nullptr;
 
     std::vector<TextBinding> texts_;
     std::vector<CheckBinding> checks_;
