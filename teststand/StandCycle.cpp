@@ -442,6 +442,7 @@ bool StandCycle::Steady(double tp2Filtered, double tp2, double rpm2Filtered, dou
 void StandCycle::Measurement()
 {
     measurementRequest_ = false;
+    ++measurements_;
     isa_ = IsaFactor(LocaleNumber(inputs_.ambientPressure), LocaleNumber(inputs_.ambientTemp));
     const QString isaText = isa_ ? SingleText(*isa_) : kNoFigure;
     if (isaText != inputs_.isaFactor) {
