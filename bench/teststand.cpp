@@ -105,10 +105,15 @@ int main(int argc, char** argv)
                     pressure / 10, torque / 10, ecu / 10);
     }
     // The engine follows its set point on the device's own clock from here on.
+    const auto rate = [&rig](int linesPerSecond) {
+        for (sim::Instrument meter : {sim::Instrument::Force, sim::Instrument::Pressure})
+            rig.instruments.SetLineIntervalMs(meter, 1000 / linesPerSecond);
+    };
+    rate(20);
     Run(rig, "meters at 20 lines/s:");
-    rig.instruments.SetLineIntervalMs(20);
+    rate(50);
     Run(rig, "meters at 50 lines/s:");
-    rig.instruments.SetLineIntervalMs(50);
+    rate(20);
     rig.instruments.SetSilent(sim::Instrument::Force, true);
     Run(rig, "force meter silent (500 ms time-out):");
     return 0;
