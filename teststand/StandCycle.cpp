@@ -528,6 +528,7 @@ void StandCycle::Measurement()
     display_.stable = steady;
     ShowPeaks();
     Changed();
+    Q_EMIT Measured();
     if (steady)
         LogAndSample();
 }

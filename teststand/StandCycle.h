@@ -209,6 +209,8 @@ Q_SIGNALS:
     // without holding up the cycle.
     void Notice(const QString& text);
     void TickFinished();
+    // A measurement was taken (CurrentRow() holds it).
+    void Measured();
 
 private:
     friend class StandSequencer;

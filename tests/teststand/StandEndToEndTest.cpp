@@ -13,6 +13,7 @@
 #include "teststand/StandSettings.h"
 #include "teststand/ui/StandPrinter.h"
 #include "teststand/ui/TestRun.h"
+#include "teststand/ui/ThrustChart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +115,12 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
     ASSERT_TRUE(RunUntil([&] { return window->Protocol().Rows().size() >= 8; }, 60000));
     Shot(*window, QStringLiteral("teststand-sweep.png"));
     ASSERT_TRUE(RunUntil([&] { return cycle.Sequencer().CollectMode() == 0; }, 90000)) << window->Protocol().Rows().size();
+
+    // The chart holds a point of every measurement of the sweep.
+    auto* chart = window->findChild<ThrustChart*>(QStringLiteral("ThrustChart"));
+    ASSERT_TRUE(chart);
+    EXPECT_GE(chart->Points(), 16);
+    Shot(*chart, QStringLiteral("teststand-thrust-chart.png"));
 
     const QStringList rows = window->Protocol().Rows();
     ASSERT_EQ(rows.size(), 16); // 30, 40, ..., 100 %: 8 runs of 2 samples

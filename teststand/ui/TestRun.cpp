@@ -21,6 +21,7 @@
 #include "teststand/StandInputText.h"
 #include "teststand/ui/AmbientDialog.h"
 #include "teststand/ui/StandPrinter.h"
+#include "teststand/ui/ThrustChart.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -128,6 +129,10 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     });
     connect(cycle_.get(), &StandCycle::Notice, this, &TestRun::ShowNotice);
+    connect(cycle_.get(), &StandCycle::Measured, this, [this] {
+        chart_->SetRatedThrust(cycle_->Sequencer().RatedThrust());
+        chart_->Add(cycle_->CurrentRow());
+    });
     connect(cycle_.get(), &StandCycle::SerialNumberMissing, this, [this] {
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("SerialNumberText")))
             edit->setFocus();
@@ -653,7 +658,9 @@ QWidget* TestRun::BuildProtocol()
     rows_->setFont(mono);
     rows_->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(QStringLiteral("00000000")));
     rows_->setMinimumHeight(70);
-    row->addWidget(rows_, 1); // a chart of the run goes beside the rows
+    row->addWidget(rows_, 1);
+    chart_ = new ThrustChart(box);
+    row->addWidget(chart_, 1);
     return box;
 }
 

@@ -27,6 +27,7 @@ namespace corvane {
 
 struct AppContext;
 class Led;
+class ThrustChart;
 class NumLed;
 class SerialPort;
 class TestProtocol;
@@ -127,6 +128,7 @@ private:
     QPushButton *command8_ = nullptr, *collect2_ = nullptr, *collectIncr_ = nullptr, *sweep_ = nullptr;
     QList<QPushButton*> engineButtons_; // set points, start and stop: none for another ECU
     QPlainTextEdit* rows_ = nullptr;
+    ThrustChart* chart_ = nullptr;
     QTimer* forceTimer_ = nullptr; // ForceTimer: no work of its own; off while the force port is scanned
     bool loaded_ = false;
     bool unloaded_ = false;
