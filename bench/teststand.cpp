@@ -48,7 +48,7 @@ void Run(StandRig& rig, const char* what)
         if (cycle.Display().force != lastForce || cycle.Display().forceFault)
             lastForce = cycle.Display().force;
     });
-    QObject::connect(&rig.protocol, &TestProtocol::TextChanged, &window, [&] { ++rows; });
+    QObject::connect(&window.Protocol(), &stand::StandProtocol::RowWritten, &window, [&] { ++rows; });
     const int ticks0 = cycle.Ticks(), skipped0 = cycle.SkippedTicks(), measured0 = cycle.Measurements();
     const double thread0 = Cpu(RUSAGE_THREAD), process0 = Cpu(RUSAGE_SELF);
     QElapsedTimer clock;
