@@ -1,10 +1,9 @@
 #include "teststand/ProtocolCsv.h"
 
-#include "teststand/StandProtocol.h"
-
 #include <QList>
 #include <QRegularExpression>
 #include <array>
+#include <cmath>
 
 namespace corvane::stand {
 
@@ -105,6 +104,33 @@ ProtocolCsv ProtocolToCsv(const QString& protocolText)
         if (!present[int(c)])
             csv.chartMissing << ColumnTitle(c, TitleKind::Protocol).trimmed();
     return csv;
+}
+
+namespace {
+
+QString Number(std::optional<double> value)
+{
+    return value && std::isfinite(*value) ? QString::number(*value, 'g', 12) : QString();
+}
+
+} // namespace
+
+QString MeasuredCsv(const QList<RowValues>& rows, const AmbientInUse& ambient)
+{
+    QString text = QStringLiteral("# ambient: temperature %1 \u00B0C, pressure %2 mbar, humidity %3 %; source: %4\n")
+                       .arg(ambient.temperature, ambient.pressure, ambient.humidity, ambient.source);
+    QStringList heading;
+    for (const char* h : kHeadings)
+        heading << QString::fromUtf8(h);
+    text += heading.join(u',') + u'\n';
+    for (const RowValues& v : rows) {
+        const QStringList fields = {v.time.toString(QStringLiteral("HH:mm:ss.zzz")), QString::number(v.seqNo),
+                                    Number(v.setRpm1), Number(v.rpm1), Number(v.egt), Number(v.pump),
+                                    Number(v.force), Number(v.forceCor), Number(v.torque), Number(v.rpm2),
+                                    Number(v.tp2), Number(v.fp2), Number(v.flow), Number(v.pressure)};
+        text += fields.join(u',') + u'\n';
+    }
+    return text;
 }
 
 } // namespace corvane::stand

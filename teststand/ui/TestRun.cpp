@@ -22,6 +22,8 @@
 #include "teststand/ui/AmbientDialog.h"
 #include "teststand/ui/StandPrinter.h"
 #include "teststand/ui/ThrustChart.h"
+#include "common/WholeFile.h"
+#include "teststand/ProtocolCsv.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -114,6 +116,10 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         StyleMessageBox(box, this);
         return box.exec() != QMessageBox::Cancel;
     };
+    askCsvPath = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export measured values"), proposed,
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
     askProtocolPath = [this](const QString& proposed) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Save Test Protocoll"), proposed,
                                             QStringLiteral("Log-files (*.log)"));
@@ -131,7 +137,8 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
     connect(cycle_.get(), &StandCycle::Notice, this, &TestRun::ShowNotice);
     connect(cycle_.get(), &StandCycle::Measured, this, [this] {
         chart_->SetRatedThrust(cycle_->Sequencer().RatedThrust());
-        chart_->Add(cycle_->CurrentRow());
+        measured_ << cycle_->CurrentRow();
+        chart_->Add(measured_.last());
     });
     connect(cycle_.get(), &StandCycle::SerialNumberMissing, this, [this] {
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("SerialNumberText")))
@@ -318,6 +325,7 @@ QWidget* TestRun::BuildActions()
         CupsLabelAddIn addIn(settings_.labelPrinter);
         stand::PrintLabel(addIn, settings_.labelLayout, PrintData(), context_.notifier);
     }));
+    buttons->addWidget(Button(QStringLiteral("ExportCsv_Command"), QStringLiteral("Export CSV"), [this] { ExportCsv(); }));
     buttons->addStretch();
     buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
     return bar;
@@ -917,6 +925,29 @@ void TestRun::closeEvent(QCloseEvent* event)
         LeaveWindow(context_, this, steps);
         deleteLater();
     }
+}
+
+// The values measured since the window opened, as CSV (UTF-8).
+void TestRun::ExportCsv()
+{
+    const QString proposed = QDir(TestProtocol::SaveFolder())
+                                 .filePath(TestProtocol::ProposedFileName(QDateTime::currentDateTime()) + QStringLiteral(".csv"));
+    const QString path = askCsvPath ? askCsvPath(proposed) : QString();
+    if (path.isEmpty())
+        return;
+    const StandInputs& in = cycle_->Inputs();
+    // The ambient texts are in the locale's form; the CSV has "." decimals throughout.
+    const auto point = [](const QString& text) {
+        const std::optional<double> value = LocaleNumber(text);
+        return value ? QString::number(*value, 'g', 12) : QString();
+    };
+    const AmbientInUse ambient{point(in.ambientTemp), point(in.ambientPressure), point(in.ambientHumidity),
+                               cycle_->Display().ambientSource};
+    QString error;
+    if (!WriteWholeFile(path, MeasuredCsv(measured_, ambient).toUtf8(), &error))
+        context_.notifier.Message(QStringLiteral("The values could not be written to %1: %2")
+                                      .arg(QDir::toNativeSeparators(path), error),
+                                  QStringLiteral("Test Run"));
 }
 
 // ---- printing -----------------------------------------------------------------------------------

@@ -45,6 +45,8 @@ public:
     // Asks where the protocol is saved when the window closes with unsaved rows; an empty path
     // is a cancel. Tests replace it.
     std::function<QString(const QString& proposed)> askProtocolPath;
+    // Asks where "Export CSV" writes the values measured; an empty path is a cancel.
+    std::function<QString(const QString& proposed)> askCsvPath;
 
     // Window load: instruments on, the cycle loaded and its timers running.
     void Load();
@@ -129,6 +131,8 @@ private:
     QList<QPushButton*> engineButtons_; // set points, start and stop: none for another ECU
     QPlainTextEdit* rows_ = nullptr;
     ThrustChart* chart_ = nullptr;
+    QList<stand::RowValues> measured_; // every measurement since the window opened
+    void ExportCsv();
     QTimer* forceTimer_ = nullptr; // ForceTimer: no work of its own; off while the force port is scanned
     bool loaded_ = false;
     bool unloaded_ = false;
