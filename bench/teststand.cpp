@@ -1,12 +1,12 @@
 // Test stand benchmark: 20 s of the TestRun window's cycle against the virtual ECU (115200 baud,
 // no pacing) and the three virtual instruments on their pseudo-terminals, engine running at a
-// set speed, all three instruments in use, Auto Log on. Prints the ProcessTimer ticks served
-// per second against the 10 asked (a tick that falls due while one still waits is not run; the
-// meters' reads wait for a whole fresh line, so a tick with a measurement lasts about two line
-// periods of the slower meter, and every 26th tick runs the connection probe of about 1 s), the
-// rows per second (Auto Log, one per measurement, 4 asked), and the
-// CPU used by the program's thread and process as a share of one core; with the meters sending
-// 20 and 50 lines a second, then with the force meter silent (every read waits its time-out).
+// set speed, all three instruments in use, Auto Log on. Prints, one line per case, the
+// ProcessTimer ticks served per second against the 10 asked (a tick that falls due while one
+// still waits is not run), the rows per second (Auto Log, one per steady measurement, 4 asked),
+// the measurements per second (4 asked, one per engine refresh) and the CPU used by the
+// program's thread and process as a share of one core; with the meters sending 20 and 50 lines
+// a second, then with the force meter silent (it is not waited for once its deadline, 500 ms
+// after its last line, has passed: no row, as a measurement without force is not steady).
 #include "bench/stand_rig.h"
 #include "teststand/StandCycle.h"
 #include "teststand/ui/TestRun.h"
@@ -42,14 +42,14 @@ void Run(StandRig& rig, const char* what)
     cycle.Inputs().filter = QStringLiteral("0");
     cycle.Inputs().rpmSet = QStringLiteral("90000");
     cycle.Sequencer().SetRpm();
-    int measurements = 0;
+    int rows = 0;
     QString lastForce;
     QObject::connect(&cycle, &stand::StandCycle::DisplayChanged, &window, [&] {
         if (cycle.Display().force != lastForce || cycle.Display().forceFault)
             lastForce = cycle.Display().force;
     });
-    QObject::connect(&rig.protocol, &TestProtocol::TextChanged, &window, [&] { ++measurements; });
-    const int ticks0 = cycle.Ticks(), skipped0 = cycle.SkippedTicks();
+    QObject::connect(&window.Protocol(), &stand::StandProtocol::RowWritten, &window, [&] { ++rows; });
+    const int ticks0 = cycle.Ticks(), skipped0 = cycle.SkippedTicks(), measured0 = cycle.Measurements();
     const double thread0 = Cpu(RUSAGE_THREAD), process0 = Cpu(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
@@ -59,10 +59,11 @@ void Run(StandRig& rig, const char* what)
     const double wall = clock.elapsed() / 1000.0;
     const double thread = Cpu(RUSAGE_THREAD) - thread0, process = Cpu(RUSAGE_SELF) - process0;
     const int ticks = cycle.Ticks() - ticks0, skipped = cycle.SkippedTicks() - skipped0;
+    const int measured = cycle.Measurements() - measured0;
     cycle.Stop();
-    std::printf("%-38s ticks %5.2f/s of 10 (nested, skipped %4.2f/s)  rows %5.2f/s of 4  CPU thread %5.2f %%  process %5.2f %%"
-                "  engine %.0f rpm  force %s\n",
-                what, ticks / wall, skipped / wall, measurements / wall, 100 * thread / wall, 100 * process / wall,
+    std::printf("%-38s ticks %5.2f/s of 10 (nested, skipped %4.2f/s)  rows %5.2f/s of 4  measurements %5.2f/s of 4"
+                "  CPU thread %5.2f %%  process %5.2f %%  engine %.0f rpm  force %s\n",
+                what, ticks / wall, skipped / wall, rows / wall, measured / wall, 100 * thread / wall, 100 * process / wall,
                 rig.ecu.CoreRpm(), qPrintable(cycle.Display().force));
     std::fflush(stdout);
 }
@@ -104,10 +105,15 @@ int main(int argc, char** argv)
                     pressure / 10, torque / 10, ecu / 10);
     }
     // The engine follows its set point on the device's own clock from here on.
+    const auto rate = [&rig](int linesPerSecond) {
+        for (sim::Instrument meter : {sim::Instrument::Force, sim::Instrument::Pressure})
+            rig.instruments.SetLineIntervalMs(meter, 1000 / linesPerSecond);
+    };
+    rate(20);
     Run(rig, "meters at 20 lines/s:");
-    rig.instruments.SetLineIntervalMs(20);
+    rate(50);
     Run(rig, "meters at 50 lines/s:");
-    rig.instruments.SetLineIntervalMs(50);
+    rate(20);
     rig.instruments.SetSilent(sim::Instrument::Force, true);
     Run(rig, "force meter silent (500 ms time-out):");
     return 0;

@@ -1,21 +1,25 @@
 // corvane-cli test-stand commands:
 //   stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]
+//   stand csv PROTOCOL.log
 //   weather [--url URL] [--lat L --lon L]
 // Both end within a moment of SIGINT or SIGTERM, in every phase, through their normal close.
 #include "cli/CliCommand.h"
 #include "cli/ExchangeWatch.h"
 
 #include "common/SettingsStore.h"
+#include "common/TextFile.h"
 #include "link/CommandChannel.h"
 #include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
 #include "session/AppContext.h"
+#include "teststand/ProtocolCsv.h"
 #include "teststand/StandInstruments.h"
 #include "teststand/StandSettings.h"
 #include "teststand/WeatherClient.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QLocale>
 #include <QTextStream>
 #include <QTime>
@@ -42,12 +46,48 @@ QString Field(std::optional<float> value, int decimals)
     return value ? QString::number(double(*value), 'f', decimals) : QString();
 }
 
+// The rows of a saved protocol as CSV on stdout; on stderr, the columns the thrust chart needs
+// that the protocol lacks. No display, no instruments.
+int RunStandCsv(const QStringList& args)
+{
+    QTextStream err(stderr);
+    if (args.size() != 2) {
+        err << "usage: stand csv PROTOCOL.log" << Qt::endl;
+        return kUsage;
+    }
+    constexpr qint64 kLongestProtocol = 16 * 1024 * 1024; // 1001 rows are far less
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestProtocol) {
+        err << "stand csv: cannot read " << args[1]
+            << (file.isOpen() ? QStringLiteral(": larger than a protocol can be") : QStringLiteral(": ") + file.errorString())
+            << Qt::endl;
+        return kUsage;
+    }
+    const stand::ProtocolCsv csv = stand::ProtocolToCsv(DecodeWindows1252(file.read(kLongestProtocol)));
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv.text.toUtf8()) < 0) {
+        err << "stand csv: cannot write the CSV" << Qt::endl;
+        return kNoGoodAnswer;
+    }
+    out.flush();
+    if (!csv.chartMissing.isEmpty())
+        err << "stand csv: the thrust chart needs columns the protocol lacks: " << csv.chartMissing.join(QStringLiteral(", "))
+            << Qt::endl;
+    if (csv.rows == 0) {
+        err << "stand csv: no rows in " << args[1] << Qt::endl;
+        return kDifferences;
+    }
+    return kOk;
+}
+
 int RunStandRead(AppContext& context, const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QString usage = QStringLiteral(
         "usage: stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]");
+    if (args.value(0) == QLatin1String("csv"))
+        return RunStandCsv(args);
     if (args.value(0) != QLatin1String("read")) {
         err << usage << Qt::endl;
         return kUsage;
@@ -237,8 +277,9 @@ int RunWeather(AppContext& context, const QStringList& args)
 
 const Registrar standReg{{QStringLiteral("stand"),
                           QStringLiteral("stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] "
-                                         "[--interval MS]"),
-                          QStringLiteral("Read the test-stand instruments as CSV (time, force N, pressure, torque N·m)."),
+                                         "[--interval MS] | stand csv PROTOCOL.log"),
+                          QStringLiteral("Read the test-stand instruments as CSV (time, force N, pressure, torque N·m), or "
+                                         "a saved test protocol's rows as CSV."),
                           RunStandRead}};
 const Registrar weatherReg{{QStringLiteral("weather"), QStringLiteral("weather [--url URL] [--lat L --lon L]"),
                             QStringLiteral("Fetch the ambient pressure, temperature and humidity at the stand."), RunWeather}};

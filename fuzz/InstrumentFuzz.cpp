@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckReading(instruments.GetNewForce());
     CheckReading(instruments.GetPressure());
     CheckReading(instruments.GetTorque());
-    const InstrumentSource::Pair pair = instruments.GetPressureAndForce(true, true, streams[0].size() % 2 == 0);
-    CheckReading(pair.pressure);
-    CheckReading(pair.force);
+    const InstrumentSource::Readings readings = instruments.Measure(true, true, streams[0].size() % 2 == 0, true);
+    CheckReading(readings.pressure);
+    CheckReading(readings.force);
+    CheckReading(readings.torque);
     return 0;
 }

@@ -87,19 +87,19 @@ public:
     mutable QMutex mutex;
     std::function<double()> rpm;
     double ratedThrust = 180, fullRpm = 120000, ratedTorque = 0;
-    std::array<bool, 3> silent{}, garbage{}, endless{};
+    std::array<bool, 3> silent{}, garbage{}, endless{}, stopMidLine{}, stopped{};
     bool newFormat = true;
     int unitCode = 0;
     int decimals = 1;
     double noise = 0.005;
-    int intervalMs = 50;
+    std::array<int, 2> intervalMs{50, 50}; // force, pressure
     double lastForce = 0, lastPressure = 0, lastTorque = 0;
     int torqueRequests = 0;
 
     QThread thread;
     QObject* anchor = nullptr;
     std::array<Pty, 3> ptys;
-    QTimer* timer = nullptr;
+    std::array<QTimer*, 2> timers{}; // force, pressure
     QSocketNotifier* torqueNotifier = nullptr;
     bool running = false;
 
@@ -182,25 +182,25 @@ public:
         return bytes;
     }
 
-    void Tick()
+    // One line of a streaming meter (0 force, 1 pressure), at its own interval.
+    void Tick(int meter)
     {
-        bool silentForce, silentPressure, endlessForce, endlessPressure;
+        bool quiet, streaming, cut;
         {
             QMutexLocker lock(&mutex);
-            silentForce = silent[0];
-            silentPressure = silent[1];
-            endlessForce = endless[0];
-            endlessPressure = endless[1];
+            quiet = silent[meter] || stopped[meter];
+            streaming = endless[meter];
+            cut = stopMidLine[meter];
+            stopped[meter] = cut;
         }
         // A meter gone wrong that streams characters and never a line end.
         const QByteArray digits("0123456789");
-        if (!silentForce)
-            ptys[0].Write(endlessForce ? digits : ForceLine());
-        if (!silentPressure)
-            ptys[1].Write(endlessPressure ? digits : PressureLine());
-        // Discard whatever the client sent to the streaming meters.
-        ptys[0].Read();
-        ptys[1].Read();
+        if (!quiet) {
+            const QByteArray line = streaming ? digits : meter == 0 ? ForceLine() : PressureLine();
+            ptys[meter].Write(cut ? line.left(line.size() / 2) : line);
+        }
+        // Discard whatever the client sent to the streaming meter.
+        ptys[meter].Read();
     }
 
     void TorqueRequest()
@@ -254,17 +254,19 @@ bool VirtualInstruments::Start(QString* error)
     d_->anchor = new QObject;
     d_->anchor->moveToThread(&d_->thread);
     d_->thread.start();
-    int interval;
+    std::array<int, 2> intervals;
     {
         QMutexLocker lock(&d_->mutex);
-        interval = d_->intervalMs;
+        intervals = d_->intervalMs;
     }
     QMetaObject::invokeMethod(
         d_->anchor,
-        [this, interval] {
-            d_->timer = new QTimer(d_->anchor);
-            QObject::connect(d_->timer, &QTimer::timeout, d_->anchor, [this] { d_->Tick(); });
-            d_->timer->start(interval);
+        [this, intervals] {
+            for (int meter = 0; meter < 2; ++meter) {
+                d_->timers[meter] = new QTimer(d_->anchor);
+                QObject::connect(d_->timers[meter], &QTimer::timeout, d_->anchor, [this, meter] { d_->Tick(meter); });
+                d_->timers[meter]->start(intervals[meter]);
+            }
             d_->torqueNotifier = new QSocketNotifier(d_->ptys[2].master, QSocketNotifier::Read, d_->anchor);
             QObject::connect(d_->torqueNotifier, &QSocketNotifier::activated, d_->anchor, [this] { d_->TorqueRequest(); });
         },
@@ -282,8 +284,10 @@ void VirtualInstruments::Stop()
         [this] {
             delete d_->torqueNotifier;
             d_->torqueNotifier = nullptr;
-            delete d_->timer;
-            d_->timer = nullptr;
+            for (QTimer*& timer : d_->timers) {
+                delete timer;
+                timer = nullptr;
+            }
         },
         Qt::BlockingQueuedConnection);
     d_->thread.quit();
@@ -341,13 +345,30 @@ void VirtualInstruments::SetNoise(double fraction)
 
 void VirtualInstruments::SetLineIntervalMs(int ms)
 {
+    SetLineIntervalMs(Instrument::Force, ms);
+    SetLineIntervalMs(Instrument::Pressure, ms);
+}
+
+void VirtualInstruments::SetLineIntervalMs(Instrument instrument, int ms)
+{
+    const int meter = int(instrument);
+    if (meter > 1)
+        return; // the torque sensor answers requests
     QMutexLocker lock(&d_->mutex);
-    d_->intervalMs = std::max(5, ms);
+    d_->intervalMs[meter] = std::max(5, ms);
     if (d_->running && d_->anchor)
-        QMetaObject::invokeMethod(d_->anchor, [this, ms = d_->intervalMs] {
-            if (d_->timer)
-                d_->timer->setInterval(ms);
+        QMetaObject::invokeMethod(d_->anchor, [this, meter, ms = d_->intervalMs[meter]] {
+            if (d_->timers[meter])
+                d_->timers[meter]->setInterval(ms);
         });
+}
+
+void VirtualInstruments::SetStopMidLine(Instrument instrument, bool on)
+{
+    QMutexLocker lock(&d_->mutex);
+    d_->stopMidLine[int(instrument)] = on;
+    if (!on)
+        d_->stopped[int(instrument)] = false;
 }
 
 double VirtualInstruments::LastForce() const

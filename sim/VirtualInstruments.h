@@ -43,6 +43,11 @@ public:
     void SetForceDecimals(int digits); // framed format: decimal places (default 1)
     void SetNoise(double fraction);    // relative noise of the readings (default 0.005)
     void SetLineIntervalMs(int ms);    // how often the meters send a line (default 50)
+    // One meter's line interval (force or pressure), e.g. 1000 / lines a second.
+    void SetLineIntervalMs(Instrument instrument, int ms);
+    // The meter (force or pressure) stops in the middle of its next line and sends nothing more
+    // until this is cleared.
+    void SetStopMidLine(Instrument instrument, bool on);
 
     // The values behind the last lines sent (N, mbar, N·m), for tests.
     double LastForce() const;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <cmath>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -61,6 +62,14 @@ int main(int argc, char** argv)
         QStringLiteral("This instrument sends nothing: force, pressure or torque (repeatable)."), QStringLiteral("M"));
     const QCommandLineOption garbageOption(QStringLiteral("garbage-meter"),
         QStringLiteral("This instrument sends noise: force, pressure or torque (repeatable)."), QStringLiteral("M"));
+    const QCommandLineOption rateOption(QStringLiteral("meter-rate"),
+        QStringLiteral("Lines a second of a streaming meter, as force=N or pressure=N (repeatable; default 20)."),
+        QStringLiteral("M=N"));
+    const QCommandLineOption stopOption(QStringLiteral("stop-meter"),
+        QStringLiteral("This meter stops in the middle of its first line: force or pressure (repeatable)."),
+        QStringLiteral("M"));
+    parser.addOption(rateOption);
+    parser.addOption(stopOption);
     parser.addOption(forceFormatOption);
     parser.addOption(forceUnitOption);
     parser.addOption(silentOption);
@@ -144,6 +153,33 @@ int main(int argc, char** argv)
         if (!instrument(name, &which))
             return 2;
         instruments.SetGarbage(which, true);
+    }
+    auto streaming = [&](const QString& name, corvane::sim::Instrument* which) {
+        if (!instrument(name, which))
+            return false;
+        if (*which == corvane::sim::Instrument::Torque) {
+            err << "corvane-sim: the torque sensor answers requests; force or pressure\n";
+            return false;
+        }
+        return true;
+    };
+    for (const QString& rate : parser.values(rateOption)) {
+        corvane::sim::Instrument which;
+        bool ok = false;
+        const double perSecond = rate.section(u'=', 1).toDouble(&ok);
+        if (!rate.contains(u'=') || !ok || perSecond < 0.1 || perSecond > 200) {
+            err << "corvane-sim: --meter-rate is force=N or pressure=N, N lines a second from 0.1 to 200\n";
+            return 2;
+        }
+        if (!streaming(rate.section(u'=', 0, 0), &which))
+            return 2;
+        instruments.SetLineIntervalMs(which, int(std::lround(1000.0 / perSecond)));
+    }
+    for (const QString& name : parser.values(stopOption)) {
+        corvane::sim::Instrument which;
+        if (!streaming(name, &which))
+            return 2;
+        instruments.SetStopMidLine(which, true);
     }
     int menu = 0, par = 0;
     const double rated = ecu.FindParameter(QStringLiteral("Max-Thrust"), QStringLiteral("(N)"), &menu, &par)

@@ -178,6 +178,14 @@ void StandCycle::ConnectionWatch()
     if (watchCounter_ <= 25 && !ecu_.ComFailed())
         return;
     watchCounter_ = 0;
+    // While the ECU answers, the watch is one identity read: the same serial number means the
+    // same ECU, connected as before. The full probe, with its pauses, runs when an exchange
+    // failed or another serial number answers.
+    if (!ecu_.ComFailed() && rememberedConnected_ && ecu_.Identity().EcuConnected) {
+        const Exchanged serial = ecu_.Exchange(QStringLiteral("1,RSN,1"));
+        if (Gone() || (serial.ok() && serial.reply.RecField(3) == ecu_.Identity().EcuSerial))
+            return;
+    }
     const StandEcu::Connection connection = ecu_.ConnectEcu();
     const bool connected = connection != StandEcu::Connection::None;
     if (Gone())
@@ -384,6 +392,9 @@ void StandCycle::PollEngineValues()
 void StandCycle::EngineRefresh()
 {
     engineRefreshRequest_ = false;
+    // The measurement follows this poll: the torque answer comes in while the ECU is read.
+    if (inputs_.useTorque)
+        instruments_.RequestTorque();
     if (ecu_.Identity().EcuConnected)
         PollEngineValues();
     else
@@ -431,6 +442,7 @@ bool StandCycle::Steady(double tp2Filtered, double tp2, double rpm2Filtered, dou
 void StandCycle::Measurement()
 {
     measurementRequest_ = false;
+    ++measurements_;
     isa_ = IsaFactor(LocaleNumber(inputs_.ambientPressure), LocaleNumber(inputs_.ambientTemp));
     const QString isaText = isa_ ? SingleText(*isa_) : kNoFigure;
     if (isaText != inputs_.isaFactor) {
@@ -442,8 +454,8 @@ void StandCycle::Measurement()
     total_ = TotalFactor(inputs_.useIsa, isa_, inputs_.useTestStand, LocaleNumber(inputs_.testStandFactor));
 
     QStringList missing;
-    const InstrumentSource::Pair read =
-        instruments_.GetPressureAndForce(inputs_.usePressure, inputs_.useForce, inputs_.useNewForce);
+    const InstrumentSource::Readings read =
+        instruments_.Measure(inputs_.usePressure, inputs_.useForce, inputs_.useNewForce, inputs_.useTorque);
     if (Gone())
         return;
     if (inputs_.usePressure) {
@@ -483,9 +495,7 @@ void StandCycle::Measurement()
     // The stability test uses the last torque power; without a torque sensor it stays as it was.
     std::optional<double> tp2ForTest;
     if (inputs_.useTorque) {
-        const std::optional<float> raw = instruments_.GetTorque();
-        if (Gone())
-            return;
+        const std::optional<float> raw = read.torque;
         torque_.reset();
         tp2_.reset();
         if (raw) {
@@ -518,6 +528,7 @@ void StandCycle::Measurement()
     display_.stable = steady;
     ShowPeaks();
     Changed();
+    Q_EMIT Measured();
     if (steady)
         LogAndSample();
 }

@@ -183,6 +183,7 @@ public:
     bool InTick() const { return inTick_; }
     int SkippedTicks() const { return skippedTicks_; }
     int Ticks() const { return ticks_; }
+    int Measurements() const { return measurements_; }
     bool SpeedRequestPending() const { return speedRequest_; }
     // The idle request of an abort, a give-up or a procedure's end, not yet answered by the ECU.
     bool IdleRequestPending() const { return idleRequest_ != IdleRequest::None; }
@@ -208,6 +209,8 @@ Q_SIGNALS:
     // without holding up the cycle.
     void Notice(const QString& text);
     void TickFinished();
+    // A measurement was taken (CurrentRow() holds it).
+    void Measured();
 
 private:
     friend class StandSequencer;
@@ -255,6 +258,7 @@ private:
     bool inTick_ = false;
     int skippedTicks_ = 0;
     int ticks_ = 0;
+    int measurements_ = 0;
 
     // Engine.
     float rpm1_ = 0, setRpm1_ = 0, egt_ = 0, pump_ = 0, flow_ = 0, rpm2_ = 0;

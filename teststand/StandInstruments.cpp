@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 namespace corvane::stand {
 
@@ -13,6 +14,11 @@ StandInstruments::StandInstruments(SerialPort& forceCom, SerialPort& pressureCom
                                    Notifier* notifier, QObject* parent)
     : QObject(parent), force_(forceCom), pressure_(pressureCom), torque_(torqueCom), notifier_(notifier)
 {
+    clock_.start();
+    for (LineReader* reader : {&forceReader_, &pressureReader_}) {
+        reader->port = reader == &forceReader_ ? &force_ : &pressure_;
+        connect(reader->port, &SerialPort::DataArrived, this, [this, reader] { Drain(*reader); });
+    }
 }
 
 int& StandInstruments::Wanted(SerialPort& port) { return wanted_[&port == &force_ ? 0 : &port == &pressure_ ? 1 : 2]; }
@@ -28,6 +34,8 @@ bool StandInstruments::OpenPort(SerialPort& port, int portNumber, qint32 baud)
     }
     Wanted(port) = portNumber;
     port.DiscardInput();
+    if (&port != &torque_)
+        Restart(Reader(port));
     return true;
 }
 
@@ -65,8 +73,16 @@ void StandInstruments::CloseTorqueComPort()
         torque_.Close();
 }
 
-void StandInstruments::ClearBufferForceCOM() { force_.DiscardInput(); }
-void StandInstruments::ClearBufferPressureCOM() { pressure_.DiscardInput(); }
+void StandInstruments::ClearBufferForceCOM()
+{
+    force_.DiscardInput();
+    Restart(forceReader_);
+}
+void StandInstruments::ClearBufferPressureCOM()
+{
+    pressure_.DiscardInput();
+    Restart(pressureReader_);
+}
 void StandInstruments::ClearBufferTorqueCOM() { torque_.DiscardInput(); }
 
 void StandInstruments::Abort()
@@ -75,27 +91,74 @@ void StandInstruments::Abort()
     Q_EMIT AbortRequested();
 }
 
-// One character, waiting in the event loop until one arrives, the deadline passes, the port
-// goes away or the read is aborted.
-std::optional<char> StandInstruments::NextChar(SerialPort& port, const QDeadlineTimer& deadline)
+// ---- the line meters, read as their bytes arrive ---------------------------------------------
+
+void StandInstruments::Restart(LineReader& reader)
 {
-    for (;;) {
-        if (aborted_ || !port.IsOpen())
-            return std::nullopt;
-        if (const auto c = port.TakeChar())
-            return c;
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&port, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
-        connect(&port, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
-        connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
-        timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
-        loop.exec();
+    reader.partial.clear();
+    reader.skipping = true;
+    reader.overlong = false;
+    reader.run = 0;
+    reader.taken = reader.lines;
+    reader.lastLineMs = clock_.elapsed();
+}
+
+void StandInstruments::Drain(LineReader& reader)
+{
+    if (!reader.port->IsOpen())
+        return;
+    while (const auto c = reader.port->TakeChar()) {
+        if (*c == '\r' || *c == '\n') {
+            // With CR LF pairs the LF ends an empty line: nothing.
+            if (!reader.skipping && !reader.overlong && !reader.partial.isEmpty()) {
+                reader.line = reader.partial;
+                ++reader.lines;
+                reader.lastLineMs = clock_.elapsed();
+            }
+            reader.skipping = reader.overlong = false;
+            reader.partial.clear();
+            reader.run = 0;
+            continue;
+        }
+        ++reader.run;
+        if (!reader.skipping && !reader.overlong) {
+            reader.partial += *c;
+            if (reader.partial.size() > kLongestInstrumentLine) {
+                reader.overlong = true; // garbage: no reading from it
+                reader.partial.clear();
+            }
+        }
     }
+}
+
+StandInstruments::Take StandInstruments::TakeLine(LineReader& reader, QByteArray* line)
+{
+    Drain(reader);
+    if (reader.lines > reader.taken) {
+        reader.taken = reader.lines;
+        *line = reader.line;
+        return Take::Line;
+    }
+    // A meter whose line in progress is already past the longest sends garbage: not waited for.
+    if (aborted_ || !reader.port->IsOpen() || clock_.elapsed() >= LineDeadlineMs(reader)
+        || reader.run > kLongestInstrumentLine)
+        return Take::None;
+    return Take::Wait;
+}
+
+void StandInstruments::WaitFor(const QList<SerialPort*>& ports, qint64 ms)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (SerialPort* port : ports) {
+        connect(port, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
+        connect(port, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
+    }
+    connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
+    timer.start(int(std::clamp<qint64>(ms, 1, 60000)));
+    loop.exec();
 }
 
 std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
@@ -103,127 +166,117 @@ std::optional<QByteArray> StandInstruments::ReadLine(SerialPort& port)
     aborted_ = false;
     if (!Reopen(port))
         return std::nullopt;
+    LineReader& reader = Reader(port);
     port.DiscardInput();
-    // The line in progress when the buffer was emptied is incomplete: read past its end. A
-    // meter that never ends a line gives up here, at its deadline or its length.
-    QDeadlineTimer deadline(timings_.lineTimeoutMs);
-    int skipped = 0;
+    Restart(reader);
     for (;;) {
-        const std::optional<char> c = NextChar(port, deadline);
-        if (!c)
-            return std::nullopt;
-        if (*c == '\r' || *c == '\n')
-            break;
-        if (++skipped > kLongestInstrumentLine)
-            return std::nullopt;
-    }
-    // The next line, with a deadline of its own. With CR LF pairs the LF of the pair may still
-    // be due, and an emptied buffer can have split a pair: line ends before the first character
-    // are skipped, so no character of the line itself is ever taken for the pair's LF.
-    deadline = QDeadlineTimer(timings_.lineTimeoutMs);
-    QByteArray line;
-    for (;;) {
-        const std::optional<char> c = NextChar(port, deadline);
-        if (!c)
-            return std::nullopt;
-        if (*c == '\r' || *c == '\n') {
-            if (line.isEmpty())
-                continue;
-            return line;
+        QByteArray line;
+        switch (TakeLine(reader, &line)) {
+        case Take::Line: return line;
+        case Take::None: return std::nullopt;
+        case Take::Wait: break;
         }
-        line += *c;
-        if (line.size() > kLongestInstrumentLine)
-            return std::nullopt;
+        WaitFor({&port}, LineDeadlineMs(reader) - clock_.elapsed());
     }
 }
 
-InstrumentSource::Pair StandInstruments::GetPressureAndForce(bool pressure, bool force, bool newForce)
+// ---- the torque sensor ---------------------------------------------------------------------------
+
+void StandInstruments::RequestTorque()
 {
-    // Each port as in ReadLine: emptied, the line in progress skipped, the next whole line
-    // taken; each line with its own deadline and the same longest line.
-    struct Line {
-        SerialPort* port = nullptr;
-        bool wanted = false;
-        int phase = 0; // 0 skipping the partial line, 1 reading the line, 2 done
-        QDeadlineTimer deadline;
-        QByteArray text;
-        int skipped = 0;
-        std::optional<QByteArray> result;
-    };
     aborted_ = false;
-    Line lines[2];
-    lines[0].port = &pressure_;
-    lines[0].wanted = pressure;
-    lines[1].port = &force_;
-    lines[1].wanted = force;
-    for (Line& l : lines) {
-        if (!l.wanted || !Reopen(*l.port)) {
-            l.phase = 2;
-            continue;
-        }
-        l.port->DiscardInput();
-        l.deadline = QDeadlineTimer(timings_.lineTimeoutMs);
-    }
-    for (;;) {
-        bool open = false;
-        qint64 wait = -1;
-        for (Line& l : lines) {
-            while (l.phase < 2) {
-                if (aborted_ || !l.port->IsOpen()) {
-                    l.phase = 2;
-                    break;
-                }
-                const auto c = l.port->TakeChar();
-                if (!c) {
-                    if (l.deadline.hasExpired())
-                        l.phase = 2;
-                    break;
-                }
-                const bool end = *c == '\r' || *c == '\n';
-                if (l.phase == 0) {
-                    if (end) {
-                        l.phase = 1;
-                        l.deadline = QDeadlineTimer(timings_.lineTimeoutMs);
-                    } else if (++l.skipped > kLongestInstrumentLine) {
-                        l.phase = 2;
-                    }
-                } else if (!end) {
-                    l.text += *c;
-                    if (l.text.size() > kLongestInstrumentLine)
-                        l.phase = 2; // garbage: no reading
-                } else if (!l.text.isEmpty()) {
-                    l.result = l.text;
-                    l.phase = 2;
-                }
-            }
-            if (l.phase < 2) {
-                open = true;
-                const qint64 left = std::max<qint64>(1, l.deadline.remainingTime());
-                wait = wait < 0 ? left : std::min(wait, left);
-            }
-        }
-        if (!open)
+    torquePending_ = false;
+    torqueBytes_.clear();
+    if (!Reopen(torque_))
+        return;
+    // A late answer to an earlier request would shift every byte of this one.
+    torque_.DiscardInput();
+    if (!torque_.Write(QByteArrayLiteral("2")))
+        return;
+    torquePending_ = true;
+    torqueDeadlineMs_ = clock_.elapsed() + timings_.torqueTimeoutMs;
+}
+
+void StandInstruments::DrainTorque()
+{
+    if (!torquePending_ || !torque_.IsOpen())
+        return;
+    while (torqueBytes_.size() < 4) {
+        const auto c = torque_.TakeChar();
+        if (!c)
             break;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        for (Line& l : lines) {
-            if (l.phase < 2) {
-                connect(l.port, &SerialPort::DataArrived, &loop, &QEventLoop::quit);
-                connect(l.port, &SerialPort::DeviceLost, &loop, &QEventLoop::quit);
+        torqueBytes_ += *c;
+    }
+}
+
+// ---- one measurement -----------------------------------------------------------------------------
+
+InstrumentSource::Readings StandInstruments::Measure(bool pressure, bool force, bool newForce, bool torque)
+{
+    aborted_ = false;
+    if (torque && !torquePending_)
+        RequestTorque();
+    struct Wanted {
+        LineReader* reader;
+        bool open;
+        std::optional<QByteArray> line;
+    };
+    Wanted lines[2] = {{&pressureReader_, pressure, {}}, {&forceReader_, force, {}}};
+    for (Wanted& w : lines) {
+        if (!w.open)
+            continue;
+        if (!w.reader->port->IsOpen()) {
+            // Gone away: opened again, and read from a fresh start.
+            w.open = Reopen(*w.reader->port);
+            if (w.open)
+                Restart(*w.reader);
+        }
+    }
+    bool torqueOpen = torque && torquePending_;
+    for (;;) {
+        QList<SerialPort*> waiting;
+        qint64 until = -1;
+        auto waitUntil = [&](qint64 ms) { until = until < 0 ? ms : std::min(until, ms); };
+        for (Wanted& w : lines) {
+            if (!w.open)
+                continue;
+            QByteArray line;
+            switch (TakeLine(*w.reader, &line)) {
+            case Take::Line:
+                w.line = line;
+                w.open = false;
+                break;
+            case Take::None: w.open = false; break;
+            case Take::Wait:
+                waiting << w.reader->port;
+                waitUntil(LineDeadlineMs(*w.reader));
+                break;
             }
         }
-        connect(this, &StandInstruments::AbortRequested, &loop, &QEventLoop::quit);
-        timer.start(int(wait));
-        loop.exec();
+        if (torqueOpen) {
+            DrainTorque();
+            if (torqueBytes_.size() >= 4 || aborted_ || !torque_.IsOpen() || clock_.elapsed() >= torqueDeadlineMs_) {
+                torqueOpen = false;
+            } else {
+                waiting << &torque_;
+                waitUntil(torqueDeadlineMs_);
+            }
+        }
+        if (waiting.isEmpty())
+            break;
+        WaitFor(waiting, until - clock_.elapsed());
     }
-    Pair pair;
-    if (lines[0].result)
-        pair.pressure = DecodeFramedPressure(*lines[0].result);
-    if (lines[1].result)
-        pair.force = newForce ? DecodeNewForce(*lines[1].result) : DecodeFramedForce(*lines[1].result);
-    return pair;
+    Readings r;
+    if (lines[0].line)
+        r.pressure = DecodeFramedPressure(*lines[0].line);
+    if (lines[1].line)
+        r.force = newForce ? DecodeNewForce(*lines[1].line) : DecodeFramedForce(*lines[1].line);
+    if (torque && torquePending_) {
+        torquePending_ = false;
+        if (torqueBytes_.size() == 4)
+            r.torque = DecodeTorqueBytes(torqueBytes_);
+    }
+    return r;
 }
 
 std::optional<QByteArray> StandInstruments::ReadLineFromForceCOM() { return ReadLine(force_); }
@@ -247,25 +300,7 @@ std::optional<float> StandInstruments::GetPressure()
     return line ? DecodeFramedPressure(*line) : std::nullopt;
 }
 
-std::optional<float> StandInstruments::GetTorque()
-{
-    aborted_ = false;
-    if (!Reopen(torque_))
-        return std::nullopt;
-    // A late answer to an earlier request would shift every byte of this one.
-    torque_.DiscardInput();
-    if (!torque_.Write(QByteArrayLiteral("2")))
-        return std::nullopt;
-    const QDeadlineTimer deadline(timings_.torqueTimeoutMs);
-    QByteArray bytes;
-    while (bytes.size() < 4) {
-        const auto c = NextChar(torque_, deadline);
-        if (!c)
-            return std::nullopt;
-        bytes += *c;
-    }
-    return DecodeTorqueBytes(bytes);
-}
+std::optional<float> StandInstruments::GetTorque() { return Measure(false, false, false, true).torque; }
 
 QList<int> StandInstruments::ScanForcePorts(int ecuPort, int forceComPort)
 {

@@ -2,13 +2,19 @@
 // The test stand's three measuring instruments, each on a serial port of its own (ForceCOM,
 // PressureCOM, TorqueCOM): opening, emptying, and the reads that return one value each.
 //
-// Every read waits in the event loop with a time-out and gives no reading when the instrument
-// stays silent, sends a garbled line or its port is closed; it never returns an invented 0.
+// The force and pressure meters send lines on their own; their ports are read as the bytes
+// arrive, and the newest whole line is kept with its arrival time. A measurement takes, for each
+// meter, the newest line completed since the previous measurement; when there is none it waits
+// for one, at most until the meter's deadline: the line time-out counted from its last whole
+// line, so a meter silent for longer is not waited for at all. The torque request goes out
+// beside the line reads. Every read gives no reading when the instrument stays silent, sends a
+// garbled line or its port is closed; it never returns an invented 0.
 #include "common/Timings.h"
 #include "teststand/InstrumentDecode.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <optional>
@@ -37,20 +43,26 @@ public:
     virtual std::optional<float> GetNewForce() = 0;
     virtual std::optional<float> GetPressure() = 0;
     virtual std::optional<float> GetTorque() = 0; // N·m as the sensor gives it
-    // The pressure and force readings of one measurement, each as its own read gives it. The
-    // meters send on their own, so both may be awaited at the same time.
-    struct Pair {
-        std::optional<float> pressure, force;
+    // The readings of one measurement, each as its own read gives it (nothing for a meter not
+    // asked for). The meters send on their own and the torque sensor answers its request, so
+    // all three may be awaited at the same time.
+    struct Readings {
+        std::optional<float> pressure, force, torque;
     };
-    virtual Pair GetPressureAndForce(bool pressure, bool force, bool newForce)
+    virtual Readings Measure(bool pressure, bool force, bool newForce, bool torque)
     {
-        Pair pair;
+        Readings r;
         if (pressure)
-            pair.pressure = GetPressure();
+            r.pressure = GetPressure();
         if (force)
-            pair.force = newForce ? GetNewForce() : GetForce();
-        return pair;
+            r.force = newForce ? GetNewForce() : GetForce();
+        if (torque)
+            r.torque = GetTorque();
+        return r;
     }
+    // The torque request of the coming measurement, sent ahead so that its answer arrives while
+    // the ECU is polled.
+    virtual void RequestTorque() {}
     // Ends a read in progress at once (it gives no reading).
     virtual void Abort() {}
 };
@@ -81,9 +93,9 @@ public:
     void ClearBufferPressureCOM();
     void ClearBufferTorqueCOM();
 
-    // One whole line (terminator removed), or nothing when it did not end in time (each line,
-    // the partial one skipped first and the one read, has its own deadline) or grew past the
-    // longest plausible line.
+    // The port emptied, then the next whole line (terminator removed; the line in progress is
+    // skipped), or nothing when none ended within the line time-out. A line longer than the
+    // longest plausible one is garbage and never taken.
     std::optional<QByteArray> ReadLineFromForceCOM();
     std::optional<QByteArray> ReadLineFromPressureCOM();
 
@@ -91,8 +103,9 @@ public:
     std::optional<float> GetNewForce() override;
     std::optional<float> GetPressure() override;
     std::optional<float> GetTorque() override;
-    // Both meters' lines awaited together: the measurement waits for the slower one only.
-    Pair GetPressureAndForce(bool pressure, bool force, bool newForce) override;
+    // The meters' newest fresh lines and the torque answer, awaited together.
+    Readings Measure(bool pressure, bool force, bool newForce, bool torque) override;
+    void RequestTorque() override;
 
     // Force port scan: the ports 1..10 that cannot be opened (the ECU's port counts as such;
     // the others beep as OpenForceComPort does), then the force port is opened again on
@@ -109,12 +122,34 @@ Q_SIGNALS:
     void AbortRequested();
 
 private:
+    // A line meter's reader: fed by every byte that arrives on its port.
+    struct LineReader {
+        SerialPort* port = nullptr;
+        QByteArray partial;
+        bool skipping = true;  // the line in progress when reading began is incomplete
+        bool overlong = false; // the line in progress grew past the longest: dropped at its end
+        int run = 0;           // characters since the last line end
+        QByteArray line;       // the newest whole line
+        quint64 lines = 0;     // whole lines so far
+        quint64 taken = 0;     // lines up to this one were there at the previous measurement
+        qint64 lastLineMs = 0; // arrival of the newest whole line, or the start of reading
+    };
+    enum class Take { Line, Wait, None };
+
     bool OpenPort(SerialPort& port, int portNumber, qint32 baud);
     // A port that went away (adapter unplugged) is opened again on the number it had.
     bool Reopen(SerialPort& port);
     int& Wanted(SerialPort& port);
+    LineReader& Reader(SerialPort& port) { return &port == &force_ ? forceReader_ : pressureReader_; }
+    void Restart(LineReader& reader);
+    void Drain(LineReader& reader);
+    // The newest line completed since the previous take (into `line`), or whether to wait.
+    Take TakeLine(LineReader& reader, QByteArray* line);
+    qint64 LineDeadlineMs(const LineReader& reader) const { return reader.lastLineMs + timings_.lineTimeoutMs; }
     std::optional<QByteArray> ReadLine(SerialPort& port);
-    std::optional<char> NextChar(SerialPort& port, const QDeadlineTimer& deadline);
+    void DrainTorque();
+    // Waits in the event loop until a byte arrives on one of `ports`, `ms` pass, or an abort.
+    void WaitFor(const QList<SerialPort*>& ports, qint64 ms);
 
     SerialPort& force_;
     SerialPort& pressure_;
@@ -125,6 +160,12 @@ private:
     // The port numbers opened and not closed on purpose, per port (force, pressure, torque).
     int wanted_[3] = {0, 0, 0};
     bool aborted_ = false;
+    QElapsedTimer clock_;
+    LineReader forceReader_, pressureReader_;
+    // The torque request in flight: its answer's bytes and deadline.
+    bool torquePending_ = false;
+    QByteArray torqueBytes_;
+    qint64 torqueDeadlineMs_ = 0;
 };
 
 } // namespace stand

@@ -54,7 +54,7 @@ public:
         else if (m == QLatin1String("RS1"))
             reply = QStringLiteral("1,HS,OK,0,0,%1").arg(rpm2);
         else if (m == QLatin1String("RSN"))
-            reply = QStringLiteral("1,HS,OK,%1").arg(identity.EcuSerial);
+            reply = QStringLiteral("1,HS,OK,%1").arg(rsnSerial.isEmpty() ? identity.EcuSerial : rsnSerial);
         else if (m == QLatin1String("WRP")) {
             setRpm = parts.value(2).toDouble();
             if (follows)
@@ -121,6 +121,7 @@ public:
     bool comFailed = false;
     bool follows = true; // the engine reaches every set point at once
     QString nextSerial;  // the next connection check finds another ECU with this serial number
+    QString rsnSerial;   // the serial number RSN answers, when not the identity's
     double rpm = 0, racRpm = -1, setRpm = 0, egt = 20, pump = 0, state = 0, flow = 0, rpm2 = 0;
     int connects = 0;
     QString storedSerial;

@@ -1,14 +1,21 @@
 // The instruments' wire formats and reads: framed force lines with their unit codes, the signed
-// text of the new meter, pressure polarity, torque bytes, and reads that time out.
+// text of the new meter, pressure polarity, torque bytes, reads that time out, and meters read
+// as their bytes arrive.
 #include "support/ScriptedPort.h"
+#include "support/StandFakes.h"
 
 #include "common/Notifier.h"
+#include "common/NumberText.h"
+#include "session/TestProtocol.h"
+#include "teststand/StandCycle.h"
+#include "teststand/Correction.h"
 #include "teststand/InstrumentDecode.h"
 #include "teststand/StandInstruments.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -195,7 +202,8 @@ TEST_F(InstrumentReads, EveryLineHasADeadlineAndALongestLength)
     const Case cases[] = {
         {"a whole line at once", {"\r" + longest + "\r"}, longest},
         {"one character too many", {"\r" + longest + "7\r"}, std::nullopt},
-        {"a partial line past the longest", {QByteArray(kLongestInstrumentLine + 1, '5') + "\r12\r"}, std::nullopt},
+        // The garbage is skipped; the whole line after it counts.
+        {"a partial line past the longest, then a whole one", {QByteArray(kLongestInstrumentLine + 1, '5') + "\r12\r"}, QByteArray("12")},
         {"characters trickling in, each in time", trickle, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -218,7 +226,7 @@ TEST_F(InstrumentReads, EveryLineHasADeadlineAndALongestLength)
     EXPECT_FALSE(instruments.ReadLineFromPressureCOM());
     pressure.SendLater(endless, 5);
     force.SendLater("\r" + endless, 5);
-    const auto both = instruments.GetPressureAndForce(true, true, true);
+    const auto both = instruments.Measure(true, true, true, false);
     EXPECT_FALSE(both.pressure || both.force);
     EXPECT_LT(clock.elapsed(), 30000);
 }
@@ -229,7 +237,7 @@ TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)
     force.SendLater(QByteArray("50\r\n+ 0012.50\r\n"), 30);
     QElapsedTimer clock;
     clock.start();
-    auto both = instruments.GetPressureAndForce(true, true, true);
+    auto both = instruments.Measure(true, true, true, false);
     EXPECT_FLOAT_EQ(both.pressure.value_or(0), -950.0f);
     EXPECT_FLOAT_EQ(both.force.value_or(0), 12.5f);
     EXPECT_LT(clock.elapsed(), 90); // not one after the other's time-out
@@ -237,12 +245,12 @@ TEST_F(InstrumentReads, PressureAndForceAwaitedTogether)
     // A silent pressure meter costs its own time-out, and the force reading still comes.
     force.SendLater(QByteArray("\r\n- 0001.00\r\n"), 5);
     clock.start();
-    both = instruments.GetPressureAndForce(true, true, true);
+    both = instruments.Measure(true, true, true, false);
     EXPECT_FALSE(both.pressure);
     EXPECT_FLOAT_EQ(both.force.value_or(0), -1.0f);
     EXPECT_LT(clock.elapsed(), 190);
     // Only what is asked is read.
-    both = instruments.GetPressureAndForce(false, false, true);
+    both = instruments.Measure(false, false, true, false);
     EXPECT_FALSE(both.pressure);
     EXPECT_FALSE(both.force);
 }
@@ -289,4 +297,72 @@ TEST_F(InstrumentReads, ForcePortScanDisablesTheEcuPortAndMissingOnes)
     // The meter is back on its own port, not on the last port scanned.
     EXPECT_TRUE(picky.IsOpen());
     EXPECT_EQ(picky.PortNumber(), 2);
+}
+
+// ---- meters read as their bytes arrive -------------------------------------------------------------
+
+// A measurement takes the newest line completed since the previous one; a line is never used by
+// two measurements, and a meter without a fresh line is waited for only until its deadline.
+TEST_F(InstrumentReads, TheNewestFreshLineIsTakenOnce)
+{
+    pressure.SendLater("\r" + Framed('0', '0', '0', "00000990") + "\r" + Framed('0', '1', '0', "00000950") + "\r");
+    force.SendLater("\r+ 0001.00\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pressure.Underway() && !force.Underway(); }, 5000));
+    auto first = instruments.Measure(true, true, true, false);
+    EXPECT_FLOAT_EQ(first.pressure.value_or(0), -950.0f) << "the newer of the two lines";
+    EXPECT_FLOAT_EQ(first.force.value_or(0), 1.0f);
+    // A line that arrives while the measurement waits, within the meter's deadline, is taken.
+    force.SendLater("+ 0002.00\r\n", 5);
+    auto second = instruments.Measure(false, true, true, false);
+    EXPECT_FLOAT_EQ(second.force.value_or(0), 2.0f);
+    // No new line since: nothing, for either meter.
+    auto third = instruments.Measure(true, true, true, false);
+    EXPECT_FALSE(third.pressure);
+    EXPECT_FALSE(third.force);
+}
+
+namespace {
+
+// The cycle over the instruments on scripted ports, the torque sensor answering every request.
+class StandMeters : public InstrumentReads {
+protected:
+    void SetUp() override
+    {
+        InstrumentReads::SetUp();
+        torque.rawBytes = [](const QByteArray& bytes) { return bytes == "2" ? QByteArray::fromHex("0000803f") : QByteArray(); };
+        cycle.Load();
+        cycle.Inputs().useForce = cycle.Inputs().usePressure = cycle.Inputs().useTorque = true;
+    }
+    TestProtocol protocol;
+    StandProtocol stand{protocol};
+    test::FakeStandEcu ecu;
+    StandCycle cycle{ecu, instruments, stand, notifier};
+};
+
+} // namespace
+
+// A force meter silent for longer than its deadline is not waited for: each measurement takes
+// the pressure line and the torque answer at once and shows no force, so the measurements keep
+// the rate of the cycle's timer.
+TEST_F(StandMeters, ASilentForceMeterHoldsUpNoMeasurement)
+{
+    QTest::qWait(2 * instruments.Timings().lineTimeoutMs); // the force meter's deadline passes
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        pressure.SendLater("\r" + Framed('0', '1', '0', "00000950") + "\r");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pressure.Underway(); }, 5000));
+        bool waited = false; // whether the tick turned the event loop
+        QTimer::singleShot(0, [&] { waited = true; });
+        cycle.TurbineUpdateTick();
+        cycle.ProcessTick();
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(cycle.Display().pressure.toStdString(), "-950.0");
+        EXPECT_EQ(cycle.Display().torque.toStdString(),
+                  FormatPattern(cycle.CurrentTotalFactor().value_or(0) * 1.025, QStringLiteral("#0.000")).toStdString());
+        EXPECT_EQ(cycle.Display().force, kNoFigure);
+        EXPECT_EQ(cycle.Display().instrumentFault.toStdString(), "No reading: force meter");
+        EXPECT_TRUE(cycle.Display().forceFault);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(torque.written, QByteArray("222"));
 }

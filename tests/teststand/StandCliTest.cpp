@@ -1,11 +1,14 @@
-// corvane-cli stand read and weather: rows with an empty field for a meter without reading, and
-// the exit codes.
+// corvane-cli stand read, stand csv and weather: rows with an empty field for a meter without
+// reading, and the exit codes.
 #include "support/WeatherFixture.h"
 #include "support/Printers.h"
 
+#include "session/TestProtocol.h"
 #include "sim/VirtualInstruments.h"
+#include "teststand/StandProtocol.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -149,4 +152,65 @@ TEST_F(StandCli, WeatherFromTheServiceOrExit3)
     EXPECT_TRUE(r.err.contains("no place set") && r.err.contains("--lat L --lon L")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Wetterdaten nicht abgerufen!"));
     EXPECT_EQ(service.requests.size(), before);
+}
+
+// stand csv on a protocol as the window writes and saves it: the ambient values in a leading
+// comment, the columns with units, a value without reading as an empty field, a note skipped;
+// the columns the chart needs but the protocol lacks are named.
+TEST_F(StandCli, StandCsvExportsTheProtocolsColumns)
+{
+    TestProtocol shared;
+    stand::StandProtocol protocol(shared);
+    stand::HeaderValues header;
+    header.when = QDateTime::currentDateTime();
+    header.ecuType = "TM07";
+    header.serialNumber = "SN1";
+    header.ambientTemp = 21;
+    header.ambientPressure = 997;
+    header.totalFactorText = "1.072";
+    stand::ColumnSelection columns;
+    columns.timeStamp = false;
+    columns.egt = false;
+    stand::RowValues row;
+    row.seqNo = 1;
+    row.setRpm1 = 90000;
+    row.rpm1 = 89900;
+    row.pump = 2.5;
+    row.force = 87.5;
+    row.forceCor = 93.8;
+    row.pressure = -950;
+    protocol.WriteData2Protocol(header, columns, row);
+    protocol.Note(header, columns, "Test run stopped: emergency stop (F12)");
+    row.seqNo = 2;
+    row.force.reset(); // the force meter without reading
+    row.forceCor.reset();
+    protocol.WriteData2Protocol(header, columns, row);
+    const QString path = dir.filePath("protocol.log");
+    ASSERT_TRUE(shared.Save(path));
+
+    Result r = Run({"stand", "csv", path});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.out.size(), 4) << r.out.join('\n').toStdString();
+    EXPECT_EQ(r.out[0], QString::fromUtf8("# ambient: temperature 21 \u00B0C, pressure 997 mbar; source: the protocol header"));
+    EXPECT_EQ(r.out[1], QString::fromUtf8("SeqNo,S_Rpm1 (1/min),R_Rpm1 (1/min),Pump (V),F (N),F_COR (N),M2 (N\u00B7m),"
+                                          "Rpm2 (1/min),TP2 (W),FP2 (W),Flow (ml/min),P (mbar)"));
+    const QStringList first = r.out[2].split(',');
+    ASSERT_EQ(first.size(), 12);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[1], "90000");
+    EXPECT_EQ(first[3], "2.50");
+    EXPECT_EQ(first[4], "87.50");
+    EXPECT_EQ(first[11], "-950");
+    const QStringList second = r.out[3].split(',');
+    ASSERT_EQ(second.size(), 12);
+    EXPECT_EQ(second[4], "");
+    EXPECT_EQ(second[5], "");
+    EXPECT_TRUE(r.err.contains("the thrust chart needs columns the protocol lacks: EGT")) << r.err.toStdString();
+
+    // No such file, and a file without rows.
+    EXPECT_EQ(Run({"stand", "csv", dir.filePath("none.log")}).code, 2);
+    QFile empty(dir.filePath("empty.log"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(Run({"stand", "csv", empty.fileName()}).code, 1);
 }

@@ -389,3 +389,30 @@ TEST_F(StandCycleFixture, SerialNumberWriteStoresAndConfirmsNothingUnlessTheEcuT
         EXPECT_EQ(ecu.identity.EcuSerial, "4711");
     }
 }
+
+// While the ECU answers, the periodic connection watch is one serial number read; the full
+// probe runs when an exchange failed or another serial number answers.
+TEST_F(StandCycleFixture, TheConnectionWatchIsOneIdentityReadWhileTheEcuAnswers)
+{
+    constexpr int kWatchTicks = 26;
+    const auto watch = [&] {
+        ecu.sent.clear();
+        for (int n = 0; n < kWatchTicks; ++n)
+            cycle.ProcessTick();
+    };
+    watch();
+    EXPECT_EQ(ecu.connects, 0);
+    EXPECT_EQ(ecu.Sent("RSN"), QStringList{"1,RSN,1"});
+
+    ecu.rsnSerial = QStringLiteral("815");
+    watch();
+    EXPECT_EQ(ecu.connects, 1) << "another serial number: the full connection check";
+    ecu.rsnSerial.clear();
+
+    ecu.silent = true;
+    cycle.TurbineUpdateTick();
+    cycle.ProcessTick(); // the engine poll fails
+    ecu.silent = false;
+    cycle.ProcessTick();
+    EXPECT_EQ(ecu.connects, 2) << "a failed exchange: the full connection check at the next tick";
+}

@@ -13,9 +13,12 @@
 #include "teststand/StandSettings.h"
 #include "teststand/ui/StandPrinter.h"
 #include "teststand/ui/TestRun.h"
+#include "teststand/ui/ThrustChart.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -98,6 +101,35 @@ protected:
 
 } // namespace
 
+// "Export CSV" writes every measurement with its values in full: UTF-8, "." decimals, a heading
+// with units, the ambient values and their source in a leading comment.
+TEST_F(StandEndToEnd, ExportCsvWritesTheMeasuredValues)
+{
+    rig.channel.SendCommand(QStringLiteral("1,WRP,90000"));
+    ASSERT_TRUE(RunUntil([&] { return window->Cycle().Measurements() >= 3; }, 10000));
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("stand-export-%1.csv").arg(QCoreApplication::applicationPid()));
+    window->askCsvPath = [&](const QString& proposed) {
+        EXPECT_TRUE(proposed.endsWith(".csv"));
+        return path;
+    };
+    const int measured = window->Cycle().Measurements();
+    window->findChild<QPushButton*>("ExportCsv_Command")->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    file.remove();
+    ASSERT_EQ(lines.size(), 2 + measured);
+    EXPECT_EQ(lines[0], QString::fromUtf8("# ambient: temperature 21 \u00B0C, pressure 997 mbar, humidity 40 %; source: ")
+                            + window->Cycle().Display().ambientSource);
+    EXPECT_TRUE(lines[1].startsWith("Time,SeqNo,S_Rpm1 (1/min),R_Rpm1 (1/min)")) << lines[1].toStdString();
+    const QStringList last = lines.last().split(',');
+    ASSERT_EQ(last.size(), 14);
+    bool ok = false;
+    EXPECT_GT(last[6].toDouble(&ok), 0.0) << lines.last().toStdString(); // F (N), "." decimals
+    EXPECT_TRUE(ok);
+    EXPECT_GT(last[3].toDouble(), 0.0); // R_Rpm1 of the running engine
+}
+
 TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
 {
     StandCycle& cycle = window->Cycle();
@@ -114,6 +146,12 @@ TEST_F(StandEndToEnd, SweepWritesARowPerSampleWithRealReadings)
     ASSERT_TRUE(RunUntil([&] { return window->Protocol().Rows().size() >= 8; }, 60000));
     Shot(*window, QStringLiteral("teststand-sweep.png"));
     ASSERT_TRUE(RunUntil([&] { return cycle.Sequencer().CollectMode() == 0; }, 90000)) << window->Protocol().Rows().size();
+
+    // The chart holds a point of every measurement of the sweep.
+    auto* chart = window->findChild<ThrustChart*>(QStringLiteral("ThrustChart"));
+    ASSERT_TRUE(chart);
+    EXPECT_GE(chart->Points(), 16);
+    Shot(*chart, QStringLiteral("teststand-thrust-chart.png"));
 
     const QStringList rows = window->Protocol().Rows();
     ASSERT_EQ(rows.size(), 16); // 30, 40, ..., 100 %: 8 runs of 2 samples

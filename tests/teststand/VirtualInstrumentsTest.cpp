@@ -91,3 +91,22 @@ TEST_F(VirtualMeters, SilentAndGarbledMetersGiveNoReading)
     meters.SetSilent(sim::Instrument::Force, false);
     EXPECT_TRUE(instruments.GetNewForce());
 }
+
+// Meters at rates of their own, one stopped in the middle of a line: the other meter and the
+// torque sensor go on, the stopped one gives no reading until it is cleared.
+TEST_F(VirtualMeters, AMeterStoppedMidLineGivesNoReadingTheOthersGoOn)
+{
+    speed = 100000;
+    meters.SetLineIntervalMs(sim::Instrument::Force, 1000 / 50);
+    meters.SetLineIntervalMs(sim::Instrument::Pressure, 1000 / 10);
+    meters.SetStopMidLine(sim::Instrument::Force, true);
+    instruments.GetNewForce(); // what was under way before the stop
+    EXPECT_FALSE(instruments.GetNewForce());
+    EXPECT_TRUE(instruments.GetPressure());
+    const auto both = instruments.Measure(true, true, true, true);
+    EXPECT_TRUE(both.pressure);
+    EXPECT_FALSE(both.force);
+    EXPECT_TRUE(both.torque);
+    meters.SetStopMidLine(sim::Instrument::Force, false);
+    EXPECT_TRUE(instruments.GetNewForce());
+}

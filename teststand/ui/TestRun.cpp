@@ -22,6 +22,9 @@
 #include "teststand/ui/AmbientDialog.h"
 #include "teststand/ui/LabelPrinterChoice.h"
 #include "teststand/ui/StandPrinter.h"
+#include "teststand/ui/ThrustChart.h"
+#include "common/WholeFile.h"
+#include "teststand/ProtocolCsv.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -115,6 +118,10 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         StyleMessageBox(box, this);
         return box.exec() != QMessageBox::Cancel;
     };
+    askCsvPath = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export measured values"), proposed,
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
     askProtocolPath = [this](const QString& proposed) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Save Test Protocoll"), proposed,
                                             QStringLiteral("Log-files (*.log)"));
@@ -130,6 +137,11 @@ TestRun::TestRun(AppContext& context, TestProtocol& protocol, QWidget* parent)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     });
     connect(cycle_.get(), &StandCycle::Notice, this, &TestRun::ShowNotice);
+    connect(cycle_.get(), &StandCycle::Measured, this, [this] {
+        chart_->SetRatedThrust(cycle_->Sequencer().RatedThrust());
+        measured_ << cycle_->CurrentRow();
+        chart_->Add(measured_.last());
+    });
     connect(cycle_.get(), &StandCycle::SerialNumberMissing, this, [this] {
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("SerialNumberText")))
             edit->setFocus();
@@ -318,6 +330,7 @@ QWidget* TestRun::BuildActions()
         StandSettings::StorePrinters(context_.settings, settings_);
     });
     buttons->addWidget(labelPrinter_);
+    buttons->addWidget(Button(QStringLiteral("ExportCsv_Command"), QStringLiteral("Export CSV"), [this] { ExportCsv(); }));
     buttons->addStretch();
     buttons->addWidget(Button(QStringLiteral("Command1"), QStringLiteral("Exit"), [this] { close(); }));
     return bar;
@@ -658,7 +671,9 @@ QWidget* TestRun::BuildProtocol()
     rows_->setFont(mono);
     rows_->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(QStringLiteral("00000000")));
     rows_->setMinimumHeight(70);
-    row->addWidget(rows_, 1); // a chart of the run goes beside the rows
+    row->addWidget(rows_, 1);
+    chart_ = new ThrustChart(box);
+    row->addWidget(chart_, 1);
     return box;
 }
 
@@ -919,6 +934,29 @@ void TestRun::closeEvent(QCloseEvent* event)
         LeaveWindow(context_, this, steps);
         deleteLater();
     }
+}
+
+// The values measured since the window opened, as CSV (UTF-8).
+void TestRun::ExportCsv()
+{
+    const QString proposed = QDir(TestProtocol::SaveFolder())
+                                 .filePath(TestProtocol::ProposedFileName(QDateTime::currentDateTime()) + QStringLiteral(".csv"));
+    const QString path = askCsvPath ? askCsvPath(proposed) : QString();
+    if (path.isEmpty())
+        return;
+    const StandInputs& in = cycle_->Inputs();
+    // The ambient texts are in the locale's form; the CSV has "." decimals throughout.
+    const auto point = [](const QString& text) {
+        const std::optional<double> value = LocaleNumber(text);
+        return value ? QString::number(*value, 'g', 12) : QString();
+    };
+    const AmbientInUse ambient{point(in.ambientTemp), point(in.ambientPressure), point(in.ambientHumidity),
+                               cycle_->Display().ambientSource};
+    QString error;
+    if (!WriteWholeFile(path, MeasuredCsv(measured_, ambient).toUtf8(), &error))
+        context_.notifier.Message(QStringLiteral("The values could not be written to %1: %2")
+                                      .arg(QDir::toNativeSeparators(path), error),
+                                  QStringLiteral("Test Run"));
 }
 
 // ---- printing -----------------------------------------------------------------------------------

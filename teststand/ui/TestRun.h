@@ -32,6 +32,7 @@ class PrintSystem;
 
 struct AppContext;
 class Led;
+class ThrustChart;
 class NumLed;
 class SerialPort;
 class TestProtocol;
@@ -55,6 +56,8 @@ public:
     // The printers the window prints on (CUPS unless a test gives its own); the label printer
     // list is filled again from it.
     void UsePrintSystem(std::unique_ptr<stand::PrintSystem> system);
+    // Asks where "Export CSV" writes the values measured; an empty path is a cancel.
+    std::function<QString(const QString& proposed)> askCsvPath;
 
     // Window load: instruments on, the cycle loaded and its timers running.
     void Load();
@@ -142,6 +145,9 @@ private:
     QPushButton *command8_ = nullptr, *collect2_ = nullptr, *collectIncr_ = nullptr, *sweep_ = nullptr;
     QList<QPushButton*> engineButtons_; // set points, start and stop: none for another ECU
     QPlainTextEdit* rows_ = nullptr;
+    ThrustChart* chart_ = nullptr;
+    QList<stand::RowValues> measured_; // every measurement since the window opened
+    void ExportCsv();
     QTimer* forceTimer_ = nullptr; // ForceTimer: no work of its own; off while the force port is scanned
     bool loaded_ = false;
     bool unloaded_ = false;
