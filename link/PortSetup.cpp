@@ -10,9 +10,10 @@ PortSetup::PortSetup(CommandChannel& channel, Notifier& notifier, SettingsStore&
     : QObject(parent), channel_(channel), notifier_(notifier), settings_(settings), detector_(channel, notifier)
 {
     connect(&detector_, &AutoDetector::StatusChanged, this, &PortSetup::SetStatus);
+    connect(&detector_, &AutoDetector::PortSkipped, this, &PortSetup::PortSkipped);
 }
 
-void PortSetup::SetProbe(AutoDetector::ProbeFunction probe) { detector_.SetProbe(std::move(probe)); }
+void PortSetup::SetPortFactory(PortFactory factory) { detector_.SetPortFactory(std::move(factory)); }
 
 void PortSetup::SetStatus(const QString& text)
 {
@@ -58,6 +59,7 @@ bool PortSetup::TestComAtSettings(int port, qint32 baud)
 
 std::optional<PortSetup::Found> PortSetup::AutoDetect()
 {
+    detector_.SetHeldBack(heldBackPorts ? heldBackPorts() : QList<int>());
     const DetectResult result = detector_.Run({});
     if (!result.found) {
         if (result.cancelled)

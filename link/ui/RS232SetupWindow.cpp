@@ -151,6 +151,7 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     layout->addLayout(row);
 
     connect(&setup_, &PortSetup::StatusChanged, status_, &QLabel::setText);
+    connect(&setup_, &PortSetup::PortSkipped, ports_, &PortOptions::SetUnavailable);
     connect(ports_, &PortOptions::Chosen, this, [this] { Probe(); });
     connect(baudGroup_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && !quiet_)

@@ -283,6 +283,8 @@ void ShellUi::Wire()
             runtime_.Host().StartConnectionCheck();
     };
     portSetup_->checkConnection = [this] { runtime_.Startup().Check(); };
+    portSetup_->SetPortFactory([this] { return runtime_.NewPort(); });
+    portSetup_->heldBackPorts = [this] { return HeldBackPorts(runtime_.CurrentModes(), runtime_.Instruments()); };
     main.makePortSetup = [this](QWidget* owner) -> QWidget* {
         auto* window = new RS232SetupWindow(*portSetup_, runtime_.Ports(), owner);
         window->onClose = [this](int port, qint32 baud) {
