@@ -3,6 +3,7 @@
 #include "link/CommandChannel.h"
 #include "link/LinkSettings.h"
 #include "link/SerialPort.h"
+#include "link/UsbLatency.h"
 
 namespace corvane {
 
@@ -68,6 +69,8 @@ std::optional<PortSetup::Found> PortSetup::AutoDetect()
     }
     return Found{result.portNumber, result.baud};
 }
+
+QString PortSetup::Latency() const { return LatencyText(channel_.Port().Latency()); }
 
 void PortSetup::Cancel() { detector_.Cancel(); }
 bool PortSetup::Searching() const { return detector_.Running(); }

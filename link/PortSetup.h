@@ -64,6 +64,8 @@ public:
     void Dismiss();
 
     QString Status() const { return status_; }
+    // The latency of the USB adapter the ECU port was last opened on; empty for other ports.
+    QString Latency() const;
     // From Open until Apply or Dismiss.
     bool IsOpen() const { return open_; }
 

@@ -139,6 +139,12 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     status_->setMinimumWidth(420);
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
+    latency_ = new QLabel(this);
+    latency_->setObjectName(QStringLiteral("PortLatency"));
+    latency_->setStyleSheet(QStringLiteral("color: #5a6672;"));
+    latency_->setWordWrap(true);
+    latency_->setVisible(false);
+    layout->addWidget(latency_);
 
     auto* row = new QHBoxLayout;
     autoDetect_ = new QPushButton(QStringLiteral("AutoDetect"), this);
@@ -217,6 +223,8 @@ void RS232SetupWindow::Probe()
         return;
     SetBusy(true);
     setup_.TestComAtSettings(port, SelectedBaud());
+    latency_->setText(setup_.Latency());
+    latency_->setVisible(!latency_->text().isEmpty());
     SetBusy(false);
 }
 

@@ -76,6 +76,7 @@ private:
     QGroupBox* portFrame_;
     QButtonGroup* baudGroup_;
     QLabel* status_;
+    QLabel* latency_;
     QPushButton* autoDetect_;
     QPushButton* close_;
     int busy_ = 0;
