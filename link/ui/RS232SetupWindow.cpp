@@ -170,6 +170,8 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
 
 int RS232SetupWindow::SelectedPort() const { return ports_->Selected(); }
 
+void RS232SetupWindow::RefreshDevices() { ports_->RefreshDevices(); }
+
 qint32 RS232SetupWindow::SelectedBaud() const
 {
     const int index = baudGroup_->checkedId();
