@@ -5,14 +5,25 @@
 // the result and the status texts must be the same, the time is measured. Figures are
 // measured, not asserted; the texts are compared.
 #include "common/Notifier.h"
+#include "common/AppSettings.h"
+#include "common/Modes.h"
+#include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
+#include "menus/MenuTable.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
+#include "shell/AdapterWatch.h"
 #include "sim/VirtualEcu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
@@ -105,6 +116,45 @@ bool Report(const char* title, const Outcome& built, const Outcome& oneByOne, do
     return same;
 }
 
+// The virtual ECU appears in the device list as a newly plugged adapter (at the stored baud
+// rate); the seconds until it was found and stored, and until the connection check connected.
+std::pair<double, double> NewAdapter(sim::VirtualEcu& ecu)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("corvane.ini")));
+    PortMap map(&settings);
+    map.SetOverride(1, QStringLiteral("/dev/corvane-bench-missing"));
+    QtSerialPort serial(map);
+    RecordingNotifier notifier;
+    CommandChannel channel(serial, notifier);
+    channel.ComPort = 1;
+    channel.Baudrate = 19200;
+    EcuIdentity identity;
+    MenuTable menus;
+    Modes modes;
+    AppContext context{settings, notifier, map, channel, identity, menus, modes};
+    QList<SerialDevice> devices;
+    AdapterWatch watch(context, [&map] { return std::make_unique<QtSerialPort>(map); }, [&devices] { return devices; });
+    QElapsedTimer clock;
+    double found = -1;
+    double connected = -1;
+    QEventLoop loop;
+    watch.mayProbe = [&] { return !identity.EcuConnected; };
+    watch.checkConnection = [&] {
+        found = clock.nsecsElapsed() / 1e9;
+        RunConnectionCheck(context);
+        connected = identity.EcuConnected ? clock.nsecsElapsed() / 1e9 : -1;
+        loop.quit();
+    };
+    watch.Start();
+    devices = {SerialDevice{ecu.DevicePath(), QString()}};
+    clock.start();
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    channel.ClosePort();
+    return {found, connected};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,5 +191,12 @@ int main(int argc, char** argv)
     ok = Report("Virtual ECU on COM3 at 19200 baud, COM3 at 19200 stored:", stored, Search(withEcu, 3, 19200, false), 1.5)
         && ok;
     const auto expected = std::make_optional(std::make_pair(3, qint32(19200)));
-    return ok && found.found == expected && stored.found == expected ? 0 : 1;
+
+    const auto [foundAfter, connectedAfter] = NewAdapter(ecu);
+    std::printf("Virtual ECU plugged in as a new adapter at the stored 19200 baud (the list looked at every %d ms):\n",
+                Timings().deviceWatchMs);
+    std::printf("  found and stored %.2f s after it appeared; connected by the connection check %.2f s after it "
+                "appeared (goal: within 2 s)\n",
+                foundAfter, connectedAfter);
+    return ok && found.found == expected && stored.found == expected && connectedAfter > 0 ? 0 : 1;
 }

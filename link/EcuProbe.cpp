@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/Notifier.h"
 #include "link/CommandChannel.h"
+#include "link/SerialPort.h"
 
 #include <QEventLoop>
 
@@ -302,7 +303,10 @@ DetectResult AutoDetector::RunSideBySide(const QList<SearchStep>& order, bool st
             QList<qint32> bauds;
             for (int step : steps)
                 bauds.append(order.at(step).baud);
-            auto prober = std::make_unique<PortProber>(factory_(), port, bauds, channel_.Timing());
+            std::unique_ptr<SerialPort> line = factory_();
+            // A device lost in the middle of a probe is reported as the channel's own would be.
+            connect(line.get(), &SerialPort::DeviceLost, &channel_, &CommandChannel::DeviceLost);
+            auto prober = std::make_unique<PortProber>(std::move(line), port, bauds, channel_.Timing());
             PortProber* raw = prober.get();
             connect(raw, &PortProber::ProbeStarted, &loop, [&texts, steps](int, int index) {
                 texts.Set(steps.at(index), OrderedTexts::Started);
@@ -331,6 +335,12 @@ DetectResult AutoDetector::RunSideBySide(const QList<SearchStep>& order, bool st
             probers_.append(raw);
             ++running;
         }
+        // A stop signal or a closing window aborts the channel's exchange: the probes end at once.
+        connect(&channel_, &CommandChannel::AbortRequested, &loop, [&] {
+            cancelled_ = true;
+            for (const auto& prober : probers)
+                prober->Abort();
+        });
         for (const auto& prober : probers)
             prober->Start(run == 1 && prober->PortNumber() == pausedPort ? channel_.Timing().searchPauseMs : 0);
         if (running > 0)
