@@ -140,10 +140,15 @@ std::pair<double, double> NewAdapter(sim::VirtualEcu& ecu)
     double connected = -1;
     QEventLoop loop;
     watch.mayProbe = [&] { return !identity.EcuConnected; };
+    // Connected: the check's probe answered ("ECU connected on COM..."); the identity and menu
+    // reads of a new ECU follow.
+    QObject::connect(&identity, &EcuIdentity::EcuFoundTextChanged, [&](const QString& text) {
+        if (connected < 0 && text.startsWith(QLatin1String("ECU connected")))
+            connected = clock.nsecsElapsed() / 1e9;
+    });
     watch.checkConnection = [&] {
         found = clock.nsecsElapsed() / 1e9;
         RunConnectionCheck(context);
-        connected = identity.EcuConnected ? clock.nsecsElapsed() / 1e9 : -1;
         loop.quit();
     };
     watch.Start();
@@ -195,8 +200,8 @@ int main(int argc, char** argv)
     const auto [foundAfter, connectedAfter] = NewAdapter(ecu);
     std::printf("Virtual ECU plugged in as a new adapter at the stored 19200 baud (the list looked at every %d ms):\n",
                 Timings().deviceWatchMs);
-    std::printf("  found and stored %.2f s after it appeared; connected by the connection check %.2f s after it "
-                "appeared (goal: within 2 s)\n",
+    std::printf("  found and stored %.2f s after it appeared; connected by the connection check (its own probe) %.2f s "
+                "after it appeared (goal: within 2 s)\n",
                 foundAfter, connectedAfter);
     return ok && found.found == expected && stored.found == expected && connectedAfter > 0 ? 0 : 1;
 }
