@@ -1,23 +1,29 @@
-// Port search benchmark: the port setup's AutoDetect over 10 ports and 7 baud rates with the
-// production timings, on ten silent pseudo-terminals (ports that open but where no ECU answers),
-// against a side-by-side prototype: one thread per port, each trying its baud rates in the
-// search's order with the same probe and pause, the result taken as the search takes it (the
-// lowest port with an answer, its lowest answering baud rate) and the status texts the search
-// would have shown rebuilt from the per-port outcomes. A second round puts the virtual ECU on
-// COM3 at 19200 baud. Figures are measured, not asserted; the texts are compared. (Side by side,
-// every port is probed, also those above the one that answers, which the search as built never
-// touches.)
-#include "common/NumberText.h"
+// Port search benchmark with the production timings, on pseudo-terminals: ten silent ports
+// (ports that open but where no ECU answers) and the virtual ECU on COM3 at 19200 baud. The
+// search as built (the stored port and baud rate first, then the ports side by side, each with
+// a port object of its own) against the same order one probe after another, the Part's way:
+// the result and the status texts must be the same, the time is measured. Figures are
+// measured, not asserted; the texts are compared.
 #include "common/Notifier.h"
+#include "common/AppSettings.h"
+#include "common/Modes.h"
+#include "common/SettingsStore.h"
 #include "link/CommandChannel.h"
+#include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
 #include "link/PortMap.h"
 #include "link/QtSerialPort.h"
+#include "menus/MenuTable.h"
+#include "session/AppContext.h"
+#include "session/ConnectionCheck.h"
+#include "shell/AdapterWatch.h"
 #include "sim/VirtualEcu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
@@ -61,7 +67,9 @@ struct Outcome {
     double seconds = 0;
 };
 
-Outcome Sequential(const Devices& devices)
+// One search from the stored port and baud rate: side by side (the program's search) or one
+// probe after another.
+Outcome Search(const Devices& devices, int storedPort, qint32 storedBaud, bool sideBySide)
 {
     PortMap map;
     for (int port = 1; port <= kPortCount; ++port)
@@ -69,7 +77,11 @@ Outcome Sequential(const Devices& devices)
     QtSerialPort serial(map);
     RecordingNotifier notifier;
     CommandChannel channel(serial, notifier);
+    channel.ComPort = storedPort;
+    channel.Baudrate = storedBaud;
     AutoDetector detector(channel, notifier);
+    if (sideBySide)
+        detector.SetPortFactory([&map] { return std::make_unique<QtSerialPort>(map); });
     Outcome outcome;
     QElapsedTimer clock;
     clock.start();
@@ -82,68 +94,6 @@ Outcome Sequential(const Devices& devices)
     return outcome;
 }
 
-// One port's share of the side-by-side search: its baud rates in order until one answers.
-struct PortRun {
-    int answeringIndex = 0; // baud table index that answered; 0: none
-    int probes = 0;
-};
-
-PortRun SearchOnePort(const QString& device, int port)
-{
-    PortMap map;
-    map.SetOverride(port, device);
-    QtSerialPort serial(map);
-    RecordingNotifier notifier;
-    CommandChannel channel(serial, notifier);
-    PortRun run;
-    for (int index = 1; index < int(kBaudTable.size()); ++index) {
-        ++run.probes;
-        if (ProbeEcu(channel, port, kBaudTable[index])) {
-            run.answeringIndex = index;
-            break;
-        }
-        channel.WaitMs(channel.Timing().searchPauseMs);
-    }
-    channel.ClosePort();
-    return run;
-}
-
-Outcome SideBySide(const Devices& devices)
-{
-    std::array<PortRun, kPortCount + 1> runs{};
-    std::vector<std::unique_ptr<QThread>> threads;
-    QElapsedTimer clock;
-    clock.start();
-    for (int port = 1; port <= kPortCount; ++port) {
-        threads.emplace_back(QThread::create([&runs, &devices, port] { runs[port] = SearchOnePort(devices[port], port); }));
-        threads.back()->start();
-    }
-    // The result is known as soon as every port below the lowest answering one has failed; this
-    // prototype simply waits for all, which takes no longer than the slowest port.
-    for (auto& thread : threads)
-        thread->wait();
-    Outcome outcome;
-    outcome.seconds = clock.nsecsElapsed() / 1e9;
-    // The texts of the search in its order, from the per-port outcomes.
-    for (int port = 1; port <= kPortCount && !outcome.found; ++port) {
-        outcome.probes += runs[port].probes;
-        for (int index = 1; index < int(kBaudTable.size()); ++index) {
-            const qint32 baud = kBaudTable[index];
-            outcome.texts << TryingText(port, baud);
-            if (runs[port].answeringIndex == index) {
-                outcome.texts << QStringLiteral("Success !: Corvane found on COM") + NumText(port)
-                        + QStringLiteral(", Baudrate= ") + NumText(baud);
-                outcome.found = std::make_pair(port, baud);
-                break;
-            }
-            outcome.texts << QStringLiteral("Com") + NumText(port) + QStringLiteral(", Baudrate >< ") + NumText(baud);
-        }
-    }
-    if (!outcome.found)
-        outcome.texts << QStringLiteral("Corvane ECU not found !");
-    return outcome;
-}
-
 QString Describe(const Outcome& outcome)
 {
     if (!outcome.found)
@@ -151,17 +101,63 @@ QString Describe(const Outcome& outcome)
     return QStringLiteral("COM%1 at %2 baud").arg(outcome.found->first).arg(outcome.found->second);
 }
 
-void Report(const char* title, const Outcome& sequential, const Outcome& parallel, double expected)
+// Prints one case; true when the search as built gave the texts and result of the order.
+bool Report(const char* title, const Outcome& built, const Outcome& oneByOne, double goal)
 {
     std::printf("%s\n", title);
-    std::printf("  search as built:   %.2f s, %d probes, %s (expected by its waits: about %.1f s)\n", sequential.seconds,
-                sequential.probes, qPrintable(Describe(sequential)), expected);
-    std::printf("  ports side by side: %.2f s, result %s: ratio %.2f of the search's time\n", parallel.seconds,
-                qPrintable(Describe(parallel)), parallel.seconds / sequential.seconds);
-    const bool same = sequential.found == parallel.found && sequential.texts == parallel.texts;
+    std::printf("  search as built: %.2f s, %d probes, %s (goal: at most %.1f s)\n", built.seconds, built.probes,
+                qPrintable(Describe(built)), goal);
+    std::printf("  one by one in the same order: %.2f s, %d probes, %s: the search as built takes %.2f of its time\n",
+                oneByOne.seconds, oneByOne.probes, qPrintable(Describe(oneByOne)), built.seconds / oneByOne.seconds);
+    const bool same = built.found == oneByOne.found && built.texts == oneByOne.texts;
     std::printf("  result and %lld status texts identical: %s (last text \"%s\")\n",
-                static_cast<long long>(sequential.texts.size()), same ? "yes" : "NO",
-                qPrintable(sequential.texts.value(sequential.texts.size() - 1)));
+                static_cast<long long>(built.texts.size()), same ? "yes" : "no",
+                qPrintable(built.texts.value(built.texts.size() - 1)));
+    return same;
+}
+
+// The virtual ECU appears in the device list as a newly plugged adapter (at the stored baud
+// rate); the seconds until it was found and stored, and until the connection check connected.
+std::pair<double, double> NewAdapter(sim::VirtualEcu& ecu)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("corvane.ini")));
+    PortMap map(&settings);
+    map.SetOverride(1, QStringLiteral("/dev/corvane-bench-missing"));
+    QtSerialPort serial(map);
+    RecordingNotifier notifier;
+    CommandChannel channel(serial, notifier);
+    channel.ComPort = 1;
+    channel.Baudrate = 19200;
+    EcuIdentity identity;
+    MenuTable menus;
+    Modes modes;
+    AppContext context{settings, notifier, map, channel, identity, menus, modes};
+    QList<SerialDevice> devices;
+    AdapterWatch watch(context, [&map] { return std::make_unique<QtSerialPort>(map); }, [&devices] { return devices; });
+    QElapsedTimer clock;
+    double found = -1;
+    double connected = -1;
+    QEventLoop loop;
+    watch.mayProbe = [&] { return !identity.EcuConnected; };
+    // Connected: the check's probe answered ("ECU connected on COM..."); the identity and menu
+    // reads of a new ECU follow.
+    QObject::connect(&identity, &EcuIdentity::EcuFoundTextChanged, [&](const QString& text) {
+        if (connected < 0 && text.startsWith(QLatin1String("ECU connected")))
+            connected = clock.nsecsElapsed() / 1e9;
+    });
+    watch.checkConnection = [&] {
+        found = clock.nsecsElapsed() / 1e9;
+        RunConnectionCheck(context);
+        loop.quit();
+    };
+    watch.Start();
+    devices = {SerialDevice{ecu.DevicePath(), QString()}};
+    clock.start();
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    channel.ClosePort();
+    return {found, connected};
 }
 
 } // namespace
@@ -169,10 +165,6 @@ void Report(const char* title, const Outcome& sequential, const Outcome& paralle
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Each probe opens the port at its baud rate (the open discards input after 80 ms), waits
-    // 500 ms, 80 ms before each of its two further input flushes and 200 ms twice for the
-    // answers; each failed probe is followed by the 150 ms pause.
-    const double perProbe = 0.08 + 0.5 + 0.08 + 0.2 + 0.08 + 0.2 + 0.15;
     std::vector<std::unique_ptr<SilentLine>> lines;
     Devices silent;
     for (int port = 1; port <= kPortCount; ++port) {
@@ -183,10 +175,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("Port search, production timings, 10 ports x 7 baud rates\n");
-    const Outcome sequential = Sequential(silent);
-    const Outcome parallel = SideBySide(silent);
-    Report("No ECU (ten silent ports):", sequential, parallel, 70 * perProbe);
+    std::printf("Port search, production timings, 10 ports x 7 baud rates, COM1 at 9600 baud stored unless said\n");
+    bool ok = Report("No ECU (ten silent ports):", Search(silent, 1, 9600, true), Search(silent, 1, 9600, false), 10);
 
     sim::VirtualEcu ecu;
     QString error;
@@ -198,11 +188,20 @@ int main(int argc, char** argv)
     ecu.SetStrictBaud(true);
     Devices withEcu = silent;
     withEcu[3] = ecu.DevicePath();
-    const Outcome sequentialFound = Sequential(withEcu);
-    const Outcome parallelFound = SideBySide(withEcu);
-    Report("Virtual ECU on COM3 at 19200 baud (answers only at that speed):", sequentialFound, parallelFound,
-           17 * perProbe + (perProbe - 0.15));
-    const bool ok = sequential.texts == parallel.texts && sequentialFound.texts == parallelFound.texts
-        && sequentialFound.found == std::make_optional(std::make_pair(3, qint32(19200)));
-    return ok ? 0 : 1;
+    const Outcome found = Search(withEcu, 1, 9600, true);
+    ok = Report("Virtual ECU on COM3 at 19200 baud (answers only at that speed), COM1 at 9600 stored:", found,
+                Search(withEcu, 1, 9600, false), 9.5)
+        && ok;
+    const Outcome stored = Search(withEcu, 3, 19200, true);
+    ok = Report("Virtual ECU on COM3 at 19200 baud, COM3 at 19200 stored:", stored, Search(withEcu, 3, 19200, false), 1.5)
+        && ok;
+    const auto expected = std::make_optional(std::make_pair(3, qint32(19200)));
+
+    const auto [foundAfter, connectedAfter] = NewAdapter(ecu);
+    std::printf("Virtual ECU plugged in as a new adapter at the stored 19200 baud (the list looked at every %d ms):\n",
+                Timings().deviceWatchMs);
+    std::printf("  found and stored %.2f s after it appeared; connected by the connection check (its own probe) %.2f s "
+                "after it appeared (goal: within 2 s)\n",
+                foundAfter, connectedAfter);
+    return ok && found.found == expected && stored.found == expected && connectedAfter > 0 ? 0 : 1;
 }

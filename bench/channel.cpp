@@ -25,6 +25,24 @@ double ThreadCpuSeconds()
 
 } // namespace
 
+// `count` exchanges of "1,RAC,1": the seconds they took and the bytes on the line; seconds < 0
+// when one failed.
+std::pair<double, qint64> Exchanges(CommandChannel& channel, int count)
+{
+    qint64 bytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) {
+        const qint64 before = channel.BytesSent() + channel.BytesReceived();
+        if (!channel.SendCommand(QStringLiteral("1,RAC,1")).Good()) {
+            std::fprintf(stderr, "exchange %d failed\n", i);
+            return {-1, bytes};
+        }
+        bytes += channel.BytesSent() + channel.BytesReceived() - before;
+    }
+    return {clock.nsecsElapsed() / 1e9, bytes};
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -46,22 +64,28 @@ int main(int argc, char** argv)
         channel.Baudrate = baud;
         channel.OpenPort(1, baud);
         const int exchanges = baud == 9600 ? 40 : 200;
-        qint64 bytes = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < exchanges; ++i) {
-            const qint64 before = channel.BytesSent() + channel.BytesReceived();
-            if (!channel.SendCommand(QStringLiteral("1,RAC,1")).Good()) {
-                std::fprintf(stderr, "exchange %d failed\n", i);
-                return 1;
-            }
-            bytes += channel.BytesSent() + channel.BytesReceived() - before;
-        }
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        const auto [seconds, bytes] = Exchanges(channel, exchanges);
+        if (seconds < 0)
+            return 1;
         const double wire = bytes * 10.0 / baud;
         std::printf("  %6d baud: %d exchanges, %lld bytes, %.3f s against %.3f s on the wire: ratio %.3f (target <= 1.10 at 9600)\n",
                     baud, exchanges, static_cast<long long>(bytes), seconds, wire, seconds / wire);
     }
+
+    // A USB adapter holds what it receives for its latency timer before passing it on.
+    ecu.SetPacingBaud(9600);
+    channel.Baudrate = 9600;
+    channel.OpenPort(1, 9600);
+    for (const int latency : {16, 1}) {
+        ecu.SetAdapterLatencyMs(latency);
+        const auto [seconds, bytes] = Exchanges(channel, 40);
+        if (seconds < 0)
+            return 1;
+        const double wire = bytes * 10.0 / 9600;
+        std::printf("    9600 baud through a USB adapter with a %2d ms latency timer: %.3f s against %.3f s on the wire: ratio %.3f\n",
+                    latency, seconds, wire, seconds / wire);
+    }
+    ecu.SetAdapterLatencyMs(0);
 
     ecu.SetSilent(true);
     const double cpuBefore = ThreadCpuSeconds();

@@ -7,6 +7,7 @@
 #include "link/CommandChannel.h"
 #include "link/EcuIdentity.h"
 #include "link/EcuProbe.h"
+#include "link/QtSerialPort.h"
 #include "link/SerialPort.h"
 #include "session/AppContext.h"
 
@@ -40,7 +41,12 @@ int Detect(AppContext& context, const QStringList& args)
         return kUsage;
     }
     AutoDetector detector(context.channel, context.notifier);
+    detector.SetPortFactory([&context] { return std::make_unique<QtSerialPort>(context.portMap); });
+    if (context.instrumentPorts)
+        detector.SetHeldBack(HeldBackPorts(context.modes, *context.instrumentPorts));
     const DetectResult result = detector.Run([](const QString& text) { Err(text); });
+    for (auto it = result.skipped.cbegin(); it != result.skipped.cend(); ++it)
+        Err(QStringLiteral("Skipped ") + it.value().Summary());
     if (!result.found)
         return kNoGoodAnswer;
     context.channel.ComPort = result.portNumber;

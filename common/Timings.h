@@ -17,6 +17,7 @@ struct Timings {
     int probeSettleMs = 500; // after opening the port
     int probeAnswerMs = 200; // for the answer to the empty commands
     int searchPauseMs = 150; // between two probes of the search
+    int deviceWatchMs = 400; // how often the list of serial devices is looked at
     // Main window.
     int connectionCheckMs = 2000; // Timer1
     // Live window.
@@ -62,6 +63,7 @@ struct Timings {
         t.probeSettleMs = 30;
         t.probeAnswerMs = 40;
         t.searchPauseMs = 10;
+        t.deviceWatchMs = 50;
         t.connectionCheckMs = 300;
         t.liveFastTickMs = 60;
         t.liveSlowTickMs = 300;

@@ -112,6 +112,8 @@ bool CommandChannel::OpenPort(int portNumber, qint32 baud)
     }
     if (!port_.Open(portNumber, baud))
         return false;
+    // A USB adapter would hold every answer for its latency timer; a refusal changes nothing.
+    port_.RequestLowLatency();
     FlushInput();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "link/CommandChannel.h"
 #include "link/LinkSettings.h"
 #include "link/SerialPort.h"
+#include "link/UsbLatency.h"
 
 namespace corvane {
 
@@ -10,9 +11,10 @@ PortSetup::PortSetup(CommandChannel& channel, Notifier& notifier, SettingsStore&
     : QObject(parent), channel_(channel), notifier_(notifier), settings_(settings), detector_(channel, notifier)
 {
     connect(&detector_, &AutoDetector::StatusChanged, this, &PortSetup::SetStatus);
+    connect(&detector_, &AutoDetector::PortSkipped, this, &PortSetup::PortSkipped);
 }
 
-void PortSetup::SetProbe(AutoDetector::ProbeFunction probe) { detector_.SetProbe(std::move(probe)); }
+void PortSetup::SetPortFactory(PortFactory factory) { detector_.SetPortFactory(std::move(factory)); }
 
 void PortSetup::SetStatus(const QString& text)
 {
@@ -58,6 +60,7 @@ bool PortSetup::TestComAtSettings(int port, qint32 baud)
 
 std::optional<PortSetup::Found> PortSetup::AutoDetect()
 {
+    detector_.SetHeldBack(heldBackPorts ? heldBackPorts() : QList<int>());
     const DetectResult result = detector_.Run({});
     if (!result.found) {
         if (result.cancelled)
@@ -66,6 +69,8 @@ std::optional<PortSetup::Found> PortSetup::AutoDetect()
     }
     return Found{result.portNumber, result.baud};
 }
+
+QString PortSetup::Latency() const { return LatencyText(channel_.Port().Latency()); }
 
 void PortSetup::Cancel() { detector_.Cancel(); }
 bool PortSetup::Searching() const { return detector_.Running(); }

@@ -30,8 +30,10 @@ public:
     std::function<void()> resumeConnectionCheck;
     std::function<void()> checkConnection;
 
-    // Replaces the search's probe (tests count probes with it).
-    void SetProbe(AutoDetector::ProbeFunction probe);
+    // The search probes ports side by side with port objects made here.
+    void SetPortFactory(PortFactory factory);
+    // The ports the search holds back, asked at each search (the instruments' in test mode).
+    std::function<QList<int>()> heldBackPorts;
 
     // Opening: the connection check pauses; returns the current port and baud rate.
     void Open();
@@ -48,8 +50,9 @@ public:
         int port;
         qint32 baud;
     };
-    // Ports 1..10, each with the baud rates from 2400 up; the first answer ends the search.
-    // Empty when nothing answered or the search was cancelled.
+    // The stored port and baud rate first, then ports 1..10, each with the baud rates from 2400
+    // up; the first answer in that order ends the search. Empty when nothing answered or the
+    // search was cancelled.
     std::optional<Found> AutoDetect();
     void Cancel();
     bool Searching() const;
@@ -61,11 +64,15 @@ public:
     void Dismiss();
 
     QString Status() const { return status_; }
+    // The latency of the USB adapter the ECU port was last opened on; empty for other ports.
+    QString Latency() const;
     // From Open until Apply or Dismiss.
     bool IsOpen() const { return open_; }
 
 Q_SIGNALS:
     void StatusChanged(const QString& text);
+    // The search gave up a port that another program holds.
+    void PortSkipped(int port, const corvane::PortDiagnosis& why);
 
 private:
     void SetStatus(const QString& text);

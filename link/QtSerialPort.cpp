@@ -2,6 +2,7 @@
 
 #include "link/PortDiagnosis.h"
 #include "link/PortMap.h"
+#include "link/UsbLatency.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -60,6 +61,14 @@ bool QtSerialPort::Open(int portNumber, qint32 baud)
         return false;
     }
     return true;
+}
+
+PortLatency QtSerialPort::RequestLowLatency()
+{
+    latency_ = PortLatency();
+    if (port_->isOpen())
+        latency_ = AskLowLatency(QFileInfo(device_).canonicalFilePath(), int(port_->handle()));
+    return latency_;
 }
 
 bool QtSerialPort::IsOpen() const { return port_->isOpen(); }

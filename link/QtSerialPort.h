@@ -25,6 +25,8 @@ public:
     PortError LastError() const override { return lastError_; }
     QString LastErrorText() const override { return lastErrorText_; }
     QString DeviceName() const override { return device_; }
+    PortLatency RequestLowLatency() override;
+    PortLatency Latency() const override { return latency_; }
 
 private:
     void OnError(int error);
@@ -36,6 +38,7 @@ private:
     QString device_;
     PortError lastError_ = PortError::None;
     QString lastErrorText_;
+    PortLatency latency_;
 };
 
 } // namespace corvane

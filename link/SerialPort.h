@@ -11,6 +11,16 @@ namespace corvane {
 
 enum class PortError { None, NotFound, PermissionDenied, Busy, Other };
 
+// What a USB serial adapter does with received bytes: it holds them up to its latency timer
+// (16 ms by default on FTDI chips) before passing them on. On opening one, the port asks the
+// driver for low latency and sets the timer to 1 ms where it may.
+struct PortLatency {
+    bool usb = false;         // a USB serial adapter (the request is made on these only)
+    bool lowLatency = false;  // the driver took the low-latency flag
+    int timerMs = -1;         // the adapter's latency timer now; -1: it has none or does not say
+    QString refused;          // what the system refused, in words; empty when nothing was
+};
+
 class SerialPort : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +44,12 @@ public:
     virtual PortError LastError() const = 0;
     virtual QString LastErrorText() const = 0;
     virtual QString DeviceName() const = 0;
+
+    // Asks a USB adapter behind the open port for low latency; refusal changes nothing else.
+    // Ports that are no USB adapters (on-board, pseudo-terminals) report usb false.
+    virtual PortLatency RequestLowLatency() { return {}; }
+    // What the last request gave.
+    virtual PortLatency Latency() const { return {}; }
 
 Q_SIGNALS:
     // New characters are buffered.

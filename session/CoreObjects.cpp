@@ -24,9 +24,10 @@ CoreObjects::CoreObjects(Notifier& notifier, const QString& settingsFile, const 
     : QObject(parent),
       timings_(timings),
       notifier_(notifier),
+      makePort_(makePort),
       settings_(std::make_unique<SettingsStore>(settingsFile)),
       portMap_(std::make_unique<PortMap>(settings_.get())),
-      port_(makePort ? makePort(*portMap_) : std::make_unique<QtSerialPort>(*portMap_)),
+      port_(NewPort()),
       channel_(std::make_unique<CommandChannel>(*port_, notifier_, timings_)),
       identity_(std::make_unique<EcuIdentity>()),
       menus_(std::make_unique<MenuTable>()),
@@ -53,6 +54,13 @@ CoreObjects::~CoreObjects()
 {
     timer1_.stop();
     channel_->ClosePort();
+}
+
+std::unique_ptr<SerialPort> CoreObjects::NewPort() const
+{
+    if (makePort_)
+        return makePort_(*portMap_);
+    return std::make_unique<QtSerialPort>(*portMap_);
 }
 
 void CoreObjects::LoadSettings()

@@ -52,6 +52,9 @@ public:
     SettingsStore& Settings() { return *settings_; }
     PortMap& Ports() { return *portMap_; }
     SerialPort& EcuCOM() { return *port_; }
+    // Another port object of the ECU port's kind over the same port map (the search's probes
+    // and the device watch use their own).
+    std::unique_ptr<SerialPort> NewPort() const;
     CommandChannel& Channel() { return *channel_; }
     EcuIdentity& Identity() { return *identity_; }
     MenuTable& Menus() { return *menus_; }
@@ -67,6 +70,7 @@ public:
 private:
     Timings timings_;
     Notifier& notifier_;
+    PortFactory makePort_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<PortMap> portMap_;
     std::unique_ptr<SerialPort> port_;

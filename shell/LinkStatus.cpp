@@ -40,6 +40,13 @@ void LinkStatus::ReportCheck(bool connected)
 
 void LinkStatus::Refresh() { Q_EMIT Changed(); }
 
+void LinkStatus::Announce(const QString& text)
+{
+    notice_ = text;
+    noticeTime_ = QTime::currentTime();
+    Q_EMIT Changed();
+}
+
 void LinkStatus::ReportSilence(int seconds)
 {
     if (seconds == silentSeconds_)
@@ -82,6 +89,8 @@ QString LinkStatus::ErrorText() const
         reason[0] = reason[0].toUpper();
         return reason;
     }
+    if (!notice_.isEmpty() && (lastError_.isEmpty() || noticeTime_ >= lastErrorTime_))
+        return noticeTime_.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + notice_;
     if (lastError_.isEmpty())
         return QStringLiteral("No errors");
     return QStringLiteral("Last error ") + lastErrorTime_.toString(QStringLiteral("HH:mm:ss"))

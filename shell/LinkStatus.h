@@ -26,6 +26,9 @@ public:
     void ReportCheck(bool connected);
     // Port or baud rate changed without a check (port setup).
     void Refresh();
+    // Something the program did on the link by itself ("ECU found on the new adapter ..."):
+    // shown in place of the error text until an error comes after it.
+    void Announce(const QString& text);
     // A working window that polls the ECU got no good reply for `seconds` (0: it answers, or
     // no such window is open).
     void ReportSilence(int seconds);
@@ -58,6 +61,8 @@ private:
     State state_ = State::NotChecked;
     QString lastError_;
     QTime lastErrorTime_;
+    QString notice_;
+    QTime noticeTime_;
     PortDiagnosis portProblem_;
     int silentSeconds_ = 0;
 };

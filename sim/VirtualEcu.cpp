@@ -56,6 +56,7 @@ struct DeviceState {
     bool running = false;
     bool silent = false;
     int replyDelayMs = 0;
+    int adapterLatencyMs = 0;
     int corruptEchoes = 0;
     QString forcedStatus;
     int forcedCount = 0;
@@ -78,7 +79,7 @@ struct DeviceState {
             received.remove(0, received.size() - kMaxReceivedLines);
         if (silent)
             return {};
-        const qint64 delayNs = replyDelayMs * kMsNs;
+        const qint64 delayNs = (replyDelayMs + adapterLatencyMs) * kMsNs;
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() >= 2 && fields[0].trimmed() == QString::number(responder.Identity().address)) {
             const auto failed = failedCommands.constFind(fields[1].trimmed());
@@ -442,6 +443,7 @@ void VirtualEcu::SetStrictBaud(bool strict) { OnDevice([&](VirtualEcuPrivate& d)
 // Reply faults.
 void VirtualEcu::SetSilent(bool silent) { Locked([&](DeviceState& s) { s.silent = silent; }); }
 void VirtualEcu::SetReplyDelayMs(int ms) { Locked([&](DeviceState& s) { s.replyDelayMs = std::max(0, ms); }); }
+void VirtualEcu::SetAdapterLatencyMs(int ms) { Locked([&](DeviceState& s) { s.adapterLatencyMs = std::max(0, ms); }); }
 void VirtualEcu::CorruptNextEchoes(int count) { Locked([&](DeviceState& s) { s.corruptEchoes = std::max(0, count); }); }
 void VirtualEcu::SetBroadcastAnswers(int count) { Locked([&](DeviceState& s) { s.broadcastAnswers = std::max(0, count); }); }
 void VirtualEcu::ReplaceNextReply(const QByteArray& bytes) { Locked([&](DeviceState& s) { s.replacements.push_back(bytes); }); }

@@ -72,6 +72,10 @@ public:
     // answer to a bare carriage return, nor the answers to a broadcast); a log block is one reply.
     void SetSilent(bool silent);            // receives and records, answers nothing
     void SetReplyDelayMs(int ms);           // delay before each echo and reply
+    // A USB adapter between device and program that holds received bytes for its latency timer
+    // (16 ms by default on FTDI chips, 1 ms with low latency): everything the device sends back
+    // (echoes, replies, probe answers) arrives that much later. 0: none.
+    void SetAdapterLatencyMs(int ms);
     void CorruptNextEchoes(int count);      // the next `count` echoes come back altered
     void SendGarbage(const QByteArray& bytes);  // writes these bytes to the line now
     void ForceStatus(const QString& status, int count = 1); // next `count` replies are "A,HS,<status>"

@@ -139,6 +139,12 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     status_->setMinimumWidth(420);
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
+    latency_ = new QLabel(this);
+    latency_->setObjectName(QStringLiteral("PortLatency"));
+    latency_->setStyleSheet(QStringLiteral("color: #5a6672;"));
+    latency_->setWordWrap(true);
+    latency_->setVisible(false);
+    layout->addWidget(latency_);
 
     auto* row = new QHBoxLayout;
     autoDetect_ = new QPushButton(QStringLiteral("AutoDetect"), this);
@@ -151,6 +157,7 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
     layout->addLayout(row);
 
     connect(&setup_, &PortSetup::StatusChanged, status_, &QLabel::setText);
+    connect(&setup_, &PortSetup::PortSkipped, ports_, &PortOptions::SetUnavailable);
     connect(ports_, &PortOptions::Chosen, this, [this] { Probe(); });
     connect(baudGroup_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && !quiet_)
@@ -162,6 +169,8 @@ RS232SetupWindow::RS232SetupWindow(PortSetup& setup, const PortMap& portMap, QWi
 }
 
 int RS232SetupWindow::SelectedPort() const { return ports_->Selected(); }
+
+void RS232SetupWindow::RefreshDevices() { ports_->RefreshDevices(); }
 
 qint32 RS232SetupWindow::SelectedBaud() const
 {
@@ -216,6 +225,8 @@ void RS232SetupWindow::Probe()
         return;
     SetBusy(true);
     setup_.TestComAtSettings(port, SelectedBaud());
+    latency_->setText(setup_.Latency());
+    latency_->setVisible(!latency_->text().isEmpty());
     SetBusy(false);
 }
 

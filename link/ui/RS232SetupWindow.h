@@ -55,6 +55,8 @@ public:
     qint32 SelectedBaud() const; // 0 when none is selected
     void SelectBaud(qint32 baud, bool notify);
     bool Busy() const { return busy_ > 0; }
+    // Devices came or went: each port option shows the device it stands for now.
+    void RefreshDevices();
 
     // The Close button: the choice (0 for a group without selection) goes to the program.
     std::function<void(int port, qint32 baud)> onClose;
@@ -76,6 +78,7 @@ private:
     QGroupBox* portFrame_;
     QButtonGroup* baudGroup_;
     QLabel* status_;
+    QLabel* latency_;
     QPushButton* autoDetect_;
     QPushButton* close_;
     int busy_ = 0;

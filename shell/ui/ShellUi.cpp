@@ -20,6 +20,7 @@
 #include "menus/ui/MenuEdit.h"
 #include "menus/ui/MenuReadProgressWindow.h"
 #include "shell/AboutSession.h"
+#include "shell/AdapterWatch.h"
 #include "shell/LinkStatus.h"
 #include "shell/PilotName.h"
 #include "link/PortSetup.h"
@@ -79,6 +80,8 @@ ShellUi::ShellUi(ShellRuntime& runtime, QObject* parent)
       pilot_(std::make_unique<PilotNameSession>(runtime.Channel(), runtime.Identity(), runtime.Notify(),
                                                 &runtime.Host())),
       portSetup_(std::make_unique<PortSetup>(runtime.Channel(), runtime.Notify(), runtime.Settings())),
+      adapters_(std::make_unique<AdapterWatch>(runtime.Context(), [&runtime] { return runtime.NewPort(); },
+                                               [] { return PlatformSerialDevices(); })),
       gpsStats_(std::make_unique<GpsAltitudeStats>())
 {
     Wire();
@@ -283,6 +286,8 @@ void ShellUi::Wire()
             runtime_.Host().StartConnectionCheck();
     };
     portSetup_->checkConnection = [this] { runtime_.Startup().Check(); };
+    portSetup_->SetPortFactory([this] { return runtime_.NewPort(); });
+    portSetup_->heldBackPorts = [this] { return HeldBackPorts(runtime_.CurrentModes(), runtime_.Instruments()); };
     main.makePortSetup = [this](QWidget* owner) -> QWidget* {
         auto* window = new RS232SetupWindow(*portSetup_, runtime_.Ports(), owner);
         window->onClose = [this](int port, qint32 baud) {
@@ -293,9 +298,24 @@ void ShellUi::Wire()
         return window;
     };
     connect(&main, &StartupWindow::PortSetupShown, this, [this](QWidget* window) {
+        adapters_->AbortProbe();
         portSetup_->Open();
         auto* setup = static_cast<RS232SetupWindow*>(window);
+        connect(&adapters_->Watch(), &DeviceWatch::Changed, setup, &RS232SetupWindow::RefreshDevices,
+                Qt::UniqueConnection);
         runtime_.Host().WhenLineFree([this, setup] { setup->Start(portSetup_->CurrentPort(), portSetup_->CurrentBaud()); });
+    });
+
+    // A plugged-in adapter is probed while no ECU is connected and nothing else uses the line.
+    adapters_->mayProbe = [this] {
+        return !runtime_.Identity().EcuConnected && !runtime_.Host().IsTakenOver() && !portSetup_->IsOpen()
+            && !runtime_.Startup().Checking() && !runtime_.Channel().Busy();
+    };
+    adapters_->checkConnection = [this] { runtime_.Startup().Check(); };
+    connect(adapters_.get(), &AdapterWatch::Found, &runtime_.Status(), &LinkStatus::Announce);
+    connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, adapters_.get(), [this](bool free) {
+        if (!free)
+            adapters_->AbortProbe();
     });
 
     // "Set Skyrelay adress": the wireless modem window. It reads the modem when it opens and
@@ -431,6 +451,7 @@ void ShellUi::Start(const StartupSequence::RunOptions& options)
     main_->move(0, 0);
     main_->show();
     runtime_.Startup().Run(options);
+    adapters_->Start();
 }
 
 } // namespace corvane

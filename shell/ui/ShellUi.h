@@ -10,6 +10,7 @@
 namespace corvane {
 
 class AboutSession;
+class AdapterWatch;
 struct GpsAltitudeStats;
 class MenuReadProgressWindow;
 class PilotNameSession;
@@ -25,6 +26,7 @@ public:
 
     StartupWindow& Main() { return *main_; }
     PortSetup& PortSetupLogic() { return *portSetup_; }
+    AdapterWatch& Adapters() { return *adapters_; }
 
     // Shows the main window at the top-left corner and runs the start-up sequence.
     void Start(const StartupOptions& options = StartupOptions());
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<AboutSession> about_;
     std::unique_ptr<PilotNameSession> pilot_;
     std::unique_ptr<PortSetup> portSetup_;
+    std::unique_ptr<AdapterWatch> adapters_;
     std::unique_ptr<GpsAltitudeStats> gpsStats_;
     QPointer<MenuReadProgressWindow> progress_;
     QPointer<QWidget> forceSetup_;

@@ -63,28 +63,59 @@ int Count(const QStringList& lines, const QString& prefix)
 
 } // namespace
 
-TEST_F(EcuLink, AutoDetectFindsTheEcuOnPort3At19200AfterEighteenProbes)
+TEST_F(EcuLink, AutoDetectFindsTheEcuOnPort3At19200)
 {
     // A pseudo-terminal carries bytes at any speed: here the ECU understands its own rate only,
     // as framing errors lose the bytes sent at another rate on a real line.
     ecu.SetPacingBaud(kEcuBaud);
     ecu.SetStrictBaud(true);
-    AutoDetector detector(channel, notifier);
-    QStringList status;
-    const DetectResult result = detector.Run([&](const QString& text) { status << text; });
-    ASSERT_TRUE(result.found);
-    EXPECT_EQ(result.portNumber, 3);
-    EXPECT_EQ(result.baud, 19200);
-    EXPECT_EQ(result.probes, 18);
-    EXPECT_EQ(status.filter(QStringLiteral("Trying Com")).size(), 18);
-    EXPECT_EQ(status.first(), "Trying Com 1, at  2400 Baud");
-    EXPECT_EQ(status.at(1), "Com 1, Baudrate ><  2400");
-    EXPECT_EQ(status.at(status.size() - 3), "Com 3, Baudrate ><  9600");
-    EXPECT_EQ(status.at(status.size() - 2), "Trying Com 3, at  19200 Baud");
-    EXPECT_EQ(status.last(), "Success !: Corvane found on COM 3, Baudrate=  19200");
-    EXPECT_EQ(notifier.beeps, 1);
-    // The ECU heard only the probe at its own rate: three bare carriage returns.
-    EXPECT_EQ(ecu.ReceivedLines(), QStringList({"", "", ""}));
+    const struct {
+        const char* name;
+        int storedPort;
+        qint32 storedBaud;
+        bool sideBySide;
+        int probes; // one after the other: the stored probe, then 2 x 7 + 4
+    } cases[] = {
+        {"stored, one after the other", 3, 19200, false, 1},
+        {"stored, side by side", 3, 19200, true, 1},
+        {"COM1 stored, one after the other", 1, 9600, false, 19},
+        {"COM1 stored, side by side", 1, 9600, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ecu.ClearReceived();
+        channel.ClosePort();
+        channel.ComPort = c.storedPort;
+        channel.Baudrate = c.storedBaud;
+        const int beeps = notifier.beeps;
+        AutoDetector detector(channel, notifier);
+        if (c.sideBySide)
+            detector.SetPortFactory([this] { return std::make_unique<QtSerialPort>(portMap); });
+        QStringList status;
+        const DetectResult result = detector.Run([&](const QString& text) { status << text; });
+        ASSERT_TRUE(result.found);
+        EXPECT_EQ(result.portNumber, 3);
+        EXPECT_EQ(result.baud, 19200);
+        if (c.probes > 0)
+            EXPECT_EQ(result.probes, c.probes);
+        const bool stored = c.storedPort == 3;
+        EXPECT_EQ(status.filter(QStringLiteral("Trying Com")).size(), stored ? 1 : 19);
+        EXPECT_EQ(status.first(), stored ? "Trying Com 3, at  19200 Baud" : "Trying Com 1, at  9600 Baud");
+        if (!stored) {
+            EXPECT_EQ(status.at(1), "Com 1, Baudrate ><  9600");
+            EXPECT_EQ(status.at(2), "Trying Com 1, at  2400 Baud");
+            EXPECT_EQ(status.at(status.size() - 3), "Com 3, Baudrate ><  9600");
+        }
+        EXPECT_EQ(status.at(status.size() - 2), "Trying Com 3, at  19200 Baud");
+        EXPECT_EQ(status.last(), "Success !: Corvane found on COM 3, Baudrate=  19200");
+        EXPECT_EQ(notifier.beeps, beeps + 1);
+        // The ECU heard only the probe at its own rate: three bare carriage returns.
+        EXPECT_EQ(ecu.ReceivedLines(), QStringList({"", "", ""}));
+        // The channel is left on the port found, at its rate.
+        EXPECT_TRUE(serial.IsOpen());
+        EXPECT_EQ(serial.PortNumber(), 3);
+        EXPECT_EQ(serial.Baud(), 19200);
+    }
 }
 
 TEST_F(EcuLink, AvailabilityScanDisablesMissingPortsOneToFourOnly)

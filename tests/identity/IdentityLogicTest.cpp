@@ -137,8 +137,9 @@ TEST_F(IdentityFixture, AutoDetectCanBeCancelledFromTheEventLoop)
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.probes, 2);
-    EXPECT_EQ(status, QStringList({"Trying Com 1, at  2400 Baud", "Com 1, Baudrate ><  2400",
-                                   "Trying Com 1, at  4800 Baud", "Com 1, Baudrate ><  4800"}));
+    // The stored port and baud rate first.
+    EXPECT_EQ(status, QStringList({"Trying Com 3, at  19200 Baud", "Com 3, Baudrate ><  19200",
+                                   "Trying Com 1, at  2400 Baud", "Com 1, Baudrate ><  2400"}));
 }
 
 TEST_F(IdentityFixture, AutoDetectSearchesEverythingBeforeGivingUp)
@@ -149,7 +150,7 @@ TEST_F(IdentityFixture, AutoDetectSearchesEverythingBeforeGivingUp)
     QStringList status;
     const DetectResult result = detector.Run([&](const QString& t) { status << t; });
     EXPECT_FALSE(result.found);
-    EXPECT_EQ(probes, 70);
+    EXPECT_EQ(probes, 71); // the stored port and baud rate, then all 70
     EXPECT_EQ(status.last(), "Corvane ECU not found !");
     EXPECT_EQ(status.at(status.size() - 3), "Trying Com 10, at  115200 Baud");
     EXPECT_EQ(notifier.beeps, 0);
