@@ -96,8 +96,9 @@ TEST_F(EcuLink, AutoDetectFindsTheEcuOnPort3At19200)
         ASSERT_TRUE(result.found);
         EXPECT_EQ(result.portNumber, 3);
         EXPECT_EQ(result.baud, 19200);
-        if (c.probes > 0)
+        if (c.probes > 0) {
             EXPECT_EQ(result.probes, c.probes);
+        }
         const bool stored = c.storedPort == 3;
         EXPECT_EQ(status.filter(QStringLiteral("Trying Com")).size(), stored ? 1 : 19);
         EXPECT_EQ(status.first(), stored ? "Trying Com 3, at  19200 Baud" : "Trying Com 1, at  9600 Baud");

@@ -73,8 +73,9 @@ TEST(UsbLatency, AskedOfUsbAdaptersOnlyAndRefusalsAreReported)
         EXPECT_EQ(flagRequests, c.usb ? 1 : 0);
         EXPECT_EQ(latency.lowLatency, c.lowLatency);
         EXPECT_EQ(latency.timerMs, c.timerAfter);
-        if (c.timerBefore >= 0)
+        if (c.timerBefore >= 0) {
             EXPECT_EQ(ReadTimer(system.ttyRoot, QLatin1String(c.name)), QString::number(c.usb ? c.timerAfter : c.timerBefore));
+        }
         EXPECT_TRUE(latency.refused.contains(QLatin1String(c.refused))) << latency.refused.toStdString();
         EXPECT_EQ(latency.refused.isEmpty(), QLatin1String(c.refused).isEmpty());
         EXPECT_EQ(LatencyText(latency).isEmpty(), !c.usb);

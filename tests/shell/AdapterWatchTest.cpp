@@ -13,7 +13,7 @@
 #include "session/ConnectionCheck.h"
 #include "shell/AdapterWatch.h"
 #include "sim/VirtualEcu.h"
-#include "support/EcuLink.h"
+#include "support/EcuFixture.h"
 #include "support/Printers.h"
 #include "support/TestTimings.h"
 
@@ -27,12 +27,11 @@ using namespace corvane;
 
 namespace {
 
-class AdapterWatchFixture : public EcuLink {
+class AdapterWatchFixture : public test::EcuFixture {
 protected:
     void SetUp() override
     {
-        EcuLink::SetUp();
-        channel.SetTimings(test::VirtualEcuTimings());
+        EcuFixture::SetUp();
         ecu.SetPacingBaud(19200);
         ecu.SetStrictBaud(true);
         // Stands for the adapter's /dev/serial/by-id link.
@@ -50,11 +49,7 @@ protected:
     SerialDevice Adapter() const { return {ecu.DevicePath(), byId}; }
 
     QString byId;
-    EcuIdentity identity;
-    MenuTable menus;
-    Modes modes;
     InstrumentPorts instruments;
-    AppContext context{settings, notifier, portMap, channel, identity, menus, modes};
     QList<SerialDevice> devices; // what the system lists
     AdapterWatch watch{context, [this] { return std::make_unique<QtSerialPort>(portMap); },
                        [this] { return devices; }};
