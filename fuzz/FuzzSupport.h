@@ -82,55 +82,6 @@ inline void AnswerWithPieces(test::ScriptedPort& port, QList<QByteArray> pieces,
     };
 }
 
-// An instrument line that streams: the pieces arrive one after the other, the next one whenever
-// the reader has taken all that arrived or emptied the buffer; writes are ignored.
-class StreamPort : public SerialPort {
-public:
-    explicit StreamPort(QList<QByteArray> pieces) : pieces_(std::move(pieces)) {}
-
-    bool Open(int portNumber, qint32 baud) override
-    {
-        open_ = true;
-        port_ = portNumber;
-        baud_ = baud;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    int PortNumber() const override { return port_; }
-    qint32 Baud() const override { return baud_; }
-    void Close() override { open_ = false; }
-    bool Write(const QByteArray&) override { return open_; }
-    std::optional<char> TakeChar() override
-    {
-        if (!open_)
-            return std::nullopt;
-        while (position_ >= buffer_.size()) {
-            if (next_ >= pieces_.size())
-                return std::nullopt;
-            buffer_ = pieces_[next_++];
-            position_ = 0;
-        }
-        return buffer_[position_++];
-    }
-    void DiscardInput() override
-    {
-        buffer_ = next_ < pieces_.size() ? pieces_[next_++] : QByteArray();
-        position_ = 0;
-    }
-    PortError LastError() const override { return PortError::None; }
-    QString LastErrorText() const override { return {}; }
-    QString DeviceName() const override { return QStringLiteral("stream"); }
-
-private:
-    QList<QByteArray> pieces_;
-    qsizetype next_ = 0;
-    QByteArray buffer_;
-    qsizetype position_ = 0;
-    bool open_ = false;
-    int port_ = 0;
-    qint32 baud_ = 0;
-};
-
 // A port with the virtual ECU's command interpreter behind it: each line written is echoed
 // and answered as the device does, at once.
 inline void AnswerLikeTheVirtualEcu(test::ScriptedPort& port, sim::EcuResponder& ecu)

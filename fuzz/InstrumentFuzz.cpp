@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <utility>
 
 using namespace corvane;
 using namespace corvane::stand;
@@ -51,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QByteArray& stream : streams)
         DecodeEveryLine(stream);
 
-    fuzz::StreamPort force(streams[0].split('\x1e'));
-    fuzz::StreamPort pressure(streams[1].split('\x1e'));
-    fuzz::StreamPort torque(streams[2].split('\x1e'));
+    // Each meter's line streams the pieces of its part of the input; writes go nowhere.
+    test::ScriptedPort force, pressure, torque;
+    for (auto [port, stream] : {std::pair{&force, streams[0]}, {&pressure, streams[1]}, {&torque, streams[2]}}) {
+        port->stream = stream.split('\x1e');
+        port->silent = true;
+    }
     StandInstruments instruments(force, pressure, torque);
     instruments.SetTimings({0, 0});
     instruments.OpenForceComPort(2);

@@ -61,6 +61,9 @@ public:
     // terminal never refuses root, so tests inject refusals here).
     QMap<int, PortError> openErrors;
     QMap<int, QString> devices; // the device a port number stands for ("scripted" when not set)
+    // A line that streams on its own, as a meter's does: these pieces arrive one after the other,
+    // the next whenever the reader has taken all that arrived or emptied the buffer.
+    QList<QByteArray> stream;
 
     // ---- What happened ----
     QStringList received; // every line received, without terminator
@@ -166,13 +169,20 @@ public:
     }
     std::optional<char> TakeChar() override
     {
+        while (open_ && buffer_.isEmpty() && streamNext_ < stream.size())
+            buffer_ = stream[streamNext_++];
         if (!open_ || buffer_.isEmpty())
             return std::nullopt;
         const char c = buffer_.front();
         buffer_.remove(0, 1);
         return c;
     }
-    void DiscardInput() override { buffer_.clear(); }
+    void DiscardInput() override
+    {
+        buffer_.clear();
+        if (streamNext_ < stream.size())
+            buffer_ = stream[streamNext_++];
+    }
     PortError LastError() const override { return lastError_; }
     QString LastErrorText() const override
     {
@@ -251,6 +261,7 @@ private:
     QByteArray pending_;
     QByteArray buffer_;
     int underway_ = 0;
+    qsizetype streamNext_ = 0;
 };
 
 } // namespace corvane::test
