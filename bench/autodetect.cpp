@@ -148,7 +148,7 @@ std::pair<double, double> NewAdapter(sim::VirtualEcu& ecu)
     });
     watch.checkConnection = [&] {
         found = clock.nsecsElapsed() / 1e9;
-        RunConnectionCheck(context);
+        RunConnectionCheck(context, {}, nullptr, EcuProbing::JustAnswered); // as the main window does
         loop.quit();
     };
     watch.Start();

@@ -62,9 +62,24 @@ QString IdentityLine(const EcuIdentity& identity)
     return line;
 }
 
-bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier)
+namespace {
+
+ProbeResult OpenAnsweredPort(CommandChannel& channel)
 {
-    const ProbeResult probe = ProbeEcuChecked(channel, channel.ComPort, channel.Baudrate);
+    if (!channel.BeginExchange(QStringLiteral("ECU probe")))
+        return ProbeResult::Busy;
+    const bool opened = channel.OpenPort(channel.ComPort, channel.Baudrate);
+    channel.EndExchange();
+    return opened ? ProbeResult::Found : ProbeResult::NotFound;
+}
+
+} // namespace
+
+bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier, EcuProbing probing)
+{
+    const ProbeResult probe = probing == EcuProbing::JustAnswered
+        ? OpenAnsweredPort(channel)
+        : ProbeEcuChecked(channel, channel.ComPort, channel.Baudrate);
     if (probe == ProbeResult::Busy)
         return identity.EcuConnected;
     const bool found = probe == ProbeResult::Found;

@@ -65,10 +65,18 @@ private:
 // The identity line of the main window.
 QString IdentityLine(const EcuIdentity& identity);
 
+// How ConnectEcu learns that the ECU answers on the channel's port and speed.
+enum class EcuProbing {
+    Probe,          // probes it
+    JustAnswered,   // it has just answered a probe there (a search's, on a port of its own): the
+                    // channel's port is opened without probing again
+};
+
 // Probes the ECU on the channel's ComPort at its Baudrate, updates the connection texts (one
 // beep when the connection is lost or comes back) and the engine pictures, and sets and returns
 // EcuConnected. While another exchange is in flight nothing is probed and nothing changes.
-bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier);
+bool ConnectEcu(CommandChannel& channel, EcuIdentity& identity, Notifier& notifier,
+                EcuProbing probing = EcuProbing::Probe);
 
 // Reads "1,RTY,1" and "1,RSN,1" into the identity and sets the capability flags. True when the
 // RTY reply was taken over (false: time-out or error status, the identity kept as it was);

@@ -87,9 +87,10 @@ void RefreshMenuSetUnlessRefused(AppContext& context, RefusedMenuRead& refused, 
     refused = RefusedMenuRead{serial, stamp, result == MenuRefresh::Refused};
 }
 
-bool RunConnectionCheck(AppContext& context, const ReadProgress& progress, RefusedMenuRead* refused)
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress, RefusedMenuRead* refused,
+                        EcuProbing probing)
 {
-    context.identity.EcuConnected = ConnectEcu(context.channel, context.identity, context.notifier);
+    context.identity.EcuConnected = ConnectEcu(context.channel, context.identity, context.notifier, probing);
     if (context.identity.EcuConnected && ReidentifyAfterLoss(context, false) == Reidentified::NoAnswer)
         context.identity.EcuConnected = false;
     // Lines a window left behind while the line was down go out before anything else.

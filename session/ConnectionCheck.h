@@ -1,6 +1,7 @@
 #pragma once
 // The main window's connection check and the full menu re-read it starts when the ECU is not
 // the one the menu cache belongs to (the About window asks for the same re-read).
+#include "link/EcuIdentity.h"
 #include "menus/MenuReader.h"
 
 #include <QString>
@@ -55,6 +56,7 @@ void RefreshMenuSetUnlessRefused(AppContext& context, RefusedMenuRead& refused, 
 // One connection check of the main window: EcuConnected = ConnectEcu, then, when connected,
 // CheckEcuIdentity with RefreshMenuSet. Returns EcuConnected. With `refused`, a refresh the ECU
 // refused is remembered there and not repeated (see RefusedMenuRead).
-bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {}, RefusedMenuRead* refused = nullptr);
+bool RunConnectionCheck(AppContext& context, const ReadProgress& progress = {}, RefusedMenuRead* refused = nullptr,
+                        EcuProbing probing = EcuProbing::Probe);
 
 } // namespace corvane

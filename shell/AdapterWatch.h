@@ -26,7 +26,8 @@ public:
     // Whether a new device may be probed now (no ECU connected, no working window, no port
     // setup); asked when a device appears. Default: never.
     std::function<bool()> mayProbe;
-    // The ECU was found and stored: connect (the connection check).
+    // The ECU was found and stored: connect (the connection check; the ECU has just answered on
+    // the channel's port and speed, so it need not be probed again).
     std::function<void()> checkConnection;
 
     DeviceWatch& Watch() { return watch_; }

@@ -57,13 +57,13 @@ void StartupSequence::Run(const RunOptions& options)
     context_.host->StartConnectionCheck();
 }
 
-bool StartupSequence::Check()
+bool StartupSequence::Check(EcuProbing probing)
 {
     if (checking_ || context_.channel.Busy())
         return context_.identity.EcuConnected;
     checking_ = true;
     context_.host->SetChecking(true);
-    const bool connected = RunConnectionCheck(context_, menuReadProgress, &refusedMenus_);
+    const bool connected = RunConnectionCheck(context_, menuReadProgress, &refusedMenus_, probing);
     status_.ReportCheck(connected);
     checking_ = false;
     context_.host->SetChecking(false);

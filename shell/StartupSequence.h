@@ -41,7 +41,7 @@ public:
     void Run(const StartupOptions& options = StartupOptions());
     // One connection check; true when the ECU answered. A check asked for while one is running
     // does nothing.
-    bool Check();
+    bool Check(EcuProbing probing = EcuProbing::Probe);
     bool Checking() const { return checking_; }
 
 Q_SIGNALS:

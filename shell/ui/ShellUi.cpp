@@ -311,7 +311,7 @@ void ShellUi::Wire()
         return !runtime_.Identity().EcuConnected && !runtime_.Host().IsTakenOver() && !portSetup_->IsOpen()
             && !runtime_.Startup().Checking() && !runtime_.Channel().Busy();
     };
-    adapters_->checkConnection = [this] { runtime_.Startup().Check(); };
+    adapters_->checkConnection = [this] { runtime_.Startup().Check(EcuProbing::JustAnswered); };
     connect(adapters_.get(), &AdapterWatch::Found, &runtime_.Status(), &LinkStatus::Announce);
     connect(&runtime_.Host(), &WorkingWindowHost::ButtonsEnabledChanged, adapters_.get(), [this](bool free) {
         if (!free)

@@ -41,7 +41,11 @@ protected:
         portMap.SetOverride(1, QStringLiteral("/dev/corvane-missing-1"));
         context.instrumentPorts = &instruments;
         watch.mayProbe = [this] { return !identity.EcuConnected && !channel.Busy(); };
-        watch.checkConnection = [this] { RunConnectionCheck(context); };
+        watch.checkConnection = [this] {
+            const qsizetype probesBefore = ecu.ReceivedLines().count(QString());
+            RunConnectionCheck(context, {}, nullptr, EcuProbing::JustAnswered);
+            probesInCheck = ecu.ReceivedLines().count(QString()) - probesBefore;
+        };
         watch.Start();
     }
 
@@ -50,6 +54,7 @@ protected:
 
     QString byId;
     InstrumentPorts instruments;
+    qsizetype probesInCheck = -1; // carriage returns the ECU got during the connection check
     QList<SerialDevice> devices; // what the system lists
     AdapterWatch watch{context, [this] { return std::make_unique<QtSerialPort>(portMap); },
                        [this] { return devices; }};
@@ -72,6 +77,8 @@ TEST_F(AdapterWatchFixture, PluggedInAdapterIsProbedConnectedAndStoredByItsStabl
     // The stored device stands for COM1 now, and the connection check connected through it.
     EXPECT_EQ(portMap.Device(1), byId);
     EXPECT_TRUE(identity.EcuConnected);
+    // The ECU had just answered the watch's probe: the check connects without probing again.
+    EXPECT_EQ(probesInCheck, 0);
     EXPECT_FALSE(channel.Busy());
     EXPECT_FALSE(watch.Probing());
 }
