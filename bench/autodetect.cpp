@@ -140,8 +140,8 @@ std::pair<double, double> NewAdapter(sim::VirtualEcu& ecu)
     double connected = -1;
     QEventLoop loop;
     watch.mayProbe = [&] { return !identity.EcuConnected; };
-    // Connected: the check's probe answered ("ECU connected on COM..."); the identity and menu
-    // reads of a new ECU follow.
+    // Connected: the check opened the port the ECU answered on ("ECU connected on COM...");
+    // the identity and menu reads of a new ECU follow.
     QObject::connect(&identity, &EcuIdentity::EcuFoundTextChanged, [&](const QString& text) {
         if (connected < 0 && text.startsWith(QLatin1String("ECU connected")))
             connected = clock.nsecsElapsed() / 1e9;
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     const auto [foundAfter, connectedAfter] = NewAdapter(ecu);
     std::printf("Virtual ECU plugged in as a new adapter at the stored 19200 baud (the list looked at every %d ms):\n",
                 Timings().deviceWatchMs);
-    std::printf("  found and stored %.2f s after it appeared; connected by the connection check (its own probe) %.2f s "
+    std::printf("  found and stored %.2f s after it appeared; connected by the connection check (no second probe) %.2f s "
                 "after it appeared (goal: within 2 s)\n",
                 foundAfter, connectedAfter);
     return ok && found.found == expected && stored.found == expected && connectedAfter > 0 ? 0 : 1;
