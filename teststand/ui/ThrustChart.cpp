@@ -136,6 +136,7 @@ QString SaveThrustChart(const QList<stand::RowValues>& rows, double ratedThrust,
         writer.setTitle(QStringLiteral("Thrust chart"));
         writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72); // one unit a point, so that the type keeps its size against the chart
         QCPPainter painter;
         if (painter.begin(&writer)) {
             chart.Paint(painter, size);
