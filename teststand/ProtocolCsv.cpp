@@ -5,6 +5,7 @@
 #include <QTime>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace corvane::stand {
 
@@ -61,8 +62,10 @@ RowValues RowNumbers(const std::array<QString, kColumns>& row)
     v.seqNo = int(at(Column::SeqNo).value_or(0));
     v.setRpm1 = at(Column::SetRpm1).value_or(0);
     v.rpm1 = at(Column::Rpm1).value_or(0);
-    v.egt = at(Column::Egt).value_or(0);
-    v.pump = at(Column::Pump).value_or(0);
+    // No EGT or pump reading (the column not kept, or no reading in it) is no point on the
+    // chart and no figure, never a 0.
+    v.egt = at(Column::Egt).value_or(std::numeric_limits<double>::quiet_NaN());
+    v.pump = at(Column::Pump).value_or(std::numeric_limits<double>::quiet_NaN());
     v.force = at(Column::Force);
     v.forceCor = at(Column::ForceCor);
     v.torque = at(Column::Torque);

@@ -1,6 +1,7 @@
 #include "teststand/ThrustFigures.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::stand {
 
@@ -9,7 +10,8 @@ ThrustFigures ComputeThrustFigures(const QList<RowValues>& rows, double ratedThr
     ThrustFigures f;
     f.rated = ratedThrust;
     for (const RowValues& v : rows) {
-        f.maxEgt = std::max(f.maxEgt.value_or(v.egt), v.egt);
+        if (std::isfinite(v.egt))
+            f.maxEgt = std::max(f.maxEgt.value_or(v.egt), v.egt);
         if (!v.forceCor)
             continue;
         f.maxForceCor = std::max(f.maxForceCor.value_or(*v.forceCor), *v.forceCor);

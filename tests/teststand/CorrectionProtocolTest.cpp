@@ -8,6 +8,7 @@
 #include "teststand/ThrustFigures.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -195,6 +196,10 @@ TEST(ThrustFigures, ReachedNotReachedAndEmpty)
     };
     const QList<stand::RowValues> run = {row(60000, 90, 540), row(110000, 185, 690), row(95000, 181, 720),
                                          row(80000, std::nullopt, 600), row(120000, 178, 700)};
+    // A protocol read back without its EGT column has no EGT reading in any row.
+    QList<stand::RowValues> noEgt = run;
+    for (stand::RowValues& v : noEgt)
+        v.egt = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         QList<stand::RowValues> rows;
@@ -209,6 +214,9 @@ TEST(ThrustFigures, ReachedNotReachedAndEmpty)
           QString::fromUtf8("Max. EGT:\t720 \u00B0C")}},
         {"empty run", {}, 180,
          {"Max. F_COR:\t----", "Rated thrust:\t180.0 N", "F_COR reached rated at:\tnot reached", "Max. EGT:\t----"}},
+        {"no EGT column", noEgt, 180,
+         {"Max. F_COR:\t185.0 N (102.8 % of rated)", "Rated thrust:\t180.0 N", "F_COR reached rated at:\t95000 1/min",
+          "Max. EGT:\t----"}},
         {"no rated thrust", run, 0,
          {"Max. F_COR:\t185.0 N", "Rated thrust:\tnot given", "F_COR reached rated at:\tnot reached",
           QString::fromUtf8("Max. EGT:\t720 \u00B0C")}},
