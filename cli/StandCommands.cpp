@@ -1,6 +1,7 @@
 // corvane-cli test-stand commands:
 //   stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]
 //   stand csv PROTOCOL.log
+//   stand plot PROTOCOL.log OUT.png|OUT.pdf
 //   weather [--url URL] [--lat L --lon L]
 // Both end within a moment of SIGINT or SIGTERM, in every phase, through their normal close.
 #include "cli/CliCommand.h"
@@ -17,6 +18,10 @@
 #include "teststand/StandInstruments.h"
 #include "teststand/StandSettings.h"
 #include "teststand/WeatherClient.h"
+#include "teststand/ui/ThrustChart.h"
+
+#include <QApplication>
+#include <QFileInfo>
 
 #include <QEventLoop>
 #include <QFile>
@@ -46,6 +51,35 @@ QString Field(std::optional<float> value, int decimals)
     return value ? QString::number(double(*value), 'f', decimals) : QString();
 }
 
+// A saved protocol read whole, or why it was not (said on stderr under `command`).
+std::optional<stand::ProtocolCsv> ReadProtocol(const QString& command, const QString& path)
+{
+    QTextStream err(stderr);
+    constexpr qint64 kLongestProtocol = 16 * 1024 * 1024; // 1001 rows are far less
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestProtocol) {
+        err << command << ": cannot read " << path
+            << (file.isOpen() ? QStringLiteral(": larger than a protocol can be") : QStringLiteral(": ") + file.errorString())
+            << Qt::endl;
+        return std::nullopt;
+    }
+    return stand::ProtocolToCsv(DecodeWindows1252(file.read(kLongestProtocol)));
+}
+
+// On stderr: the columns the chart needs that the protocol lacks, and a protocol without rows.
+int ReportProtocolGaps(const QString& command, const QString& path, const stand::ProtocolCsv& csv)
+{
+    QTextStream err(stderr);
+    if (!csv.chartMissing.isEmpty())
+        err << command << ": the thrust chart needs columns the protocol lacks: "
+            << csv.chartMissing.join(QStringLiteral(", ")) << Qt::endl;
+    if (csv.rows == 0) {
+        err << command << ": no rows in " << path << Qt::endl;
+        return kDifferences;
+    }
+    return kOk;
+}
+
 // The rows of a saved protocol as CSV on stdout; on stderr, the columns the thrust chart needs
 // that the protocol lacks. No display, no instruments.
 int RunStandCsv(const QStringList& args)
@@ -55,29 +89,43 @@ int RunStandCsv(const QStringList& args)
         err << "usage: stand csv PROTOCOL.log" << Qt::endl;
         return kUsage;
     }
-    constexpr qint64 kLongestProtocol = 16 * 1024 * 1024; // 1001 rows are far less
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestProtocol) {
-        err << "stand csv: cannot read " << args[1]
-            << (file.isOpen() ? QStringLiteral(": larger than a protocol can be") : QStringLiteral(": ") + file.errorString())
-            << Qt::endl;
+    const std::optional<stand::ProtocolCsv> csv = ReadProtocol(QStringLiteral("stand csv"), args[1]);
+    if (!csv)
         return kUsage;
-    }
-    const stand::ProtocolCsv csv = stand::ProtocolToCsv(DecodeWindows1252(file.read(kLongestProtocol)));
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv.text.toUtf8()) < 0) {
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv->text.toUtf8()) < 0) {
         err << "stand csv: cannot write the CSV" << Qt::endl;
         return kNoGoodAnswer;
     }
     out.flush();
-    if (!csv.chartMissing.isEmpty())
-        err << "stand csv: the thrust chart needs columns the protocol lacks: " << csv.chartMissing.join(QStringLiteral(", "))
-            << Qt::endl;
-    if (csv.rows == 0) {
-        err << "stand csv: no rows in " << args[1] << Qt::endl;
-        return kDifferences;
+    return ReportProtocolGaps(QStringLiteral("stand csv"), args[1], *csv);
+}
+
+// The thrust chart of a saved protocol as a PNG or PDF; on stderr, the columns the chart needs
+// that the protocol lacks. No display (the offscreen platform), no instruments.
+int RunStandPlot(const QStringList& args)
+{
+    QTextStream err(stderr);
+    const QString suffix = QFileInfo(args.value(2)).suffix().toLower();
+    if (args.size() != 3 || (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))) {
+        err << "usage: stand plot PROTOCOL.log OUT.png|OUT.pdf" << Qt::endl;
+        return kUsage;
     }
-    return kOk;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        err << "stand plot: cannot draw: corvane-cli started without its drawing support" << Qt::endl;
+        return kUsage;
+    }
+    const std::optional<stand::ProtocolCsv> csv = ReadProtocol(QStringLiteral("stand plot"), args[1]);
+    if (!csv)
+        return kUsage;
+    const bool pdf = suffix == QLatin1String("pdf");
+    // The protocol does not hold the rated thrust: the chart goes without its line.
+    const QString error = SaveThrustChart(csv->values, 0, args[2], pdf ? QSize(842, 595) : QSize(1600, 900), pdf);
+    if (!error.isEmpty()) {
+        err << "stand plot: " << error << Qt::endl;
+        return kUsage;
+    }
+    return ReportProtocolGaps(QStringLiteral("stand plot"), args[1], *csv);
 }
 
 int RunStandRead(AppContext& context, const QStringList& args)
@@ -88,6 +136,8 @@ int RunStandRead(AppContext& context, const QStringList& args)
         "usage: stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] [--interval MS]");
     if (args.value(0) == QLatin1String("csv"))
         return RunStandCsv(args);
+    if (args.value(0) == QLatin1String("plot"))
+        return RunStandPlot(args);
     if (args.value(0) != QLatin1String("read")) {
         err << usage << Qt::endl;
         return kUsage;
@@ -277,10 +327,10 @@ int RunWeather(AppContext& context, const QStringList& args)
 
 const Registrar standReg{{QStringLiteral("stand"),
                           QStringLiteral("stand read [--force DEV [--new-force]] [--pressure DEV] [--torque DEV] [--count N] "
-                                         "[--interval MS] | stand csv PROTOCOL.log"),
-                          QStringLiteral("Read the test-stand instruments as CSV (time, force N, pressure, torque N·m), or "
-                                         "a saved test protocol's rows as CSV."),
-                          RunStandRead}};
+                                         "[--interval MS] | stand csv PROTOCOL.log | stand plot PROTOCOL.log OUT.png|OUT.pdf"),
+                          QStringLiteral("Read the test-stand instruments as CSV (time, force N, pressure, torque N·m), "
+                                         "a saved test protocol's rows as CSV, or its thrust chart as a picture."),
+                          RunStandRead, [](const QStringList& args) { return args.value(0) == QLatin1String("plot"); }}};
 const Registrar weatherReg{{QStringLiteral("weather"), QStringLiteral("weather [--url URL] [--lat L --lon L]"),
                             QStringLiteral("Fetch the ambient pressure, temperature and humidity at the stand."), RunWeather}};
 

@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QTime>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace corvane::stand {
 
@@ -43,6 +45,36 @@ QList<int> TitleColumns(const QString& line)
         columns << found;
     }
     return columns.contains(int(Column::SetRpm1)) ? columns : QList<int>{};
+}
+
+std::optional<double> Value(const QString& field)
+{
+    bool ok = false;
+    const double value = QString(field).replace(u',', u'.').toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+RowValues RowNumbers(const std::array<QString, kColumns>& row)
+{
+    auto at = [&](Column c) { return Value(row[int(c)]); };
+    RowValues v;
+    v.time = QTime::fromString(row[int(Column::TimeStamp)], QStringLiteral("HH:mm:ss"));
+    v.seqNo = int(at(Column::SeqNo).value_or(0));
+    v.setRpm1 = at(Column::SetRpm1).value_or(0);
+    v.rpm1 = at(Column::Rpm1).value_or(0);
+    // No EGT or pump reading (the column not kept, or no reading in it) is no point on the
+    // chart and no figure, never a 0.
+    v.egt = at(Column::Egt).value_or(std::numeric_limits<double>::quiet_NaN());
+    v.pump = at(Column::Pump).value_or(std::numeric_limits<double>::quiet_NaN());
+    v.force = at(Column::Force);
+    v.forceCor = at(Column::ForceCor);
+    v.torque = at(Column::Torque);
+    v.rpm2 = at(Column::Rpm2).value_or(0);
+    v.tp2 = at(Column::TP2);
+    v.fp2 = at(Column::FP2);
+    v.flow = at(Column::Flow).value_or(0);
+    v.pressure = at(Column::Pressure);
+    return v;
 }
 
 QString HeaderValue(const QString& line, const char* label)
@@ -99,6 +131,7 @@ ProtocolCsv ProtocolToCsv(const QString& protocolText)
             if (present[c])
                 out << row[c];
         csv.text += out.join(u',') + u'\n';
+        csv.values << RowNumbers(row);
     }
     for (Column c : kChartColumns)
         if (!present[int(c)])

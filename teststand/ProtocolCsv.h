@@ -14,6 +14,8 @@ struct ProtocolCsv {
     QString text;             // UTF-8 when written; lines end with LF
     int rows = 0;
     QStringList chartMissing; // columns the thrust chart needs that the protocol lacks
+    QList<RowValues> values;  // the rows as numbers; a column the protocol lacks reads 0 (or none;
+                              // EGT and pump without a reading are NaN)
 };
 
 ProtocolCsv ProtocolToCsv(const QString& protocolText);

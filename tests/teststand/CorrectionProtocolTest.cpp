@@ -5,8 +5,10 @@
 #include "session/TestProtocol.h"
 #include "teststand/Correction.h"
 #include "teststand/StandProtocol.h"
+#include "teststand/ThrustFigures.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -179,4 +181,46 @@ TEST(Protocol, HeaderFirstAfterClearAndEveryRowKept)
     protocol.WriteData2Protocol(header, columns, row);
     EXPECT_TRUE(text.Text().startsWith("Aquilon Engine Testprotocol\r\n"));
     EXPECT_EQ(protocol.Rows().size(), 1);
+}
+
+// The report's key figures: the highest corrected thrust, the lowest speed at which it reached
+// the rated thrust (a row without a force reading counts for nothing), the highest EGT.
+TEST(ThrustFigures, ReachedNotReachedAndEmpty)
+{
+    auto row = [](double rpm, std::optional<double> forceCor, double egt) {
+        stand::RowValues v;
+        v.rpm1 = rpm;
+        v.forceCor = forceCor;
+        v.egt = egt;
+        return v;
+    };
+    const QList<stand::RowValues> run = {row(60000, 90, 540), row(110000, 185, 690), row(95000, 181, 720),
+                                         row(80000, std::nullopt, 600), row(120000, 178, 700)};
+    // A protocol read back without its EGT column has no EGT reading in any row.
+    QList<stand::RowValues> noEgt = run;
+    for (stand::RowValues& v : noEgt)
+        v.egt = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        QList<stand::RowValues> rows;
+        double rated;
+        QStringList lines;
+    } cases[] = {
+        {"reached", run, 180,
+         {"Max. F_COR:\t185.0 N (102.8 % of rated)", "Rated thrust:\t180.0 N", "F_COR reached rated at:\t95000 1/min",
+          QString::fromUtf8("Max. EGT:\t720 \u00B0C")}},
+        {"not reached", run, 190,
+         {"Max. F_COR:\t185.0 N (97.4 % of rated)", "Rated thrust:\t190.0 N", "F_COR reached rated at:\tnot reached",
+          QString::fromUtf8("Max. EGT:\t720 \u00B0C")}},
+        {"empty run", {}, 180,
+         {"Max. F_COR:\t----", "Rated thrust:\t180.0 N", "F_COR reached rated at:\tnot reached", "Max. EGT:\t----"}},
+        {"no EGT column", noEgt, 180,
+         {"Max. F_COR:\t185.0 N (102.8 % of rated)", "Rated thrust:\t180.0 N", "F_COR reached rated at:\t95000 1/min",
+          "Max. EGT:\t----"}},
+        {"no rated thrust", run, 0,
+         {"Max. F_COR:\t185.0 N", "Rated thrust:\tnot given", "F_COR reached rated at:\tnot reached",
+          QString::fromUtf8("Max. EGT:\t720 \u00B0C")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stand::ThrustFigureLines(stand::ComputeThrustFigures(c.rows, c.rated)), c.lines) << c.name;
 }

@@ -269,6 +269,48 @@ TEST(Printing, ReportKeepsEveryRowOverSeveralPages)
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+[2-9]"))) << info.toStdString();
 }
 
+// The report's own page first, unchanged; then the thrust chart with the run's key figures.
+TEST(Printing, ReportPageFirstThenTheThrustChart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    PrintValues v = Values(0);
+    for (int n = 0; n < 6; ++n)
+        v.rows << BuildRow(v.columns, RowValues{QTime(3, 0, n), n + 1, 60000.0 + n * 10000, 60000.0 + n * 10000, 500.0 + n * 40,
+                                                1.5, 120.0 + n * 15, 130.0 + n * 15, std::nullopt, 0, std::nullopt,
+                                                std::nullopt, 210, 997});
+    ASSERT_TRUE(PrintReport(printer, v));
+    auto page = [&](int n) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {"-layout", "-f", QString::number(n), "-l", QString::number(n), path, QStringLiteral("-")});
+        text.waitForFinished(20000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    QString info;
+    PdfText(path, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+    const QString first = page(1);
+    EXPECT_TRUE(first.contains("Testprotocol Aquilon TM07-B"));
+    EXPECT_TRUE(first.contains("MaxRpm=121000"));
+    EXPECT_FALSE(first.contains("Key figures"));
+    const QString second = page(2);
+    EXPECT_FALSE(second.contains("Testprotocol Aquilon"));
+    EXPECT_TRUE(second.contains("Thrust curve, SN#: SN4711 , Type: TM07-B"));
+    EXPECT_TRUE(second.contains("Key figures:"));
+    EXPECT_TRUE(second.contains(QRegularExpression("Max. F_COR:\\s+205.0 N \\(113.9 % of rated\\)"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QRegularExpression("F_COR reached rated at:\\s+100000 1/min"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QRegularExpression("Max. EGT:\\s+700"))) << second.toStdString();
+    QProcess images; // the chart, drawn as a picture on the second page only
+    images.start(QStringLiteral("pdfimages"), {"-list", path});
+    images.waitForFinished(20000);
+    const QStringList listed = QString::fromUtf8(images.readAllStandardOutput()).split('\n').filter(QRegularExpression("^\\s*2\\s+\\d+\\s+image"));
+    EXPECT_EQ(listed.size(), 1) << images.readAllStandardOutput().toStdString();
+}
+
 TEST(Printing, AlignTabsPutsValuesUnderTheirTitles)
 {
     EXPECT_EQ(AlignTabs({"Flow  \tP(mbar)\t", "210        \t997    \t"}), (QStringList{"Flow        P(mbar)", "210         997    "}));

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -47,6 +48,39 @@ protected:
         r.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         r.err = QString::fromUtf8(process.readAllStandardError());
         return r;
+    }
+    // A protocol as the window writes and saves it: no time stamp, no EGT column, a note
+    // between two rows, the second row without a force reading. Empty when it was not saved.
+    QString WindowProtocol()
+    {
+        TestProtocol shared;
+        stand::StandProtocol protocol(shared);
+        stand::HeaderValues header;
+        header.when = QDateTime::currentDateTime();
+        header.ecuType = "TM07";
+        header.serialNumber = "SN1";
+        header.ambientTemp = 21;
+        header.ambientPressure = 997;
+        header.totalFactorText = "1.072";
+        stand::ColumnSelection columns;
+        columns.timeStamp = false;
+        columns.egt = false;
+        stand::RowValues row;
+        row.seqNo = 1;
+        row.setRpm1 = 90000;
+        row.rpm1 = 89900;
+        row.pump = 2.5;
+        row.force = 87.5;
+        row.forceCor = 93.8;
+        row.pressure = -950;
+        protocol.WriteData2Protocol(header, columns, row);
+        protocol.Note(header, columns, "Test run stopped: emergency stop (F12)");
+        row.seqNo = 2;
+        row.force.reset(); // the force meter without reading
+        row.forceCor.reset();
+        protocol.WriteData2Protocol(header, columns, row);
+        const QString path = dir.filePath("protocol.log");
+        return shared.Save(path) ? path : QString();
     }
     QString cli;
     QTemporaryDir dir;
@@ -159,34 +193,8 @@ TEST_F(StandCli, WeatherFromTheServiceOrExit3)
 // the columns the chart needs but the protocol lacks are named.
 TEST_F(StandCli, StandCsvExportsTheProtocolsColumns)
 {
-    TestProtocol shared;
-    stand::StandProtocol protocol(shared);
-    stand::HeaderValues header;
-    header.when = QDateTime::currentDateTime();
-    header.ecuType = "TM07";
-    header.serialNumber = "SN1";
-    header.ambientTemp = 21;
-    header.ambientPressure = 997;
-    header.totalFactorText = "1.072";
-    stand::ColumnSelection columns;
-    columns.timeStamp = false;
-    columns.egt = false;
-    stand::RowValues row;
-    row.seqNo = 1;
-    row.setRpm1 = 90000;
-    row.rpm1 = 89900;
-    row.pump = 2.5;
-    row.force = 87.5;
-    row.forceCor = 93.8;
-    row.pressure = -950;
-    protocol.WriteData2Protocol(header, columns, row);
-    protocol.Note(header, columns, "Test run stopped: emergency stop (F12)");
-    row.seqNo = 2;
-    row.force.reset(); // the force meter without reading
-    row.forceCor.reset();
-    protocol.WriteData2Protocol(header, columns, row);
-    const QString path = dir.filePath("protocol.log");
-    ASSERT_TRUE(shared.Save(path));
+    const QString path = WindowProtocol();
+    ASSERT_FALSE(path.isEmpty());
 
     Result r = Run({"stand", "csv", path});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -213,4 +221,38 @@ TEST_F(StandCli, StandCsvExportsTheProtocolsColumns)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     EXPECT_EQ(Run({"stand", "csv", empty.fileName()}).code, 1);
+}
+
+// stand plot draws the chart of a protocol the window wrote into a PNG or a PDF without a
+// display, and names the columns the chart needs that the protocol lacks.
+TEST_F(StandCli, StandPlotDrawsTheProtocolsChart)
+{
+    const QString path = WindowProtocol();
+    ASSERT_FALSE(path.isEmpty());
+    struct Case {
+        const char* file;
+        QByteArray magic;
+    } cases[] = {{"chart.png", "\x89PNG\r\n\x1a\n"}, {"chart.pdf", "%PDF-"}};
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(c.file);
+        const Result r = Run({"stand", "plot", path, out});
+        EXPECT_EQ(r.code, 0) << c.file << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("stand plot: the thrust chart needs columns the protocol lacks: EGT")) << r.err.toStdString();
+        QFile picture(out);
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_TRUE(picture.read(c.magic.size()) == c.magic) << c.file;
+        EXPECT_GT(picture.size(), 5000) << c.file; // a drawn chart, not an empty page
+        EXPECT_LT(picture.size(), 2000000) << c.file;
+    }
+    const QImage png(dir.filePath("chart.png"));
+    EXPECT_EQ(png.size(), QSize(1600, 900));
+
+    // A picture of another kind, no such protocol, a protocol without rows.
+    EXPECT_EQ(Run({"stand", "plot", path, dir.filePath("chart.svg")}).code, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("chart.svg")));
+    EXPECT_EQ(Run({"stand", "plot", dir.filePath("none.log"), dir.filePath("x.png")}).code, 2);
+    QFile empty(dir.filePath("empty.log"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(Run({"stand", "plot", empty.fileName(), dir.filePath("empty.png")}).code, 1);
 }

@@ -1,6 +1,9 @@
 #include "teststand/ui/StandPrinter.h"
 
 #include "common/Notifier.h"
+#include "teststand/ProtocolCsv.h"
+#include "teststand/ThrustFigures.h"
+#include "teststand/ui/ThrustChart.h"
 #include "widgets/PrintFile.h"
 
 #include <QDir>
@@ -81,6 +84,32 @@ public:
 
 QString Picture(const QString& name) { return QStringLiteral(":/shell/%1.svg").arg(name); }
 
+// The page after the report: the thrust chart of the rows and the run's key figures.
+void ChartPage(QPrinter& printer, Page& page, const PrintValues& v)
+{
+    QPainter& p = page.painter;
+    printer.newPage();
+    const QList<RowValues> rows =
+        ProtocolToCsv(TitleLine(v.columns, TitleKind::Protocol) + u'\n' + v.rows.join(u'\n')).values;
+    const double rated = QString(v.ratedThrust).replace(u',', u'.').toDouble();
+    page.SetFont(QStringLiteral("Arial"), 14);
+    page.At(15, 15, QStringLiteral("Thrust curve, SN#: ") + v.serialNumber + QStringLiteral(" , Type: ") + v.ecuType);
+    // The chart across the page, 180 x 110 mm, laid out at 720 x 440 and drawn at 300 dpi.
+    const QSize size(720, 440);
+    ThrustChart chart;
+    chart.resize(size);
+    chart.SetRatedThrust(rated);
+    for (const RowValues& row : rows)
+        chart.Add(row);
+    const QPixmap picture = chart.Pixmap(size, 180 / 25.4 * 300 / size.width());
+    p.drawPixmap(QRectF(page.Mm(15), page.Mm(28), page.Mm(180), page.Mm(110)), picture, QRectF(picture.rect()));
+    page.SetFont(QStringLiteral("Arial"), 10);
+    page.At(15, 145, QStringLiteral("Key figures:"));
+    page.y += page.Mm(2);
+    for (const QString& line : ThrustFigureLines(ComputeThrustFigures(rows, rated)))
+        page.Line(20, line);
+}
+
 } // namespace
 
 bool PrintReport(QPrinter& printer, const PrintValues& v)
@@ -144,6 +173,7 @@ bool PrintReport(QPrinter& printer, const PrintValues& v)
     page.Line(20, QString());
     room();
     page.Line(20, ReportLimitsLine(v));
+    ChartPage(printer, page, v);
     return p.end();
 }
 

@@ -18,8 +18,8 @@ class PrintFile;
 
 namespace corvane::stand {
 
-// The one-page report (further pages when the rows need them). False when the printer could
-// not be started.
+// The one-page report (further pages when the rows need them), then a page with the thrust
+// chart and the run's key figures. False when the printer could not be started.
 bool PrintReport(QPrinter& printer, const PrintValues& values);
 
 // Sets the printer the report dialog offers first: the last report printer, else the system

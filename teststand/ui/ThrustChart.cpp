@@ -1,7 +1,11 @@
 #include "teststand/ui/ThrustChart.h"
 
+#include "common/WholeFile.h"
 #include "widgets/CustomPlot.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -94,12 +98,60 @@ void ThrustChart::Rescale()
     const double top = found ? std::max(speeds.upper, 1000.0) * 1.05 : 130000.0;
     plot_->xAxis->setRange(0, top);
     plot_->graph(kRated)->setData(QVector<double>{0, top}, QVector<double>{rated_, rated_});
+    plot_->graph(kRated)->setVisible(rated_ > 0); // none given: no line at zero
     plot_->yAxis->rescale();
     plot_->yAxis->setRange(0, std::max({plot_->yAxis->range().upper * 1.1, rated_ * 1.2, 10.0}));
     bool second = false;
     const QCPRange egt = plot_->graph(kEgt)->getValueRange(second);
     plot_->yAxis2->setRange(0, second ? std::max({egt.upper * 1.1, plot_->graph(kPump)->getValueRange(second).upper * 1.1, 100.0}) : 1000.0);
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QPixmap ThrustChart::Pixmap(QSize size, double scale)
+{
+    return plot_->toPixmap(size.width(), size.height(), scale);
+}
+
+void ThrustChart::Paint(QCPPainter& painter, QSize size)
+{
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.setWindow(0, 0, size.width(), size.height());
+    plot_->toPainter(&painter, size.width(), size.height());
+}
+
+QString SaveThrustChart(const QList<stand::RowValues>& rows, double ratedThrust, const QString& path, QSize size, bool pdf)
+{
+    ThrustChart chart;
+    chart.resize(size);
+    chart.SetRatedThrust(ratedThrust);
+    for (const stand::RowValues& v : rows)
+        chart.Add(v);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    if (pdf) {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Corvane"));
+        writer.setTitle(QStringLiteral("Thrust chart"));
+        writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72); // one unit a point, so that the type keeps its size against the chart
+        QCPPainter painter;
+        if (painter.begin(&writer)) {
+            chart.Paint(painter, size);
+            drawn = painter.end();
+        }
+    } else {
+        const QPixmap picture = chart.Pixmap(size);
+        drawn = !picture.isNull() && picture.save(&buffer, "PNG");
+    }
+    QString error;
+    if (!drawn || buffer.size() == 0)
+        return QStringLiteral("Cannot draw the thrust chart.");
+    if (!WriteWholeFile(path, buffer.data(), &error))
+        return QStringLiteral("Cannot write the chart to %1: %2").arg(QFileInfo(path).fileName(), error);
+    return QString();
 }
 
 } // namespace corvane

@@ -4,9 +4,13 @@
 // second axis. Every measurement adds one point; a figure without reading adds none.
 #include "teststand/StandProtocol.h"
 
+#include <QList>
+#include <QPixmap>
+#include <QSize>
 #include <QWidget>
 
 class QCustomPlot;
+class QCPPainter;
 
 namespace corvane {
 
@@ -19,6 +23,10 @@ public:
     void SetRatedThrust(double newtons);
     void Clear();
     int Points() const { return points_; }
+    // The chart laid out at `size` and drawn as a picture `scale` times as large, for pictures
+    // and printouts; or drawn through `painter` (its window set to `size`), as vectors.
+    QPixmap Pixmap(QSize size, double scale = 1.0);
+    void Paint(QCPPainter& painter, QSize size);
 
 private:
     void Rescale();
@@ -27,5 +35,9 @@ private:
     int points_ = 0;
     double rated_ = 0;
 };
+
+// The chart of the rows with the rated thrust (0: none given) as a PNG or a PDF of `size`
+// (pixels or points), written whole. An empty text, or why it was not written.
+QString SaveThrustChart(const QList<stand::RowValues>& rows, double ratedThrust, const QString& path, QSize size, bool pdf);
 
 } // namespace corvane
